@@ -1,0 +1,34 @@
+// DOS paths on the host. A drive letter X is the host folder named by JOTTA_DRIVE_X (drive C
+// is the home folder when JOTTA_DRIVE_C is unset; any other unnamed drive does not exist).
+// A path that begins with "/" is a host path used exactly as it stands. Components of a DOS
+// path are matched against the folder's entries without regard to case (an exact match
+// wins), cut to 8.3 as DOS cuts them, and a new entry gets the upper-case name. "." and ".."
+// never climb above a drive's root. NUL and PRN as the last component name the devices.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class DeviceKind { None, Nul, Printer };
+
+struct HostPath {
+  int error = 0;              // 0, or the DOS error code: 2 file not found, 3 path not found
+  DeviceKind device = DeviceKind::None;
+  std::string path;           // the host path (valid when error is 0 and device is None)
+};
+
+// Maps a DOS path (code page 437) onto the host. The last component need not exist: it is
+// then the upper-cased, 8.3-cut name a new file would get. Every directory component must
+// exist (else error 3). An invalid character in the last component gives 2, in a directory
+// component 3; a drive that does not exist gives 3.
+HostPath MapDosPath(std::string_view dosPath);
+
+// The host folder of drive letter `drive` ('A' to 'Z', either case), or "" when it does not
+// exist.
+std::string DriveFolder(char drive);
+
+// True when `name` is a valid DOS name component (before the 8.3 cut).
+bool IsValidDosName(std::string_view name);
+
+// Cuts a component to DOS's 8.3 form ("verylongname.text" -> "verylong.tex"), case kept.
+std::string CutToEightDotThree(std::string_view name);

@@ -1,0 +1,4 @@
+// The installer's main sequence.
+#pragma once
+
+[[noreturn]] void RunInstaller();

@@ -1,0 +1,22 @@
+// The installer's shared screen routines: the title, the help pages and the standard
+// installer screen, the yes/no prompt, the stop question and the introduction.
+#pragma once
+
+#include <string_view>
+
+#include "host/text.h"
+
+inline constexpr std::string_view InstallerTitle = "Jotta      Installation  Version : 2.0a";
+
+void UpperCaseText(Text255& text);
+bool AskYesNo();
+void ConfirmStop(std::string_view message, std::string_view detail);
+void ShowHelpPage(int page);
+void ShowIntroduction();
+
+// The help pages, 1 to 9: a line count and up to eight lines.
+struct HelpPage {
+  int count;
+  std::string_view lines[8];
+};
+const HelpPage& HelpPageAt(int page);

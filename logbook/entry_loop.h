@@ -1,0 +1,5 @@
+// The "LOG: " prompt loop.
+#pragma once
+
+void RunEntryLoop();
+void ReadPromptLine();

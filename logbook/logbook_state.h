@@ -1,0 +1,16 @@
+// The logbook's state: the log directory, the current log and the entry being recorded.
+#pragma once
+
+#include "host/files.h"
+#include "host/text.h"
+
+struct LogbookState {
+  Text40 logDirPath;   // prefix of every log path; set once at start
+  Text40 logName;      // the current log inside logDirPath; "MAIN.LOG" until a switch
+  TextFile logFile;    // the current log, open for appending; at most one is open
+  Text80 entryText;    // the entry being recorded
+  Text40 switchName;   // the log name taken from a switch
+  Text80 switchRest;   // what a typed switch line holds after its first blank
+  bool switchSeen = false;
+};
+LogbookState& Logbook();
