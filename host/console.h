@@ -26,6 +26,14 @@ void ConsoleWriteLine(std::string_view text = {});
 // KeyEndOfInput's answer: `atEnd` is set and the text is empty.
 Text126 ReadTypedLine(bool* atEnd = nullptr);
 
+// Reads one key (host/keys.h) without echo, showing the screen first; KeyEndOfInput when
+// the input has ended. Ctrl-Break ends the program with exit code 255.
+int ReadKey();
+
+// Tests feed the console's keyboard with bytes as a terminal would send them; once they
+// are used up the input has ended.
+void FeedKeysForTest(std::string_view bytes);
+
 // Shows the screen model on the terminal now (the console does this before it waits for a
 // key and when the program ends).
 void PresentScreen();

@@ -1,1 +1,6 @@
-// (to be written)
+#include "host/screen_model.h"
+
+ScreenModel& Screen() {
+  static ScreenModel screen;
+  return screen;
+}
