@@ -1,1 +1,158 @@
-// (to be written)
+// The printer device: a host file named by JOTTA_PRN, else a pipe into lp, else absent.
+#include "host/printer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/files.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int DosPrinterNotReady = 152;
+constexpr int DosOutOfPaper = 159;
+constexpr int DosWriteFault = 160;
+
+// The first executable `name` in a folder of PATH, or "" when there is none.
+std::string FindOnPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return {};
+  std::string_view folders = path;
+  while (true) {
+    std::size_t colon = folders.find(':');
+    std::string_view folder = folders.substr(0, colon);
+    std::string candidate = folder.empty() ? std::string(".") : std::string(folder);
+    candidate += '/';
+    candidate += name;
+    struct stat info {};
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    if (colon == std::string_view::npos) return {};
+    folders.remove_prefix(colon + 1);
+  }
+}
+
+// Starts the spooler reading from a pipe; gives the pipe's write end, or -1. The spooler's
+// own messages ("request id is ...") would land on the installer's screen, so they go to
+// /dev/null.
+int StartSpooler(const std::string& spooler, int& childPid) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  char* argv[] = {const_cast<char*>(spooler.c_str()), nullptr};
+  pid_t pid = -1;
+  int err = posix_spawn(&pid, spooler.c_str(), &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[0]);
+  if (err != 0) {
+    close(ends[1]);
+    return -1;
+  }
+  childPid = pid;
+  return ends[1];
+}
+
+// One write() as far as the host takes it; gives 0 or errno. A spooler that has gone away
+// must fail the write, not kill the program, so SIGPIPE is held back and a SIGPIPE this write
+// raised is taken off again.
+int WriteAll(int fd, std::string_view bytes) {
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  sigset_t savedMask;
+  sigprocmask(SIG_BLOCK, &pipeSignal, &savedMask);
+  sigset_t pendingBefore;
+  sigpending(&pendingBefore);
+  bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
+
+  int result = 0;
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      result = errno;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+
+  if (result == EPIPE && !wasPending) {
+    timespec noWait{};
+    while (sigtimedwait(&pipeSignal, nullptr, &noWait) == -1 && errno == EINTR) {
+    }
+  }
+  sigprocmask(SIG_SETMASK, &savedMask, nullptr);
+  return result;
+}
+
+int DosCodeOfPrinterError(int err) {
+  switch (err) {
+    case ENOSPC:
+      return DosOutOfPaper;
+    case EPIPE:
+      return DosPrinterNotReady;
+    default:
+      return DosWriteFault;
+  }
+}
+
+}  // namespace
+
+void PrinterOpen(TextFile& file) {
+  file.fd = -1;
+  file.childPid = -1;
+  const char* target = std::getenv("JOTTA_PRN");
+  if (target != nullptr && *target != '\0') {
+    // A file that cannot be opened is a printer that is not ready: every write says so.
+    file.fd = open(target, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    return;
+  }
+  std::string spooler = FindOnPath("lp");
+  if (!spooler.empty()) file.fd = StartSpooler(spooler, file.childPid);
+}
+
+int PrinterWrite(TextFile& file, std::string_view bytes) {
+  if (file.fd < 0) return DosPrinterNotReady;
+  int err = WriteAll(file.fd, bytes);
+  return err == 0 ? 0 : DosCodeOfPrinterError(err);
+}
+
+void PrinterClose(TextFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+  if (file.childPid > 0) {
+    int status = 0;
+    while (waitpid(file.childPid, &status, 0) == -1 && errno == EINTR) {
+    }
+  }
+  file.childPid = -1;
+}

@@ -1,1 +1,127 @@
-// (to be written)
+// RunProgram: DOS's "load and execute" on the host. The DOS path names a host executable,
+// which is started directly (posix_spawn, never a shell) with the command tail as its one
+// argument, and waited for.
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <spawn.h>
+#include <string>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/codepage.h"
+#include "host/paths.h"
+#include "host/program.h"
+
+extern char** environ;
+
+namespace {
+
+// The most a DOS command tail can hold.
+constexpr std::size_t MaxTail = 126;
+
+constexpr int DosFileNotFound = 2;
+constexpr int DosNotEnoughMemory = 8;
+constexpr int DosTailTooLong = 11;
+
+ChildHook childHook = nullptr;
+
+void CallChildHook(bool before) {
+  if (childHook != nullptr) childHook(before);
+}
+
+// A lack of resources is DOS's "not enough memory"; every other failure to start means there
+// is no program there that can be run.
+int DosCodeOfSpawnError(int err) {
+  switch (err) {
+    case ENOMEM:
+    case EAGAIN:
+    case EMFILE:
+    case ENFILE:
+    case E2BIG:
+      return DosNotEnoughMemory;
+    default:
+      return DosFileNotFound;
+  }
+}
+
+// While the child runs, the terminal's interrupt and quit keys are the child's business:
+// the parent ignores them (as system() does) and holds SIGCHLD back, and afterwards every
+// disposition and the mask are as they were before.
+class ParentSignalsAside {
+ public:
+  ParentSignalsAside() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &savedInt_);
+    sigaction(SIGQUIT, &ignore, &savedQuit_);
+    sigset_t childSignal;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &childSignal, &savedMask_);
+  }
+  ~ParentSignalsAside() {
+    sigaction(SIGINT, &savedInt_, nullptr);
+    sigaction(SIGQUIT, &savedQuit_, nullptr);
+    sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+  }
+  ParentSignalsAside(const ParentSignalsAside&) = delete;
+  ParentSignalsAside& operator=(const ParentSignalsAside&) = delete;
+
+ private:
+  struct sigaction savedInt_ {};
+  struct sigaction savedQuit_ {};
+  sigset_t savedMask_{};
+};
+
+// Starts `program` with argv {program, argument}, the default disposition for every signal
+// and nothing blocked, and waits for it. Gives 0 or the spawn's errno.
+int SpawnAndWait(const std::string& program, const std::string& argument) {
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return ENOMEM;
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+  pid_t child = -1;
+  int err = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (err != 0) return err;
+
+  int status = 0;
+  while (waitpid(child, &status, 0) == -1 && errno == EINTR) {
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SetChildHook(ChildHook hook) { childHook = hook; }
+
+int RunProgram(std::string_view file, std::string_view tail) {
+  // A longer tail would reach the program cut: a COPY would then write to a destination
+  // nobody named. Nothing is started.
+  if (tail.size() > MaxTail) return DosTailTooLong;
+
+  HostPath program = MapDosPath(file);
+  if (program.error != 0 || program.device != DeviceKind::None || program.path.empty()) {
+    return DosFileNotFound;
+  }
+  std::string argument = ToHostText(tail);
+
+  int err = 0;
+  CallChildHook(true);
+  {
+    ParentSignalsAside aside;
+    err = SpawnAndWait(program.path, argument);
+  }
+  CallChildHook(false);
+  return err == 0 ? 0 : DosCodeOfSpawnError(err);
+}
