@@ -1,6 +1,8 @@
 // The one screen: 80 by 25 cells of character (code page 437) and attribute, with the
 // console's cursor and current colours. The console operations and the screen writer both
 // act on it; the terminal shows it. Column 1 is at the left, row 1 at the top.
+// The operations below are the console's writing rules on the model alone: wrap after
+// column 80, a line end on row 25 scrolls the screen up.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +31,25 @@ ScreenModel& Screen();
 
 // The cell number of (column, row): (row - 1) * 80 + (column - 1).
 constexpr int CellIndex(int column, int row) { return (row - 1) * ScreenColumns + (column - 1); }
+
+// The attribute byte of the current colours: background in bits 4 to 6, the foreground in
+// bits 0 to 3 and blinking in bit 7.
+std::uint8_t CurrentAttribute(const ScreenModel& screen);
+// Takes the current colours from an attribute byte, blink cleared (as the console does at
+// start with the cell under the cursor).
+void TakeColoursFromAttribute(ScreenModel& screen, std::uint8_t attribute);
+
+// Every cell blank in the current colours; cursor to 1, 1.
+void ClearModel(ScreenModel& screen);
+// Rows 2 to 25 move up one row; row 25 becomes blanks in the current colours.
+void ScrollModelUp(ScreenModel& screen);
+// Stores the character at the cursor in the current colours and moves on: after column 80
+// to column 1 of the next row, scrolling when that was row 25.
+void PutModelCharacter(ScreenModel& screen, std::uint8_t character);
+// Column 1 of the next row, scrolling on row 25.
+void ModelLineEnd(ScreenModel& screen);
+// One cell back (to column 80 of the row above from column 1; nothing at 1, 1).
+void ModelStepBack(ScreenModel& screen);
+// The last row holding a character other than a blank or a background other than black,
+// or 0 when the screen is all blank.
+int LastNonBlankRow(const ScreenModel& screen);
