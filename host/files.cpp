@@ -1,1 +1,371 @@
-// (to be written)
+#include "host/files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "host/printer.h"
+#include "host/program.h"
+
+namespace {
+
+constexpr char kEndMark = 26;
+// Appending looks for an end-of-file mark among this many last bytes, never more, so that
+// opening a large log costs what opening a small one costs.
+constexpr off_t kEndMarkWindow = 128;
+
+int& PendingCode() {
+  static int code = 0;
+  return code;
+}
+
+void FailWithErrno(int err) { SetIoError(DosErrorFromErrno(err)); }
+
+void ResetFile(TextFile& file) {
+  file.mode = FileMode::Closed;
+  file.device = DeviceKind::None;
+  file.fd = -1;
+  file.childPid = -1;
+  file.written = false;
+  file.writtenAt = 0;
+  file.bufferLength = 0;
+  file.bufferPos = 0;
+  file.sawEndMark = false;
+}
+
+// DOS opens a file that is open already only after closing it.
+void CloseIfOpen(TextFile& file) {
+  if (file.mode != FileMode::Closed) CloseFile(file);
+}
+
+// Maps the file's name; on success the file is ready to be opened as `kind` says. Gives
+// false (with the code pending) when the name maps onto nothing.
+bool MapName(TextFile& file, HostPath& host) {
+  host = MapDosPath(file.name.View().substr(0, 79));
+  if (host.error != 0) {
+    SetIoError(host.error);
+    return false;
+  }
+  return true;
+}
+
+bool OpenDevice(TextFile& file, DeviceKind device, FileMode mode) {
+  if (device == DeviceKind::None) return false;
+  file.device = device;
+  file.mode = mode;
+  if (device == DeviceKind::Printer) PrinterOpen(file);
+  return true;
+}
+
+// Opens with `flags`; a folder in the file's place is refused as DOS refuses it.
+bool OpenHost(TextFile& file, const std::string& path, int flags, FileMode mode) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    FailWithErrno(errno);
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    SetIoError(5);
+    return false;
+  }
+  file.fd = fd;
+  file.mode = mode;
+  return true;
+}
+
+void CreateWith(TextFile& file, int flags) {
+  CloseIfOpen(file);
+  HostPath host;
+  if (!MapName(file, host)) return;
+  if (OpenDevice(file, host.device, FileMode::Output)) return;
+  OpenHost(file, host.path, O_WRONLY | O_CREAT | O_APPEND | flags, FileMode::Output);
+}
+
+// Cuts the file at the first end-of-file mark among its last bytes. The cut is no new
+// content, so the file keeps the date of its last real write.
+void CutAtEndMark(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_size == 0) return;
+  const off_t window = info.st_size < kEndMarkWindow ? info.st_size : kEndMarkWindow;
+  char tail[kEndMarkWindow];
+  const off_t start = info.st_size - window;
+  const ssize_t got = pread(fd, tail, static_cast<std::size_t>(window), start);
+  if (got <= 0) return;
+  const void* mark = std::memchr(tail, kEndMark, static_cast<std::size_t>(got));
+  if (mark == nullptr) return;
+  const off_t at = start + (static_cast<const char*>(mark) - tail);
+  if (ftruncate(fd, at) != 0) {
+    FailWithErrno(errno);
+    return;
+  }
+  const timespec times[2] = {info.st_atim, info.st_mtim};
+  futimens(fd, times);
+}
+
+// Writes all of the pieces in one call where the host allows it; an interrupted or short
+// write goes on with the rest.
+bool WriteAll(int fd, iovec* pieces, int count) {
+  while (count > 0) {
+    const ssize_t wrote = writev(fd, pieces, count);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      FailWithErrno(errno);
+      return false;
+    }
+    auto left = static_cast<std::size_t>(wrote);
+    while (count > 0 && left >= pieces->iov_len) {
+      left -= pieces->iov_len;
+      ++pieces;
+      --count;
+    }
+    if (count > 0) {
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+      pieces->iov_len -= left;
+    }
+  }
+  return true;
+}
+
+void WriteBytes(TextFile& file, std::string_view text, bool lineEnd) {
+  if (IoPending()) return;
+  if (file.mode != FileMode::Output) {
+    SetIoError(file.mode == FileMode::Closed ? 103 : 105);
+    return;
+  }
+  if (file.device == DeviceKind::Nul) return;
+  if (file.device == DeviceKind::Printer) {
+    char line[258];
+    if (lineEnd && text.size() + 2 <= sizeof line) {
+      std::memcpy(line, text.data(), text.size());
+      std::memcpy(line + text.size(), "\r\n", 2);
+      text = std::string_view(line, text.size() + 2);
+      lineEnd = false;
+    }
+    int code = PrinterWrite(file, text);
+    if (code == 0 && lineEnd) code = PrinterWrite(file, "\r\n");
+    if (code != 0) SetIoError(code);
+    return;
+  }
+  iovec pieces[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>("\r\n"), 2}};
+  iovec* first = text.empty() ? pieces + 1 : pieces;
+  const int count = (lineEnd ? 2 : 1) - (text.empty() ? 1 : 0);
+  if (count == 0) return;
+  file.written = true;
+  file.writtenAt = ClockNow();
+  WriteAll(file.fd, first, count);
+}
+
+// Refills the read buffer; gives false at the end of the file or on a failed read.
+bool Fill(TextFile& file) {
+  if (file.sawEndMark) return false;
+  for (;;) {
+    const ssize_t got = read(file.fd, file.buffer, sizeof file.buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      SetIoError(100);
+      return false;
+    }
+    file.bufferLength = static_cast<int>(got);
+    file.bufferPos = 0;
+    return got > 0;
+  }
+}
+
+// The next byte without taking it, or -1 at the end (a Ctrl-Z is the end too).
+int Peek(TextFile& file) {
+  if (file.device == DeviceKind::Nul || file.sawEndMark) return -1;
+  if (file.bufferPos == file.bufferLength && !Fill(file)) return -1;
+  const char c = file.buffer[file.bufferPos];
+  if (c == kEndMark) {
+    file.sawEndMark = true;
+    return -1;
+  }
+  return static_cast<unsigned char>(c);
+}
+
+bool ReadyForInput(TextFile& file) {
+  if (IoPending()) return false;
+  if (file.mode != FileMode::Input) {
+    SetIoError(file.mode == FileMode::Closed ? 103 : 104);
+    return false;
+  }
+  return true;
+}
+
+void FormatNumber(long value, int width, char (&out)[32], std::size_t& length) {
+  char digits[24];
+  std::size_t count = 0;
+  unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[count++] = '-';
+  length = 0;
+  const std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
+  for (std::size_t pad = count; pad < wanted && length < sizeof out - sizeof digits; ++pad) out[length++] = ' ';
+  while (count > 0) out[length++] = digits[--count];
+}
+
+}  // namespace
+
+void AssignFile(TextFile& file, std::string_view dosName) {
+  CloseIfOpen(file);
+  ResetFile(file);
+  file.name.Assign(dosName.substr(0, 79));
+}
+
+void OpenForReading(TextFile& file) {
+  CloseIfOpen(file);
+  HostPath host;
+  if (!MapName(file, host)) return;
+  if (host.device == DeviceKind::Printer) {
+    SetIoError(5);
+    return;
+  }
+  if (OpenDevice(file, host.device, FileMode::Input)) return;
+  if (OpenHost(file, host.path, O_RDONLY, FileMode::Input)) {
+    file.bufferLength = 0;
+    file.bufferPos = 0;
+    file.sawEndMark = false;
+  }
+}
+
+void CreateFile(TextFile& file) { CreateWith(file, O_TRUNC); }
+
+void CreateNewFile(TextFile& file) { CreateWith(file, O_EXCL); }
+
+void OpenForAppending(TextFile& file) {
+  CloseIfOpen(file);
+  HostPath host;
+  if (!MapName(file, host)) return;
+  if (OpenDevice(file, host.device, FileMode::Output)) return;
+  // Read access is for finding the end mark; a file that allows writing alone is appended
+  // to as it is.
+  if (!OpenHost(file, host.path, O_RDWR | O_APPEND, FileMode::Output)) {
+    const int code = IoResult();
+    if (code != 5) {
+      SetIoError(code);
+      return;
+    }
+    OpenHost(file, host.path, O_WRONLY | O_APPEND, FileMode::Output);
+    return;
+  }
+  CutAtEndMark(file.fd);
+  if (IoPending()) {
+    close(file.fd);
+    ResetFile(file);
+  }
+}
+
+void FileWrite(TextFile& file, std::string_view text) { WriteBytes(file, text, false); }
+
+void FileWriteNumber(TextFile& file, long value, int width) {
+  char text[32];
+  std::size_t length = 0;
+  FormatNumber(value, width, text, length);
+  WriteBytes(file, std::string_view(text, length), false);
+}
+
+void FileWriteLine(TextFile& file, std::string_view text) { WriteBytes(file, text, true); }
+
+std::size_t FileReadLineInto(TextFile& file, char* out, std::size_t capacity) {
+  if (!ReadyForInput(file)) return 0;
+  std::size_t length = 0;
+  for (;;) {
+    const int c = Peek(file);
+    if (c < 0) break;
+    ++file.bufferPos;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (Peek(file) == '\n') ++file.bufferPos;
+      break;
+    }
+    if (length < capacity) out[length++] = static_cast<char>(c);
+  }
+  return length;
+}
+
+bool FileAtEnd(TextFile& file) {
+  if (!ReadyForInput(file)) return true;
+  return Peek(file) < 0;
+}
+
+void CloseFile(TextFile& file) {
+  if (file.mode == FileMode::Closed) {
+    SetIoError(103);
+    return;
+  }
+  if (file.device == DeviceKind::Printer) PrinterClose(file);
+  if (file.fd >= 0) {
+    if (file.written) {
+      // DOS stamps a written file from its own clock when it is closed.
+      const timespec stamp{ClockNow(), 0};
+      const timespec times[2] = {stamp, stamp};
+      futimens(file.fd, times);
+    }
+    if (close(file.fd) != 0 && errno != EINTR) FailWithErrno(errno);
+  }
+  const Text80 name = file.name;
+  ResetFile(file);
+  file.name = name;
+}
+
+FileDateTime FileStamp(TextFile& file) {
+  std::time_t moment = ClockNow();
+  if (file.mode == FileMode::Closed) {
+    SetIoError(103);
+  } else if (file.written) {
+    moment = file.writtenAt;
+  } else if (file.fd >= 0) {
+    struct stat info {};
+    if (fstat(file.fd, &info) == 0) {
+      moment = info.st_mtime;
+    } else {
+      FailWithErrno(errno);
+    }
+  }
+  FileDateTime stamp{DateOf(moment), TimeOf(moment)};
+  stamp.time.second &= ~1;
+  stamp.time.hundredths = 0;
+  return stamp;
+}
+
+int IoResult() {
+  const int code = PendingCode();
+  PendingCode() = 0;
+  return code;
+}
+
+bool IoPending() { return PendingCode() != 0; }
+
+void SetIoError(int code) {
+  if (PendingCode() == 0) PendingCode() = code;
+}
+
+int DosErrorFromErrno(int err) {
+  struct Mapping {
+    int err;
+    int code;
+  };
+  static constexpr Mapping kTable[] = {
+      {ENOENT, 2},   {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},     {EMFILE, 4},   {ENFILE, 4},
+      {EACCES, 5},   {EPERM, 5},    {EISDIR, 5},       {EEXIST, 5},    {ETXTBSY, 5},  {ENOMEM, 8},
+      {EBADF, 103},  {ENOSPC, 101}, {EDQUOT, 101},     {EFBIG, 101},   {EROFS, 150},  {ENXIO, 152},
+      {ENODEV, 152}, {EPIPE, 160},  {EIO, 162},
+  };
+  for (const Mapping& mapping : kTable) {
+    if (mapping.err == err) return mapping.code;
+  }
+  return 5;
+}
+
+void MustSucceed(std::source_location where) {
+  if (IoPending()) RuntimeError(IoResult(), where);
+}

@@ -26,6 +26,7 @@ struct TextFile {
   int fd = -1;                 // a closed file has descriptor -1
   int childPid = -1;           // the print spooler fed by a printer file, or -1
   bool written = false;        // stamped at close
+  std::time_t writtenAt = 0;   // the DOS clock at the last write (what FileStamp then gives)
   // Read buffer for Input files.
   char buffer[512];
   int bufferLength = 0;

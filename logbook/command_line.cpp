@@ -1,1 +1,70 @@
-// (to be written)
+#include "logbook/command_line.h"
+
+#include "host/console.h"
+#include "host/environment.h"
+#include "host/files.h"
+#include "host/program.h"
+#include "logbook/entry_loop.h"
+#include "logbook/log_file.h"
+#include "logbook/logbook_state.h"
+
+namespace {
+
+constexpr std::string_view kDefaultLogDir = "C:\\LOG\\";
+constexpr std::string_view kDefaultLog = "MAIN.LOG";
+constexpr std::string_view kVersionText = "    JOTTA                   Version 2.0                  7/30/90";
+
+bool IsSwitchMark(char c) { return c == ':' || c == ';'; }
+
+void FixLogDirectory() {
+  const Text255 value = GetEnvVar("LOGDIR");
+  Logbook().logDirPath.Assign(value.Length() < 2 ? kDefaultLogDir : value.View());
+}
+
+// Words `first` to the last, joined by single blanks; the entry keeps its first 80 characters.
+void JoinWordsIntoEntry(int first) {
+  Text80& entry = Logbook().entryText;
+  entry.Clear();
+  const int count = ParamCount();
+  for (int i = first; i <= count; ++i) {
+    if (i > first) entry.Append(' ');
+    entry.Append(ParamWord(i));
+  }
+}
+
+}  // namespace
+
+void TakeCommandLine() {
+  LogbookState& state = Logbook();
+  state.entryText.Assign(ParamWord(1));
+  const bool switchWord = IsSwitchMark(state.entryText[0]);
+  if (switchWord) {
+    state.switchName.Assign(state.entryText.View().substr(1));
+    state.logName = state.switchName;
+    OpenLog();
+    JoinWordsIntoEntry(2);
+  } else {
+    JoinWordsIntoEntry(1);
+  }
+  if (!switchWord || ParamCount() > 1) WriteEntry();
+}
+
+void RunLogbook() {
+  LogbookState& state = Logbook();
+  FixLogDirectory();
+  if (ParamWord(1) == "VERS") {
+    BoundedText<128> report(kVersionText);
+    report.Append("   ");
+    report.Append(state.logDirPath);
+    report.Append(kDefaultLog);
+    ConsoleWriteLine(report);
+    EndProgram(0);
+  }
+  state.logName.Assign(kDefaultLog);
+  OpenLog();
+  if (ParamCount() >= 1) TakeCommandLine();
+  if (ParamCount() < 2) RunEntryLoop();
+  CloseFile(state.logFile);
+  ClearScreen();
+  EndProgram(0);
+}

@@ -1,1 +1,6 @@
-// (to be written)
+#include "logbook/logbook_state.h"
+
+LogbookState& Logbook() {
+  static LogbookState state;
+  return state;
+}

@@ -11,6 +11,7 @@ struct LogbookState {
   Text80 entryText;    // the entry being recorded
   Text40 switchName;   // the log name taken from a switch
   Text80 switchRest;   // what a typed switch line holds after its first blank
-  bool switchSeen = false;
+  bool switchSeen = false;     // the last typed line began with ":" or ";"
+  bool inputEnded = false;     // the typed input has ended: the prompt loop stops
 };
 LogbookState& Logbook();

@@ -1,1 +1,8 @@
-int main() { return 0; }
+// JOTTA: adds time-stamped one-line entries to a log file.
+#include "host/environment.h"
+#include "logbook/command_line.h"
+
+int main(int argc, char** argv) {
+  SetCommandLine(argc, argv);
+  RunLogbook();
+}
