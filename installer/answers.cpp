@@ -1,1 +1,6 @@
-// (to be written)
+#include "installer/answers.h"
+
+InstallationAnswers& Answers() {
+  static InstallationAnswers answers;
+  return answers;
+}
