@@ -1,7 +1,121 @@
-// Placeholder so that the installer links; the real steps replace it.
+// The AUTOEXEC.BAT step (one SET LOGDIR line appended, the file made when it cannot be
+// opened) and the manual step (JOTTA.DOC line by line to the printer).
 #include "installer/finishing.h"
 
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/console.h"
+#include "host/paths.h"
+#include "host/text.h"
+#include "installer/answers.h"
+#include "installer/batch_files.h"
+#include "installer/prompts.h"
+#include "screen/screen_writer.h"
+
 TextFile AuxFile;
-bool AutoexecStepOffered() { return false; }
-void UpdateAutoexec() {}
-void PrintManual() {}
+
+namespace {
+
+constexpr int Blue = 1;
+constexpr int Green = 2;
+constexpr int Red = 4;
+
+// One manual line on its way to the printer; the rest of a longer line is skipped.
+Text80 ManualLine;
+
+// What has to go before the SET line so that it stands on a line of its own: nothing when
+// the text ends with a line end (or the file is empty), LF after a lone CR, else CR LF.
+// Reads only the file's last byte.
+std::string_view LineEndNeededBefore(std::string_view dosName) {
+  HostPath host = MapDosPath(dosName);
+  if (host.error != 0 || host.device != DeviceKind::None) return "\r\n";
+  int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "\r\n";
+  std::string_view needed = "\r\n";
+  struct stat info {};
+  char last = 0;
+  if (fstat(fd, &info) == 0) {
+    if (info.st_size == 0) {
+      needed = "";
+    } else if (pread(fd, &last, 1, info.st_size - 1) == 1) {
+      if (last == '\n') needed = "";
+      if (last == '\r') needed = "\n";
+    }
+  }
+  close(fd);
+  return needed;
+}
+
+}  // namespace
+
+// The logbook's own default, when LOGDIR is unset, is C:\LOG\; only another log directory
+// needs the SET line, which is also what help page 6 says.
+bool AutoexecStepOffered() { return !(Answers().logDir == "C:\\LOG"); }
+
+void UpdateAutoexec() {
+  const InstallationAnswers& answers = Answers();
+  ShowHelpPage(6);
+  WriteCentred(5, Red, Blue, "5. Do you want the autoexec.bat file fixed  [Y]  ");
+  WriteAt(1, 23, Green, Blue, "Do we change it?[Y]");
+  MoveCursor(20, 23);
+  if (!AskYesNo()) return;
+
+  Text255 name = answers.bootDrive;
+  name.Append("\\AUTOEXEC.BAT");
+  AssignFile(AuxFile, name);
+  OpenForAppending(AuxFile);
+  if (IoResult() != 0) {
+    WriteCentred(17, Red, Blue, "There isn't an AUTOEXEC.BAT on that drive, Making one now");
+    // Not checked here: a creation that fails leaves its code pending, so the SET line's
+    // write does nothing and its check ends the installer with that code.
+    CreateFile(AuxFile);
+  } else {
+    std::string_view lineEnd = LineEndNeededBefore(AuxFile.name);
+    if (!lineEnd.empty()) {
+      FileWrite(AuxFile, lineEnd);
+      MustSucceed();
+    }
+  }
+  // The whole line, however long the log directory: "SET LOGDIR=" and a Text255 and "\".
+  BoundedText<267> setLine("SET LOGDIR=");
+  setLine.Append(answers.logDir);
+  setLine.Append("\\");
+  FileWriteLine(AuxFile, setLine);
+  MustSucceed();
+  CloseFile(AuxFile);
+  MustSucceed();
+}
+
+void PrintManual() {
+  ShowHelpPage(8);
+  WriteCentred(5, Red, Blue, "5. Do you want the manual printed [Y]  ");
+  WriteAt(1, 23, Green, Blue, "Do we Print it?[Y]");
+  MoveCursor(17, 23);
+  if (!AskYesNo()) return;
+
+  Text255 name = Answers().programDir;
+  name.Append("\\JOTTA.DOC");
+  AssignFile(AuxFile, name);
+  OpenForReading(AuxFile);
+  MustSucceed();
+  AssignFile(OutFile, "PRN");
+  CreateFile(OutFile);
+  MustSucceed();
+  while (true) {
+    bool atEnd = FileAtEnd(AuxFile);
+    MustSucceed();
+    if (atEnd) break;
+    FileReadLine(AuxFile, ManualLine);
+    MustSucceed();
+    FileWriteLine(OutFile, ManualLine);
+    MustSucceed();
+  }
+  // Closing the printer hands the spooler the end of the job.
+  CloseFile(OutFile);
+  MustSucceed();
+  CloseFile(AuxFile);
+  MustSucceed();
+}
