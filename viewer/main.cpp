@@ -1,1 +1,19 @@
-int main() { return 0; }
+// VIEW.EXE [file]: shows a log file a page at a time. Without a name it shows the default
+// log that the logbook would open.
+#include "host/console.h"
+#include "host/environment.h"
+#include "host/program.h"
+#include "viewer/view_file.h"
+#include "viewer/view_screen.h"
+
+int main(int argc, char** argv) {
+  SetCommandLine(argc, argv);
+  Text80 name = ParamCount() >= 1 ? Text80(ParamWord(1)) : DefaultViewName();
+  LoadResult result = LoadViewedFile(name);
+  if (result.code != 0) {
+    // Like the logbook's own message: one line at the cursor, exit code 0.
+    ConsoleWriteLine(LoadFailureMessage(name, result));
+    EndProgram(0);
+  }
+  RunViewer();
+}
