@@ -1,0 +1,328 @@
+// Text files with DOS's result model: line ends, numbers, the end-of-file mark, stamps, the
+// pending code, devices, and appending from two processes at once.
+#include "host/files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/host/scratch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 30 July 1990, 9:05:00 local time.
+std::time_t Moment(int year, int month, int day, int hour, int minute, int second = 0) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+void SetMtime(const fs::path& path, std::time_t moment) {
+  const timespec times[2] = {{moment, 0}, {moment, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::time_t Mtime(const fs::path& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mtime;
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("JOTTA_DRIVE_C", c_.Path().c_str(), 1);
+    (void)IoResult();
+    PinClockForTest(Moment(1990, 7, 30, 9, 5));
+  }
+  void TearDown() override {
+    if (file_.mode != FileMode::Closed) CloseFile(file_);
+    (void)IoResult();
+    UnpinClockForTest();
+  }
+
+  // Opens the named file of drive C with `open` and expects the code `code`.
+  void Open(void (*open)(TextFile&), const char* name, int code = 0) {
+    AssignFile(file_, std::string("C:\\") + name);
+    open(file_);
+    EXPECT_EQ(IoResult(), code) << name;
+  }
+
+  ScratchFolder c_;
+  TextFile file_;
+};
+
+TEST_F(FilesTest, LinesEndWithCarriageReturnAndLineFeed) {
+  Open(CreateFile, "OUT.TXT");
+  FileWriteLine(file_, "first");
+  FileWrite(file_, "second ");
+  FileWrite(file_, "");
+  FileWriteLine(file_, "part");
+  FileWriteLine(file_);
+  CloseFile(file_);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(ReadBytes(c_ / "OUT.TXT"), "first\r\nsecond part\r\n\r\n");
+}
+
+TEST_F(FilesTest, NumbersAreRightAlignedAndNeverCut) {
+  const struct {
+    long value;
+    int width;
+    const char* text;
+  } cases[] = {{5, 3, "  5"}, {1234, 2, "1234"}, {-7, 3, " -7"}, {0, 0, "0"}, {42, 2, "42"}, {9, -1, "9"}};
+  for (const auto& test : cases) {
+    Open(CreateFile, "NUM.TXT");
+    FileWriteNumber(file_, test.value, test.width);
+    CloseFile(file_);
+    EXPECT_EQ(ReadBytes(c_ / "NUM.TXT"), test.text) << test.value << " in " << test.width;
+  }
+}
+
+TEST_F(FilesTest, CreateEmptiesButCreateNewNeverDoes) {
+  WriteBytes(c_ / "OLD.TXT", "kept\r\n");
+  Open(CreateNewFile, "OLD.TXT", 5);
+  EXPECT_EQ(ReadBytes(c_ / "OLD.TXT"), "kept\r\n");
+  Open(CreateFile, "OLD.TXT");
+  CloseFile(file_);
+  EXPECT_EQ(ReadBytes(c_ / "OLD.TXT"), "");
+  Open(CreateNewFile, "NEW.TXT");
+  EXPECT_TRUE(fs::exists(c_ / "NEW.TXT"));
+}
+
+TEST_F(FilesTest, OpeningFailuresGiveDosCodes) {
+  fs::create_directory(c_ / "DIR");
+  WriteBytes(c_ / "PLAIN", "");
+  Open(OpenForAppending, "MISSING.LOG", 2);
+  Open(OpenForReading, "MISSING.LOG", 2);
+  Open(OpenForAppending, "DIR", 5);   // a folder in the file's place
+  Open(OpenForReading, "DIR", 5);
+  Open(CreateFile, "DIR", 5);
+  Open(CreateNewFile, "DIR", 5);
+  Open(CreateFile, "NOSUCH\\X.TXT", 3);
+  Open(CreateFile, "PLAIN\\X.TXT", 3);  // a path through a regular file
+  Open(CreateFile, "BAD+NAME", 2);
+  AssignFile(file_, "Q:\\X.TXT");
+  OpenForAppending(file_);
+  EXPECT_EQ(IoResult(), 3);
+  EXPECT_EQ(file_.mode, FileMode::Closed);
+}
+
+// Appending cuts at the first Ctrl-Z among the last 128 bytes only.
+TEST_F(FilesTest, AppendingCutsAtAnEndMarkNearTheEnd) {
+  const std::string filler(200, 'a');
+  const struct {
+    std::string before;
+    std::string after;  // once "x" is appended as a line
+  } cases[] = {
+      {"", "x\r\n"},
+      {"abc\x1A", "abcx\r\n"},
+      {"\x1A", "x\r\n"},
+      {"abc\x1A" "def\x1A" "ghi", "abcx\r\n"},
+      {"line\r\n", "line\r\nx\r\n"},
+      // The mark is the 128th byte from the end: cut.
+      {filler + "\x1A" + std::string(127, 'b'), filler + "x\r\n"},
+      // The mark is the 129th byte from the end: left alone.
+      {filler + "\x1A" + std::string(128, 'b'), filler + "\x1A" + std::string(128, 'b') + "x\r\n"},
+  };
+  for (const auto& test : cases) {
+    WriteBytes(c_ / "EDITED.TXT", test.before);
+    Open(OpenForAppending, "EDITED.TXT");
+    FileWriteLine(file_, "x");
+    CloseFile(file_);
+    EXPECT_EQ(ReadBytes(c_ / "EDITED.TXT"), test.after) << test.before.size() << " bytes before";
+  }
+}
+
+TEST_F(FilesTest, TheCutKeepsTheDateOfTheLastRealWrite) {
+  WriteBytes(c_ / "OLD.LOG", "line\r\n\x1A");
+  const std::time_t twoDaysBefore = Moment(1990, 7, 28, 17, 0);
+  SetMtime(c_ / "OLD.LOG", twoDaysBefore);
+  Open(OpenForAppending, "OLD.LOG");
+  EXPECT_EQ(ReadBytes(c_ / "OLD.LOG"), "line\r\n");
+  const FileDateTime stamp = FileStamp(file_);
+  EXPECT_EQ(stamp.date.day, 28);
+  EXPECT_EQ(stamp.time.hour, 17);
+  CloseFile(file_);
+  EXPECT_EQ(Mtime(c_ / "OLD.LOG"), twoDaysBefore);
+}
+
+TEST_F(FilesTest, AWrittenFileIsStampedFromTheDosClock) {
+  Open(CreateFile, "NEW.TXT");
+  FileWriteLine(file_, "x");
+  // Until it is closed the file's stamp is the moment of its last write.
+  EXPECT_EQ(FileStamp(file_).date.day, 30);
+  CloseFile(file_);
+  EXPECT_EQ(Mtime(c_ / "NEW.TXT"), Moment(1990, 7, 30, 9, 5));
+
+  // A file only read or opened keeps its stamp; stamps are to even seconds.
+  SetMtime(c_ / "NEW.TXT", Moment(1989, 1, 2, 3, 4, 5));
+  Open(OpenForAppending, "NEW.TXT");
+  const FileDateTime stamp = FileStamp(file_);
+  EXPECT_EQ(stamp.date.year, 1989);
+  EXPECT_EQ(stamp.date.month, 1);
+  EXPECT_EQ(stamp.date.day, 2);
+  EXPECT_EQ(stamp.time.hour, 3);
+  EXPECT_EQ(stamp.time.minute, 4);
+  EXPECT_EQ(stamp.time.second, 4);
+  CloseFile(file_);
+  EXPECT_EQ(Mtime(c_ / "NEW.TXT"), Moment(1989, 1, 2, 3, 4, 5));
+}
+
+TEST_F(FilesTest, APendingCodeStopsReadsAndWritesUntilRead) {
+  Open(CreateFile, "OUT.TXT");
+  SetIoError(101);
+  SetIoError(2);  // the first code is kept
+  EXPECT_TRUE(IoPending());
+  FileWriteLine(file_, "lost");
+  FileWrite(file_, "lost");
+  FileWriteNumber(file_, 1, 1);
+  EXPECT_EQ(IoResult(), 101);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_FALSE(IoPending());
+  FileWriteLine(file_, "kept");
+  CloseFile(file_);
+  EXPECT_EQ(ReadBytes(c_ / "OUT.TXT"), "kept\r\n");
+
+  WriteBytes(c_ / "IN.TXT", "one\r\n");
+  Open(OpenForReading, "IN.TXT");
+  SetIoError(100);
+  Text80 line("unchanged");
+  FileReadLine(file_, line);
+  EXPECT_EQ(line, "");
+  EXPECT_TRUE(FileAtEnd(file_));
+  EXPECT_EQ(IoResult(), 100);
+  FileReadLine(file_, line);
+  EXPECT_EQ(line, "one");
+}
+
+TEST_F(FilesTest, WrongModesGiveTheirCodes) {
+  Open(CreateFile, "OUT.TXT");
+  Text40 line;
+  FileReadLine(file_, line);
+  EXPECT_EQ(IoResult(), 104);
+  CloseFile(file_);
+  FileWriteLine(file_, "x");
+  EXPECT_EQ(IoResult(), 103);
+  CloseFile(file_);
+  EXPECT_EQ(IoResult(), 103);
+  Open(OpenForReading, "OUT.TXT");
+  FileWriteLine(file_, "x");
+  EXPECT_EQ(IoResult(), 105);
+}
+
+TEST_F(FilesTest, AFullDiskFailsTheWriteWith101) {
+  AssignFile(file_, "/dev/full");
+  OpenForAppending(file_);
+  ASSERT_EQ(IoResult(), 0);
+  FileWriteLine(file_, "no room");
+  EXPECT_EQ(IoResult(), 101);
+}
+
+TEST_F(FilesTest, ReadsLinesUpToTheEndOrAnEndMark) {
+  WriteBytes(c_ / "IN.TXT", "short\r\nunix\nmac\rthis line is longer than ten\r\n\r\nlast\x1A" "after the mark");
+  Open(OpenForReading, "IN.TXT");
+  std::vector<std::string> lines;
+  while (!FileAtEnd(file_)) {
+    BoundedText<10> line;
+    FileReadLine(file_, line);
+    lines.emplace_back(line.View());
+  }
+  EXPECT_EQ(IoResult(), 0);
+  const std::vector<std::string> expected = {"short", "unix", "mac", "this line ", "", "last"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(FilesTest, TheNullDeviceSwallowsEverything) {
+  Open(CreateFile, "NUL");
+  FileWriteLine(file_, "gone");
+  EXPECT_EQ(IoResult(), 0);
+  CloseFile(file_);
+  Open(OpenForReading, "NUL:");
+  EXPECT_TRUE(FileAtEnd(file_));
+  EXPECT_TRUE(fs::is_empty(c_.Path()));
+}
+
+TEST_F(FilesTest, ThePrinterGetsEachLine) {
+  setenv("JOTTA_PRN", (c_ / "printed").c_str(), 1);
+  Open(CreateFile, "PRN");
+  FileWriteLine(file_, "page one");
+  FileWrite(file_, "more");
+  FileWriteLine(file_);
+  EXPECT_EQ(IoResult(), 0);
+  CloseFile(file_);
+  unsetenv("JOTTA_PRN");
+  EXPECT_EQ(ReadBytes(c_ / "printed"), "page one\r\nmore\r\n");
+}
+
+TEST_F(FilesTest, ANameKeepsItsFirst79Characters) {
+  const std::string name = "C:\\" + std::string(80, 'A');
+  AssignFile(file_, name);
+  EXPECT_EQ(file_.name.Length(), 79u);
+}
+
+// Two processes append to one file at once: every line arrives whole, none is lost.
+TEST_F(FilesTest, TwoWritersAppendingAtOnceMixNoLines) {
+  constexpr int kLines = 3000;
+  WriteBytes(c_ / "SHARED.LOG", "");
+  pid_t children[2];
+  for (int writer = 0; writer < 2; ++writer) {
+    children[writer] = fork();
+    if (children[writer] == 0) {
+      TextFile shared;
+      AssignFile(shared, "C:\\SHARED.LOG");
+      OpenForAppending(shared);
+      for (int i = 0; i < kLines; ++i) {
+        const std::string line = "writer " + std::to_string(writer) + " line " + std::to_string(i) + " end";
+        FileWriteLine(shared, line);
+      }
+      CloseFile(shared);
+      _exit(IoResult());
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string all = ReadBytes(c_ / "SHARED.LOG");
+  const std::regex whole("writer [01] line [0-9]+ end");
+  std::set<std::string> seen;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    const std::size_t end = all.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = all.substr(start, end - start);
+    EXPECT_TRUE(std::regex_match(line, whole)) << line;
+    EXPECT_TRUE(seen.insert(line).second) << line;
+    start = end + 2;
+  }
+  EXPECT_EQ(seen.size(), 2u * kLines);
+}
+
+TEST(DosErrors, HostErrorsMapOntoDosCodes) {
+  const struct {
+    int err;
+    int code;
+  } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EISDIR, 5}, {EEXIST, 5}, {ENOMEM, 8},
+               {ENOSPC, 101}, {EFBIG, 101}, {EROFS, 150}, {ENXIO, 152}, {EIO, 162}};
+  for (const auto& test : cases) EXPECT_EQ(DosErrorFromErrno(test.err), test.code) << test.err;
+}
+
+}  // namespace
