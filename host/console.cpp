@@ -1,64 +1,298 @@
-// First working console: every operation acts on the screen model; output goes out as
-// plain text (no escape code) at the terminal's cursor.
+// The console: line mode until the first ClearScreen on a terminal (writes go out as plain
+// text at the terminal's cursor), then the terminal shows the screen model and is brought
+// up to it before every wait for a key and at the end. Keys come from the terminal in raw
+// mode, from standard input a line at a time when it is not a terminal, or from a test.
 #include "host/console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "host/codepage.h"
 #include "host/files.h"
 #include "host/keys.h"
+#include "host/line_editor.h"
+#include "host/program.h"
 #include "host/screen_model.h"
+#include "host/terminal.h"
 
 namespace {
 
-void WriteOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+// How long the input must stay quiet after an Esc before it counts as the Esc key.
+constexpr int EscapeQuietMilliseconds = 40;
+
+struct ConsoleState {
+  bool taken = false;      // the terminal shows the model
+  bool hooksSet = false;
+  FrontBuffer front;
+  TerminalOutput out{STDOUT_FILENO};
+  KeyDecoder decoder{HostIsUtf8()};
+  bool inputEnded = false;
+  // Bytes read from standard input and not used yet.
+  char input[256] = {};
+  int inputLength = 0;
+  int inputPos = 0;
+  // Keys fed by a test.
+  bool fed = false;
+  std::string feed;
+  std::vector<std::size_t> feedPauses;  // offsets where a fed part ends
+  std::size_t feedPos = 0;
+  std::string* sink = nullptr;
+};
+
+ConsoleState& Console() {
+  static ConsoleState state;
+  return state;
+}
+
+void ExitHook();
+
+void ChildHook(bool before) {
+  ConsoleState& console = Console();
+  if (!console.taken) return;
+  if (before) {
+    PresentScreen();
+    console.out.Append("\x1b[0m\x1b[?25h");
+    console.out.Flush();
+    console.front.attribute = -1;
+  } else {
+    console.front.valid = false;  // what the child wrote is unknown: draw it all again
   }
 }
 
+void SetHooks() {
+  ConsoleState& console = Console();
+  if (console.hooksSet) return;
+  console.hooksSet = true;
+  InstallTerminalSignals();
+  SetExitHook(ExitHook);
+  SetChildHook(ChildHook);
+}
+
+void HandBack() {
+  ConsoleState& console = Console();
+  LeaveRawMode();
+  if (console.taken) {
+    PresentScreen();
+    AppendHandBack(console.front, console.out);
+    console.out.Flush();
+    console.taken = false;
+  }
+}
+
+void ExitHook() {
+  HandBack();
+  Console().hooksSet = false;
+}
+
+void PlainOut(std::string_view bytes) {
+  ConsoleState& console = Console();
+  if (console.sink != nullptr) {
+    console.sink->append(bytes);
+  } else {
+    WriteAll(STDOUT_FILENO, bytes);
+  }
+}
+
+// A character as plain output: its glyph in a UTF-8 locale, never a control byte.
 void AppendPlain(std::string& out, std::uint8_t c) {
-  if (c == 0 || c < 32 || c == 127) {
-    out.push_back(c == 0 ? ' ' : '?');
-  } else if (c >= 128 && HostIsUtf8()) {
+  if (c == 0) {
+    out.push_back(' ');
+  } else if (HostIsUtf8()) {
     out.append(GlyphUtf8(c));
+  } else if (c < 32 || c == 127) {
+    out.push_back('?');
   } else {
     out.push_back(static_cast<char>(c));
   }
 }
 
 void WriteText(std::string_view text, bool lineEnd) {
-  if (IoPending()) return;
+  ConsoleState& console = Console();
   ScreenModel& screen = Screen();
-  std::string out;
+  std::string plain;
   for (char ch : text) {
     auto c = static_cast<std::uint8_t>(ch);
     if (c == '\n') {
       ModelLineEnd(screen);
-      out.push_back('\n');
+      plain.push_back('\n');
     } else if (c == '\r') {
       screen.cursorColumn = 1;
     } else {
       PutModelCharacter(screen, c);
-      AppendPlain(out, c);
+      AppendPlain(plain, c);
     }
   }
   if (lineEnd) {
     ModelLineEnd(screen);
-    out.push_back('\n');
+    plain.push_back('\n');
   }
-  WriteOut(out);
+  if (!console.taken && !plain.empty()) PlainOut(plain);
+}
+
+// Whether ClearScreen may take the terminal: a known type needs no terminfo for a clear.
+bool CanTakeTerminal() {
+  ConsoleState& console = Console();
+  if (console.sink != nullptr || !OutputIsTerminal()) return false;
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && KnownAnsiTerminal(term)) return true;
+  return LoadTerminalCaps().addressable;
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+void Present() { PresentScreen(); }
+
+// Waits for bytes from the terminal; false when the input has ended.
+bool FillFromTerminal(ConsoleState& console) {
+  for (;;) {
+    Present();
+    struct pollfd wait {STDIN_FILENO, POLLIN, 0};
+    int ready = ::poll(&wait, 1, console.decoder.Pending() ? EscapeQuietMilliseconds : -1);
+    if (ready < 0) {
+      if (errno == EINTR) {
+        if (TakeResize()) console.front.valid = false;
+        continue;
+      }
+      return false;
+    }
+    if (ready == 0) {
+      console.decoder.Timeout();
+      return true;
+    }
+    ssize_t n = ::read(STDIN_FILENO, console.input, sizeof console.input);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return false;
+    console.inputLength = static_cast<int>(n);
+    console.inputPos = 0;
+    return true;
+  }
+}
+
+// Reads more of standard input when it is not a terminal; false at its end.
+bool FillFromPipe(ConsoleState& console) {
+  for (;;) {
+    ssize_t n = ::read(STDIN_FILENO, console.input, sizeof console.input);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    console.inputLength = static_cast<int>(n);
+    console.inputPos = 0;
+    return true;
+  }
+}
+
+// The next key from wherever the keys come from; KeyEndOfInput once the input has ended.
+int NextKey() {
+  ConsoleState& console = Console();
+  for (;;) {
+    int key = console.decoder.Next();
+    if (key != KeyNone) return key;
+    if (console.inputEnded) return KeyEndOfInput;
+    if (console.fed) {
+      if (console.feedPos < console.feed.size()) {
+        console.decoder.Feed(static_cast<std::uint8_t>(console.feed[console.feedPos++]));
+        for (std::size_t pause : console.feedPauses) {
+          if (pause == console.feedPos) console.decoder.Timeout();
+        }
+      } else if (console.decoder.Pending()) {
+        console.decoder.Timeout();
+      } else {
+        console.inputEnded = true;
+      }
+      continue;
+    }
+    if (console.inputPos < console.inputLength) {
+      console.decoder.Feed(static_cast<std::uint8_t>(console.input[console.inputPos++]));
+      continue;
+    }
+    bool more = InputIsTerminal() ? FillFromTerminal(console) : (Present(), FillFromPipe(console));
+    if (!more) {
+      console.decoder.Timeout();
+      console.inputEnded = true;
+    }
+  }
+}
+
+[[noreturn]] void Break() {
+  ConsoleState& console = Console();
+  if (!console.taken && console.sink == nullptr && OutputIsTerminal()) WriteAll(STDOUT_FILENO, "\r\n");
+  EndProgram(255);
+}
+
+// Keys come from a terminal in raw mode (not from a test, not from a pipe).
+bool ReadsTerminal() { return !Console().fed && InputIsTerminal(); }
+
+void StartReading() {
+  SetHooks();
+  if (ReadsTerminal()) EnterRawMode();
+}
+
+void EchoErase(int count) {
+  ConsoleState& console = Console();
+  ScreenModel& screen = Screen();
+  std::string plain;
+  for (int i = 0; i < count; ++i) {
+    ModelStepBack(screen);
+    screen.cells[CellIndex(screen.cursorColumn, screen.cursorRow)] = Cell{' ', CurrentAttribute(screen)};
+    plain.append("\b \b");
+  }
+  if (!console.taken) PlainOut(plain);
+}
+
+// A line of standard input that is not a terminal: converted from the locale, without
+// control characters, its first 126 characters kept. A Ctrl-Z ends the input, as in DOS.
+Text126 ReadPipedLine(bool* atEnd) {
+  ConsoleState& console = Console();
+  Present();
+  std::string bytes;
+  bool any = false;
+  for (;;) {
+    if (console.inputEnded) break;
+    if (console.inputPos == console.inputLength && !FillFromPipe(console)) {
+      console.inputEnded = true;
+      break;
+    }
+    char c = console.input[console.inputPos++];
+    if (c == 26) {
+      console.inputEnded = true;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (bytes.size() < 4 * LineEditor::MaxLength) bytes.push_back(c);
+  }
+  if (!any) {
+    if (atEnd != nullptr) *atEnd = true;
+    return {};
+  }
+  Text126 line;
+  for (char c : FromHostText(bytes)) {
+    auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 32 && byte != 127) line.Append(c);
+  }
+  WriteText({}, true);
+  return line;
 }
 
 }  // namespace
 
-void ClearScreen() { ClearModel(Screen()); }
+// ---------------------------------------------------------------------------------------
+// The operations
+
+void ClearScreen() {
+  ClearModel(Screen());
+  ConsoleState& console = Console();
+  if (!console.taken && CanTakeTerminal()) {
+    console.taken = true;
+    console.front.valid = false;
+    SetHooks();
+  }
+}
 
 void MoveCursor(int column, int row) {
   if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
@@ -77,9 +311,13 @@ void SetTextColour(int colour) {
 
 void SetBackground(int colour) { Screen().background = static_cast<std::uint8_t>(static_cast<unsigned>(colour) & 0x07u); }
 
-void ConsoleWrite(std::string_view text) { WriteText(text, false); }
+void ConsoleWrite(std::string_view text) {
+  if (IoPending()) return;
+  WriteText(text, false);
+}
 
 void ConsoleWriteNumber(long value, int width) {
+  if (IoPending()) return;
   char digits[24];
   int n = std::snprintf(digits, sizeof digits, "%ld", value);
   if (n < 0) return;
@@ -88,13 +326,96 @@ void ConsoleWriteNumber(long value, int width) {
   WriteText(text, false);
 }
 
-void ConsoleWriteLine(std::string_view text) { WriteText(text, true); }
-
-Text126 ReadTypedLine(bool* atEnd) {
-  if (atEnd != nullptr) *atEnd = true;
-  return {};
+void ConsoleWriteLine(std::string_view text) {
+  if (IoPending()) return;
+  WriteText(text, true);
 }
 
-int ReadKey() { return KeyEndOfInput; }
-void FeedKeysForTest(std::string_view) {}
-void PresentScreen() {}
+Text126 ReadTypedLine(bool* atEnd) {
+  if (atEnd != nullptr) *atEnd = false;
+  // The console is a text file too: while a code is pending its reads do nothing.
+  if (IoPending()) return {};
+  ConsoleState& console = Console();
+  if (!console.fed && !InputIsTerminal()) {
+    SetHooks();
+    return ReadPipedLine(atEnd);
+  }
+  StartReading();
+  LineEditor editor;
+  for (;;) {
+    LineEdit edit = editor.HandleKey(NextKey());
+    switch (edit.kind) {
+      case LineEdit::Kind::None:
+        break;
+      case LineEdit::Kind::Insert:
+        WriteText(std::string_view(&edit.character, 1), false);
+        break;
+      case LineEdit::Kind::Erase:
+        EchoErase(edit.count);
+        break;
+      case LineEdit::Kind::Break:
+        Break();
+      case LineEdit::Kind::EndOfInput:
+        if (editor.Line().Empty()) {
+          LeaveRawMode();
+          if (atEnd != nullptr) *atEnd = true;
+          return {};
+        }
+        [[fallthrough]];  // a last line without its Enter still counts
+      case LineEdit::Kind::Done:
+        WriteText({}, true);
+        LeaveRawMode();
+        return editor.Line();
+    }
+  }
+}
+
+int ReadKey() {
+  StartReading();
+  int key = NextKey();
+  while (key == KeyIgnored) key = NextKey();
+  if (key == KeyBreak) Break();
+  LeaveRawMode();
+  return key;
+}
+
+void FeedKeysForTest(std::string_view bytes) {
+  ConsoleState& console = Console();
+  console.fed = true;
+  console.inputEnded = false;
+  console.feed.append(bytes);
+  console.feedPauses.push_back(console.feed.size());
+}
+
+void CaptureConsoleOutputForTest(std::string* sink) { Console().sink = sink; }
+
+void ResetConsoleForTest() {
+  ConsoleState& console = Console();
+  Screen() = ScreenModel{};
+  console.decoder = KeyDecoder(HostIsUtf8());
+  console.feed.clear();
+  console.feedPauses.clear();
+  console.feedPos = 0;
+  console.inputEnded = false;
+}
+
+void PresentScreen() {
+  ConsoleState& console = Console();
+  if (!console.taken) return;
+  int columns = ScreenColumns;
+  int rows = ScreenRows;
+  TerminalSize(columns, rows);
+  if (TakeResize()) console.front.valid = false;
+  // terminfo is read only when a cell must be drawn: a clear alone needs none of it.
+  static const TerminalCaps plainCaps{};
+  bool drawsCells = false;
+  const ScreenModel& screen = Screen();
+  for (int i = 0; i < ScreenCells && !drawsCells; ++i) {
+    drawsCells = screen.cells[i] != (console.front.valid ? console.front.cells[i] : Cell{});
+  }
+  RenderFrame(screen, console.front, drawsCells ? LoadTerminalCaps() : plainCaps, columns, rows, console.out);
+  console.out.Flush();
+  AppendHandBack(console.front, console.out);
+  SetSignalHandBack(console.out.View());
+  console.out.Clear();
+}

@@ -4,6 +4,7 @@
 // Ctrl-Break while reading ends the program with exit code 255.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "host/text.h"
@@ -30,9 +31,17 @@ Text126 ReadTypedLine(bool* atEnd = nullptr);
 // the input has ended. Ctrl-Break ends the program with exit code 255.
 int ReadKey();
 
-// Tests feed the console's keyboard with bytes as a terminal would send them; once they
-// are used up the input has ended.
+// Tests feed the console's keyboard with bytes as a terminal would send them; the end of
+// each fed part counts as a quiet moment (so a lone Esc is Esc), and once all are used up
+// the input has ended.
 void FeedKeysForTest(std::string_view bytes);
+// Tests take what the console writes: with a sink set, the console never takes the
+// terminal, and its plain output (what an output that is not a terminal gets) is appended
+// to the sink. nullptr gives the output back.
+void CaptureConsoleOutputForTest(std::string* sink);
+// A fresh console for the next test: blank model in light grey on black, cursor at 1, 1,
+// no fed keys.
+void ResetConsoleForTest();
 
 // Shows the screen model on the terminal now (the console does this before it waits for a
 // key and when the program ends).
