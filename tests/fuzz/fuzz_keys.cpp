@@ -1,0 +1,120 @@
+// The key decoder and the line editor, fed any bytes. The first byte chooses the locale
+// (bit 0: UTF-8) and how often the input goes quiet (bits 1 to 4: after that many bytes;
+// 0: only at the end); the rest are the bytes a terminal sends.
+//
+// Properties: no control byte and no half sequence ever becomes a character key; one byte or
+// one quiet moment finishes at most two keys; after a quiet moment nothing is held; without
+// Esc (and, under UTF-8, without bytes above 127) every byte maps to its own key; the line
+// editor's text is always the text its answers describe, at most 126 characters.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/keys.h"
+#include "host/line_editor.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+bool IsSpecialKey(int key) { return key >= KeyEnter && key <= KeyIgnored; }
+
+int PlainKey(std::uint8_t byte) {
+  switch (byte) {
+    case '\r':
+    case '\n': return KeyEnter;
+    case 0x7F:
+    case 0x08: return KeyBackspace;
+    case 0x03: return KeyBreak;
+    default: return byte < 0x20 ? static_cast<int>(KeyIgnored) : static_cast<int>(byte);
+  }
+}
+
+// The line editor next to a plain model of what its text must be.
+struct EditorCheck {
+  LineEditor editor;
+  std::string model;
+
+  void Key(int key) {
+    LineEdit edit = editor.HandleKey(key);
+    if (IsCharacterKey(key)) {
+      if (model.size() < LineEditor::MaxLength) {
+        FuzzCheck(edit.kind == LineEdit::Kind::Insert, "a character is inserted");
+        FuzzCheck(static_cast<std::uint8_t>(edit.character) == key, "the inserted character echoes");
+        model.push_back(edit.character);
+      } else {
+        FuzzCheck(edit.kind == LineEdit::Kind::None, "a full line takes no more");
+      }
+    } else if (key == KeyBackspace) {
+      FuzzCheck(edit.kind == (model.empty() ? LineEdit::Kind::None : LineEdit::Kind::Erase),
+                "Backspace erases when there is text");
+      if (!model.empty()) {
+        FuzzCheck(edit.count == 1, "Backspace takes back one character");
+        model.pop_back();
+      }
+    } else if (key == KeyEscape) {
+      FuzzCheck(edit.kind == (model.empty() ? LineEdit::Kind::None : LineEdit::Kind::Erase),
+                "Esc erases when there is text");
+      if (!model.empty()) {
+        FuzzCheck(edit.count == static_cast<int>(model.size()), "Esc takes back the whole line");
+        model.clear();
+      }
+    } else if (key == KeyEnter) {
+      FuzzCheck(edit.kind == LineEdit::Kind::Done, "Enter ends the line");
+    } else if (key == KeyBreak) {
+      FuzzCheck(edit.kind == LineEdit::Kind::Break, "Ctrl-Break breaks");
+    } else {
+      FuzzCheck(edit.kind == LineEdit::Kind::None, "other keys change nothing");
+    }
+    FuzzCheck(editor.Line().View() == model, "the text is what the answers describe");
+    FuzzCheck(editor.Line().Length() <= LineEditor::MaxLength, "at most 126 characters");
+    if (edit.kind == LineEdit::Kind::Done || edit.kind == LineEdit::Kind::Break) {
+      editor.Reset();
+      model.clear();
+    }
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool utf8 = (data[0] & 1) != 0;
+  const std::size_t quietEvery = (data[0] >> 1) & 15;
+  KeyDecoder decoder(utf8);
+  EditorCheck editor;
+  std::vector<int> keys;
+  bool plain = true;  // every byte stands for its own key
+
+  auto drain = [&] {
+    int finished = 0;
+    for (int key = decoder.Next(); key != KeyNone; key = decoder.Next()) {
+      FuzzCheck(IsCharacterKey(key) || IsSpecialKey(key), "a key is a character or a special key");
+      FuzzCheck(++finished <= 2, "at most two keys at a time");
+      keys.push_back(key);
+      editor.Key(key);
+    }
+  };
+  auto quiet = [&] {
+    decoder.Timeout();
+    drain();
+    FuzzCheck(!decoder.Pending(), "nothing is held after a quiet moment");
+  };
+
+  for (std::size_t i = 1; i < size; ++i) {
+    const std::uint8_t byte = data[i];
+    if (byte == 0x1B || (utf8 && byte >= 0x80)) plain = false;
+    decoder.Feed(byte);
+    drain();
+    if (quietEvery != 0 && i % quietEvery == 0) quiet();
+  }
+  quiet();
+
+  if (plain) {
+    FuzzCheck(keys.size() == size - 1, "one key for every plain byte");
+    for (std::size_t i = 1; i < size; ++i) {
+      FuzzCheck(keys[i - 1] == PlainKey(data[i]), "a plain byte is its own key");
+    }
+  }
+  return 0;
+}
