@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -24,6 +25,17 @@ int& PendingCode() {
 }
 
 void FailWithErrno(int err) { SetIoError(DosErrorFromErrno(err)); }
+
+// The file's times as the file system holds them. Asked of the kernel directly: a clock
+// faked by preloading (faketime) also shifts the times that the C library's stat gives, but
+// not those that futimens sets, and a file's stamp must read back as it was set.
+bool StoredTimes(int fd, timespec& accessed, timespec& modified) {
+  struct statx info {};
+  if (syscall(SYS_statx, fd, "", AT_EMPTY_PATH, STATX_ATIME | STATX_MTIME, &info) != 0) return false;
+  accessed = {info.stx_atime.tv_sec, info.stx_atime.tv_nsec};
+  modified = {info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec};
+  return true;
+}
 
 void ResetFile(TextFile& file) {
   file.mode = FileMode::Closed;
@@ -100,12 +112,13 @@ void CutAtEndMark(int fd) {
   const void* mark = std::memchr(tail, kEndMark, static_cast<std::size_t>(got));
   if (mark == nullptr) return;
   const off_t at = start + (static_cast<const char*>(mark) - tail);
+  timespec times[2];
+  const bool known = StoredTimes(fd, times[0], times[1]);
   if (ftruncate(fd, at) != 0) {
     FailWithErrno(errno);
     return;
   }
-  const timespec times[2] = {info.st_atim, info.st_mtim};
-  futimens(fd, times);
+  if (known) futimens(fd, times);
 }
 
 // Writes all of the pieces in one call where the host allows it; an interrupted or short
@@ -324,9 +337,10 @@ FileDateTime FileStamp(TextFile& file) {
   } else if (file.written) {
     moment = file.writtenAt;
   } else if (file.fd >= 0) {
-    struct stat info {};
-    if (fstat(file.fd, &info) == 0) {
-      moment = info.st_mtime;
+    timespec accessed{};
+    timespec modified{};
+    if (StoredTimes(file.fd, accessed, modified)) {
+      moment = modified.tv_sec;
     } else {
       FailWithErrno(errno);
     }

@@ -1,0 +1,274 @@
+// The log file in process, on a pinned clock: time texts, entry lines, the opening line and
+// date headers, the end mark, a log that cannot be opened, and the command-line entry.
+#include <fcntl.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/clock.h"
+#include "host/environment.h"
+#include "host/files.h"
+#include "logbook/command_line.h"
+#include "logbook/log_file.h"
+#include "logbook/logbook_state.h"
+#include "tests/host/scratch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::time_t Moment(int year, int month, int day, int hour, int minute) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+void At(int year, int month, int day, int hour, int minute) { PinClockForTest(Moment(year, month, day, hour, minute)); }
+
+// Drive C is a scratch folder holding an empty LOG folder; LogDirPath is C:\LOG\.
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("JOTTA_DRIVE_C", c_.Path().c_str(), 1);
+    fs::create_directory(c_ / "LOG");
+    Logbook() = LogbookState{};
+    Logbook().logDirPath.Assign("C:\\LOG\\");
+    Logbook().logName.Assign("MAIN.LOG");
+    (void)IoResult();
+    At(1990, 7, 30, 9, 5);
+  }
+  void TearDown() override {
+    if (Logbook().logFile.mode != FileMode::Closed) CloseFile(Logbook().logFile);
+    (void)IoResult();
+    UnpinClockForTest();
+  }
+
+  static void Open(const char* name) {
+    Logbook().logName.Assign(name);
+    OpenLog();
+  }
+  static void Entry(const char* text) {
+    Logbook().entryText.Assign(text);
+    WriteEntry();
+  }
+  static void Close() { CloseFile(Logbook().logFile); }
+  std::string Log(const char* name = "MAIN.LOG") const { return ReadBytes(c_ / "LOG" / name); }
+
+  ScratchFolder c_;
+};
+
+TEST_F(LogTest, TimeTextIsTwelveHourWithAmOrPm) {
+  const struct {
+    int hour, minute;
+    const char* text;
+  } cases[] = {{0, 5, "00:05 AM"},  {9, 5, "09:05 AM"},  {11, 59, "11:59 AM"}, {12, 0, "12:00 PM"},
+               {13, 7, "01:07 PM"}, {21, 30, "09:30 PM"}, {23, 59, "11:59 PM"}, {0, 0, "00:00 AM"}};
+  for (const auto& test : cases) {
+    At(1990, 7, 30, test.hour, test.minute);
+    EXPECT_EQ(TimeText(), test.text) << test.hour << ":" << test.minute;
+  }
+}
+
+TEST_F(LogTest, EntryLinesCarryTheTwentyFourHourTime) {
+  const struct {
+    int hour, minute;
+    const char* entry;
+    const char* line;
+  } cases[] = {
+      {9, 5, "ok", " 9:05 ok"},
+      {9, 5, "x", "x"},
+      {9, 5, "", ""},
+      {14, 30, "meeting moved to Friday", "14:30 meeting moved to Friday"},
+      {0, 7, "still here", " 0:07 still here"},
+      {10, 0, "on the hour", "10:00 on the hour"},
+      {10, 9, "nine past", "10:09 nine past"},
+      {10, 10, "ten past", "10:10 ten past"},
+      {23, 59, "  leading blanks", "23:59   leading blanks"},
+  };
+  Open("MAIN.LOG");
+  for (const auto& test : cases) {
+    At(1990, 7, 30, test.hour, test.minute);
+    Entry(test.entry);
+  }
+  Close();
+  std::string expected = "Opening the new file MAIN.LOG . \r\n=====  7/30/1990 09:05 AM=====\r\n";
+  for (const auto& test : cases) expected += std::string(test.line) + "\r\n";
+  EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(LogTest, TheWorkedExampleAcrossTwoDays) {
+  Open("MAIN.LOG");
+  Entry("called the bank");
+  Close();
+  At(1990, 7, 30, 14, 30);
+  Open("MAIN.LOG");
+  Entry("meeting moved to Friday");
+  Close();
+  At(1990, 7, 31, 8, 15);
+  Open("MAIN.LOG");
+  Entry("sent the contract");
+  Close();
+  EXPECT_EQ(Log(),
+            "Opening the new file MAIN.LOG . \r\n"
+            "=====  7/30/1990 09:05 AM=====\r\n"
+            " 9:05 called the bank\r\n"
+            "14:30 meeting moved to Friday\r\n"
+            "\r\n"
+            "=====  7/31/1990 08:15 AM=====\r\n"
+            " 8:15 sent the contract\r\n");
+}
+
+TEST_F(LogTest, DateHeaderWhenLastWrittenOnAnotherDay) {
+  const struct {
+    int year, month, day;  // the log's last write, at 17:00
+    bool header;
+  } cases[] = {{1990, 7, 30, false}, {1990, 7, 29, true}, {1989, 7, 30, true}, {1990, 6, 30, true}};
+  for (const auto& test : cases) {
+    WriteBytes(c_ / "LOG" / "MAIN.LOG", "old\r\n");
+    const std::time_t stamp = Moment(test.year, test.month, test.day, 17, 0);
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    utimensat(AT_FDCWD, (c_ / "LOG" / "MAIN.LOG").c_str(), times, 0);
+    At(1990, 7, 30, 21, 30);
+    Open("MAIN.LOG");
+    Entry("new");
+    Close();
+    EXPECT_EQ(Log(), test.header ? "old\r\n\r\n=====  7/30/1990 09:30 PM=====\r\n21:30 new\r\n" : "old\r\n21:30 new\r\n")
+        << test.year << "-" << test.month << "-" << test.day;
+  }
+}
+
+TEST_F(LogTest, HeaderFieldsAreRightAligned) {
+  At(1990, 12, 5, 0, 7);
+  Open("MAIN.LOG");
+  Close();
+  EXPECT_EQ(Log(), "Opening the new file MAIN.LOG . \r\n===== 12/ 5/1990 00:07 AM=====\r\n");
+}
+
+TEST_F(LogTest, TheOpeningLineNamesTheSwitchedLog) {
+  Open("work");
+  Close();
+  EXPECT_EQ(ReadBytes(c_ / "LOG" / "WORK"), "Opening the new file work . \r\n=====  7/30/1990 09:05 AM=====\r\n");
+}
+
+TEST_F(LogTest, ReopeningTheOpenLogAddsNoHeader) {
+  Open("MAIN.LOG");
+  Entry("one");
+  At(1990, 7, 30, 9, 6);
+  Open("MAIN.LOG");
+  Entry("two");
+  Close();
+  EXPECT_EQ(Log(), "Opening the new file MAIN.LOG . \r\n=====  7/30/1990 09:05 AM=====\r\n 9:05 one\r\n 9:06 two\r\n");
+}
+
+TEST_F(LogTest, AnEndMarkLeftByAnEditorIsOverwritten) {
+  Open("MAIN.LOG");
+  Close();
+  const std::string before = Log();
+  WriteBytes(c_ / "LOG" / "MAIN.LOG", before + "typed in an editor\r\n\x1A");
+  const std::time_t edited = Moment(1990, 7, 30, 9, 0);
+  const timespec times[2] = {{edited, 0}, {edited, 0}};
+  utimensat(AT_FDCWD, (c_ / "LOG" / "MAIN.LOG").c_str(), times, 0);
+  Open("MAIN.LOG");
+  Entry("after");
+  Close();
+  EXPECT_EQ(Log(), before + "typed in an editor\r\n 9:05 after\r\n");
+}
+
+TEST_F(LogTest, AnEarlierFailedWriteNeverRecreatesTheLog) {
+  WriteBytes(c_ / "LOG" / "MAIN.LOG", "precious\r\n");
+  SetIoError(101);
+  Open("MAIN.LOG");
+  Entry("appended");
+  Close();
+  EXPECT_EQ(Log().substr(0, 10), "precious\r\n");
+  EXPECT_NE(Log().find(" 9:05 appended\r\n"), std::string::npos);
+  EXPECT_EQ(Log().find("Opening"), std::string::npos);
+}
+
+struct UnopenableCase {
+  const char* logDir;
+  const char* logName;
+};
+
+class UnopenableLogDeathTest : public LogTest, public ::testing::WithParamInterface<UnopenableCase> {};
+
+// The program ends with exit code 0 and nothing on the drive changes.
+TEST_P(UnopenableLogDeathTest, EndsWithCodeZeroAndChangesNothing) {
+  fs::create_directory(c_ / "LOG" / "MAIN.LOG");
+  WriteBytes(c_ / "LOG" / "MAIN.LOG" / "inside.txt", "kept\r\n");
+  Logbook().logDirPath.Assign(GetParam().logDir);
+  EXPECT_EXIT(Open(GetParam().logName), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadBytes(c_ / "LOG" / "MAIN.LOG" / "inside.txt"), "kept\r\n");
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(c_.Path())) entries.push_back(entry.path().string());
+  EXPECT_EQ(entries.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, UnopenableLogDeathTest,
+                         ::testing::Values(UnopenableCase{"C:\\LOG\\", "MAIN.LOG"},   // a folder in its place
+                                           UnopenableCase{"C:\\NOSUCH\\", "MAIN.LOG"},  // a missing folder
+                                           UnopenableCase{"C:\\LOG\\", ""},           // the folder itself
+                                           UnopenableCase{"C:\\LOG\\", ":x"},         // an invalid name
+                                           UnopenableCase{"Q:\\LOG\\", "MAIN.LOG"}));  // no such drive
+
+struct CommandLineCase {
+  std::vector<const char*> words;
+  const char* log;      // the log in C:\LOG\ that gets the entry
+  std::string content;  // its lines after the opening line and the header
+};
+
+class CommandLineTest : public LogTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, RecordsTheEntryInTheRightLog) {
+  const CommandLineCase& test = GetParam();
+  std::vector<const char*> argv = {"JOTTA.EXE"};
+  argv.insert(argv.end(), test.words.begin(), test.words.end());
+  SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  Open("MAIN.LOG");
+  TakeCommandLine();
+  Close();
+  const std::string header = "=====  7/30/1990 09:05 AM=====\r\n";
+  const std::string switched = std::string(test.log) != "MAIN.LOG" ? test.words[0] + 1 : "MAIN.LOG";
+  EXPECT_EQ(ReadBytes(c_ / "LOG" / test.log), "Opening the new file " + switched + " . \r\n" + header + test.content);
+  if (std::string(test.log) != "MAIN.LOG") {
+    EXPECT_EQ(Log(), "Opening the new file MAIN.LOG . \r\n" + header);
+  }
+}
+
+const std::string kLongWords = std::string(50, 'a') + " " + std::string(50, 'b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, CommandLineTest,
+    ::testing::Values(CommandLineCase{{"hello", "world"}, "MAIN.LOG", " 9:05 hello world\r\n"},
+                      CommandLineCase{{"hello", "   big", "world"}, "MAIN.LOG", " 9:05 hello big world\r\n"},
+                      CommandLineCase{{"hello"}, "MAIN.LOG", " 9:05 hello\r\n"},
+                      CommandLineCase{{"x"}, "MAIN.LOG", "x\r\n"},
+                      CommandLineCase{{"vers"}, "MAIN.LOG", " 9:05 vers\r\n"},
+                      CommandLineCase{{"a:b", ":c"}, "MAIN.LOG", " 9:05 a:b :c\r\n"},
+                      CommandLineCase{{kLongWords.c_str()}, "MAIN.LOG",
+                                      " 9:05 " + std::string(50, 'a') + " " + std::string(29, 'b') + "\r\n"},
+                      CommandLineCase{{":work"}, "WORK", ""},
+                      CommandLineCase{{";work", "called", "Bob"}, "WORK", " 9:05 called Bob\r\n"},
+                      CommandLineCase{{":work", "x"}, "WORK", "x\r\n"},
+                      CommandLineCase{{":notes.txt", "two", "words"}, "NOTES.TXT", " 9:05 two words\r\n"}));
+
+TEST_F(LogTest, ASwitchNameKeepsFortyCharacters) {
+  const std::string word = ":" + std::string(45, 'n');
+  const char* argv[] = {"JOTTA.EXE", word.c_str()};
+  SetCommandLine(2, argv);
+  Open("MAIN.LOG");
+  TakeCommandLine();
+  Close();
+  EXPECT_EQ(Logbook().switchName, std::string(40, 'n'));
+  EXPECT_EQ(Logbook().logName, std::string(40, 'n'));
+  EXPECT_TRUE(fs::exists(c_ / "LOG" / "NNNNNNNN"));
+}
+
+}  // namespace
