@@ -89,7 +89,9 @@ class Drive : public ::testing::Test {
     argv.push_back(nullptr);
 
     int inPipe[2] = {-1, -1};
-    if (pipeInput) EXPECT_EQ(pipe(inPipe), 0);
+    if (pipeInput) {
+      EXPECT_EQ(pipe(inPipe), 0);
+    }
     // Only async-signal-safe calls between fork and exec: the writers run in threads.
     const std::string outPath = Output().string();
     Child child;
