@@ -95,7 +95,6 @@ void KeyDecoder::Feed(std::uint8_t byte) {
       if (byte == '[') {
         state_ = State::Csi;
         csiParameter_ = 0;
-        csiLength_ = 0;
         csiPlain_ = true;
       } else if (byte == 'O') {
         state_ = State::Ss3;
@@ -120,10 +119,6 @@ void KeyDecoder::Feed(std::uint8_t byte) {
           csiParameter_ = csiParameter_ * 10 + (byte - '0');
         } else if (byte < '0' || byte > '9') {
           csiPlain_ = false;
-        }
-        if (++csiLength_ > MaxSequence) {
-          state_ = State::Ground;
-          Push(KeyIgnored);
         }
       } else {
         // Not part of a sequence: the sequence is dropped, the byte counts as itself.

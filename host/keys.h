@@ -49,12 +49,10 @@ class KeyDecoder {
   void Ground(std::uint8_t byte);
   int CsiKey(std::uint8_t final) const;
 
-  static constexpr int MaxSequence = 32;  // a longer sequence is junk; it is dropped whole
   bool utf8_;
   State state_ = State::Ground;
   Utf8Decoder utf8Decoder_;
   int csiParameter_ = 0;
-  int csiLength_ = 0;
   bool csiPlain_ = true;  // only digits so far: the parameter means something
   int queue_[4] = {};
   int queueHead_ = 0;

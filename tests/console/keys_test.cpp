@@ -1,0 +1,128 @@
+// The key decoder, fed bytes as terminals send them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/keys.h"
+
+namespace {
+
+// '|' in a case's input stands for a quiet moment (the decoder's timeout).
+std::vector<int> Decode(std::string_view bytes, bool utf8) {
+  KeyDecoder decoder(utf8);
+  std::vector<int> keys;
+  const auto drain = [&] {
+    for (int key = decoder.Next(); key != KeyNone; key = decoder.Next()) keys.push_back(key);
+  };
+  for (char c : bytes) {
+    if (c == '|') {
+      decoder.Timeout();
+    } else {
+      decoder.Feed(static_cast<std::uint8_t>(c));
+    }
+    drain();
+  }
+  decoder.Timeout();
+  drain();
+  return keys;
+}
+
+struct KeyCase {
+  const char* name;
+  std::string_view bytes;
+  bool utf8;
+  std::vector<int> keys;
+};
+
+class KeyDecoderTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyDecoderTest, GivesTheKeys) {
+  const KeyCase& c = GetParam();
+  EXPECT_EQ(Decode(c.bytes, c.utf8), c.keys);
+}
+
+const KeyCase kKeyCases[] = {
+    {"Printable", "ab Z~", true, {'a', 'b', ' ', 'Z', '~'}},
+    {"EnterAsCrOrLf", "a\rb\n", true, {'a', KeyEnter, 'b', KeyEnter}},
+    {"BackspaceAsDelOrCtrlH", "\x7f\x08", true, {KeyBackspace, KeyBackspace}},
+    {"CtrlCIsBreak", "\x03", true, {KeyBreak}},
+    {"EscAloneAfterQuiet", "a\x1b|b", true, {'a', KeyEscape, 'b'}},
+    {"EscAtTheEnd", "\x1b", true, {KeyEscape}},
+    {"TwoEscs", "\x1b\x1b|", true, {KeyEscape, KeyEscape}},
+    {"OtherControlsIgnored", std::string_view("\x01\x1a\x00\x09\x7f", 5), true, {KeyIgnored, KeyIgnored, KeyIgnored, KeyIgnored, KeyBackspace}},
+    {"ArrowsForTheViewer", "\x1b[A\x1b[B\x1bOA\x1bOB", true, {KeyUp, KeyDown, KeyUp, KeyDown}},
+    {"LeftAndRightIgnored", "\x1b[C\x1b[Dx", true, {KeyIgnored, KeyIgnored, 'x'}},
+    {"PageKeys", "\x1b[5~\x1b[6~", true, {KeyPageUp, KeyPageDown}},
+    {"HomeAndEndForms", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~", true,
+     {KeyHome, KeyEnd, KeyHome, KeyEnd, KeyHome, KeyEnd, KeyHome, KeyEnd}},
+    {"FunctionKeysSwallowedWhole", "\x1bOP\x1b[15~\x1b[24~x", true, {KeyIgnored, KeyIgnored, KeyIgnored, 'x'}},
+    {"ModifiedArrowSwallowed", "\x1b[1;5A\x1b[1;2Hx", true, {KeyIgnored, KeyIgnored, 'x'}},
+    {"PrivateSequenceSwallowed", "\x1b[?1;2c\x1b[>0;95;0cx", true, {KeyIgnored, KeyIgnored, 'x'}},
+    {"AltKeySwallowed", "\x1bxy", true, {KeyIgnored, 'y'}},
+    {"EscThenEnterKeepsEnter", "\x1b\r", true, {KeyEscape, KeyEnter}},
+    {"CtrlCInsideASequenceStillBreaks", "\x1b[1\x03", true, {KeyIgnored, KeyBreak}},
+    {"CtrlCAfterEscStillBreaks", "\x1b\x03", true, {KeyEscape, KeyBreak}},
+    {"CutSequenceDropped", "\x1b[12|x", true, {'x'}},
+    {"CutSs3Dropped", "\x1bO|x", true, {'x'}},
+    {"LongSequenceSwallowedWhole", "\x1b[1111111111111111111111111111111111111111;2222222222~x", true, {KeyIgnored, 'x'}},
+    {"Utf8Letters", "caf\xc3\xa9 \xc3\xbc", true, {'c', 'a', 'f', 0x82, ' ', 0x81}},
+    {"Utf8ThreeBytes", "\xe2\x96\x91\xe2\x94\x80", true, {176, 196}},
+    {"Utf8MissingFromTheCodePage", "\xe2\x82\xac\xf0\x9f\x98\x80", true, {'?', '?'}},
+    {"Utf8ControlGlyphNeverAControlByte", "\xe2\x98\xba\xe2\x8c\x82", true, {'?', '?'}},
+    {"Utf8C1ControlIsNoControl", "\xc2\x9b", true, {'?'}},
+    {"BrokenUtf8ThenAscii", "\xc3x", true, {'?', 'x'}},
+    {"BrokenUtf8ThenEnter", "\xe2\x96\r", true, {'?', KeyEnter}},
+    {"BrokenUtf8ThenCtrlC", "\xc3\x03", true, {'?', KeyBreak}},
+    {"BrokenUtf8ThenEsc", "\xc3\x1b[A", true, {'?', KeyUp}},
+    {"LoneContinuationByte", "\x80x", true, {'?', 'x'}},
+    {"OverlongFormIsBroken", "\xc0\xaf", true, {'?'}},
+    {"CutUtf8AtQuiet", "\xe2\x96|x", true, {'?', 'x'}},
+    {"NotUtf8BytesPassAsThemselves", "\x82\xe9", false, {0x82, 0xe9}},
+    {"NotUtf8ControlsStillIgnored", "\x1a\x01", false, {KeyIgnored, KeyIgnored}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTest, testing::ValuesIn(kKeyCases),
+                         [](const testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
+
+TEST(KeyDecoder, PendingWhileHoldingBytes) {
+  KeyDecoder decoder(true);
+  EXPECT_FALSE(decoder.Pending());
+  decoder.Feed(0x1b);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed('[');
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed('A');
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_EQ(decoder.Next(), KeyUp);
+  decoder.Feed(0xc3);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed(0xa9);
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_EQ(decoder.Next(), 0x82);
+  EXPECT_EQ(decoder.Next(), KeyNone);
+}
+
+// No byte sequence at all may turn into a control character as text.
+TEST(KeyDecoder, NoControlCharacterEverBecomesText) {
+  for (bool utf8 : {true, false}) {
+    KeyDecoder decoder(utf8);
+    for (int i = 0; i < 4096; ++i) {
+      // A fixed pseudo-random walk over all bytes, with escapes and quiet moments.
+      const auto byte = static_cast<std::uint8_t>((i * 73 + (i >> 3) * 29) & 0xff);
+      if (i % 97 == 0) {
+        decoder.Timeout();
+      } else {
+        decoder.Feed(byte);
+      }
+      for (int key = decoder.Next(); key != KeyNone; key = decoder.Next()) {
+        if (key < 256) {
+          EXPECT_TRUE(IsCharacterKey(key)) << "key " << key << " at step " << i;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
