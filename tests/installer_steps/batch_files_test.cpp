@@ -1,0 +1,101 @@
+// V.BAT and P.BAT byte for byte for a few answers, and a program directory they cannot be
+// written into.
+#include "installer/batch_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/installer_steps/step_fixture.h"
+
+namespace {
+
+using steps::StepsTest;
+
+struct BatchCase {
+  std::string title;
+  std::string programDir;
+  std::string logDir;
+  std::string lister;
+  std::string folder;  // where the files land, below drive C's folder
+  std::string view;
+  std::string print;
+};
+
+std::string ViewBatch(const std::string& logDir, const std::string& lister) {
+  return "if x%1 == x? goto d\r\n"
+         "if x%1 == x goto a\r\n"
+         "goto b\r\n"
+         ":d\r\n"
+         "dir " + logDir + "\\*.*\r\n"
+         "goto fin\r\n"
+         ":a\r\n" +
+         lister + " " + logDir + "\\main.log\r\n"
+         "goto fin\r\n"
+         ":b\r\n" +
+         lister + " " + logDir + "\\%1\r\n"
+         ":fin\r\n";
+}
+
+std::string PrintBatch(const std::string& logDir) {
+  return "if x%1 == x goto a\r\n"
+         "goto b\r\n"
+         ":a\r\n"
+         "print " + logDir + "\\main.log\r\n"
+         "goto c\r\n"
+         ":b\r\n"
+         "print " + logDir + "\\%1\r\n"
+         ":c\r\n";
+}
+
+class BatchFilesTest : public StepsTest, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchFilesTest, WritesBothFilesExactly) {
+  const BatchCase& c = GetParam();
+  steps::fs::create_directories(C(c.folder));
+  Answers().programDir.Assign(c.programDir);
+  Answers().logDir.Assign(c.logDir);
+  Answers().listerName.Assign(c.lister);
+  WriteViewBatch();
+  WritePrintBatch();
+  EXPECT_EQ(steps::ReadBytes(C(c.folder) / "V.BAT"), c.view);
+  EXPECT_EQ(steps::ReadBytes(C(c.folder) / "P.BAT"), c.print);
+  EXPECT_EQ(OutFile.mode, FileMode::Closed);
+}
+
+// The composed lines of V.BAT written out once in full, so that the helpers above are
+// checked against the text itself.
+const std::string LogAndList =
+    "if x%1 == x? goto d\r\nif x%1 == x goto a\r\ngoto b\r\n:d\r\ndir C:\\LOG\\*.*\r\ngoto fin\r\n:a\r\n"
+    "LIST C:\\LOG\\main.log\r\ngoto fin\r\n:b\r\nLIST C:\\LOG\\%1\r\n:fin\r\n";
+const std::string LogPrint =
+    "if x%1 == x goto a\r\ngoto b\r\n:a\r\nprint C:\\LOG\\main.log\r\ngoto c\r\n:b\r\nprint C:\\LOG\\%1\r\n:c\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BatchFilesTest,
+    ::testing::Values(
+        BatchCase{"C:\\LOG with LIST", "C:\\UTIL", "C:\\LOG", "LIST", "UTIL", LogAndList, LogPrint},
+        BatchCase{"TYPE as the lister", "C:\\UTIL", "C:\\LOG", "TYPE", "UTIL", ViewBatch("C:\\LOG", "TYPE"),
+                  PrintBatch("C:\\LOG")},
+        BatchCase{"the root as program directory", "C:", "C:\\LOGS", "LIST", "", ViewBatch("C:\\LOGS", "LIST"),
+                  PrintBatch("C:\\LOGS")},
+        BatchCase{"answers taken as typed, nothing quoted", "C:\\GAMES\\LOG", "C:\\\\LOGS", "MY&LIST;X", "GAMES/LOG",
+                  ViewBatch("C:\\\\LOGS", "MY&LIST;X"), PrintBatch("C:\\\\LOGS")}),
+    [](const ::testing::TestParamInfo<BatchCase>& param) { return "case" + std::to_string(param.index); });
+
+TEST_F(StepsTest, BatchFilesReplaceOlderOnes) {
+  // An older file in another case: it is the one replaced, and no second file appears.
+  steps::WriteBytes(C("UTIL/v.bat"), std::string(2000, 'x'));
+  WriteViewBatch();
+  EXPECT_EQ(steps::ReadBytes(C("UTIL/v.bat")), LogAndList);
+  EXPECT_EQ(steps::Listing(C("UTIL")), std::vector<std::string>{"v.bat"});
+}
+
+TEST_F(StepsTest, AMissingProgramDirectoryEndsWithTheReport) {
+  Answers().programDir.Assign("C:\\NOPE");
+  ScreenSnapshot screen = EndsWith("", [] { WriteViewBatch(); }, 3);
+  EXPECT_TRUE(steps::ShowsReport(screen, 1, 3));
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The AUTOEXEC.BAT step and the manual step: when the step is offered, the line appended in
+// every state the file can be in, the file left alone on N, the manual's lines on the
+// printer, and the ends with the run-time error report.
+#include "installer/finishing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "installer/batch_files.h"
+#include "installer/prompts.h"
+#include "tests/installer_steps/step_fixture.h"
+
+namespace {
+
+using steps::StepsTest;
+
+struct OfferCase {
+  std::string logDir;
+  bool offered;
+};
+
+TEST(AutoexecStepOffered, OnlyTheLogbooksOwnDefaultNeedsNoSetLine) {
+  const OfferCase cases[] = {{"C:\\LOG", false}, {"C:\\LOGS", true}, {"D:\\LOG", true},
+                             {"C:\\\\LOG", true}, {"C:\\LOG\\OLD", true}, {"A:\\LOG", true}};
+  for (const OfferCase& c : cases) {
+    Answers().logDir.Assign(c.logDir);
+    EXPECT_EQ(AutoexecStepOffered(), c.offered) << c.logDir;
+  }
+}
+
+struct AutoexecCase {
+  std::string title;
+  bool exists;
+  std::string before;
+  std::string after;
+};
+
+void PrintTo(const AutoexecCase& c, std::ostream* os) { *os << c.title; }
+
+const std::string Set = "SET LOGDIR=C:\\LOGS\\\r\n";
+
+class UpdateAutoexecTest : public StepsTest, public ::testing::WithParamInterface<AutoexecCase> {};
+
+TEST_P(UpdateAutoexecTest, AppendsTheSetLineOnALineOfItsOwn) {
+  const AutoexecCase& c = GetParam();
+  if (c.exists) steps::WriteBytes(C("AUTOEXEC.BAT"), c.before);
+  Answers().logDir.Assign("C:\\LOGS");
+  FeedKeysForTest("\r");
+  UpdateAutoexec();
+  EXPECT_EQ(steps::ReadBytes(C("AUTOEXEC.BAT")), c.after);
+  EXPECT_EQ(steps::Listing(C("")), std::vector<std::string>{"AUTOEXEC.BAT"});
+  const ScreenSnapshot screen = TakeSnapshot();
+  const std::string missing = "There isn't an AUTOEXEC.BAT on that drive, Making one now";
+  if (c.exists) {
+    EXPECT_EQ(screen.Text(4, 17, 71), std::string(71, ' '));
+  } else {
+    EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(missing.size() / 2), 17, missing, steps::RedOnBlue));
+  }
+  EXPECT_EQ(AuxFile.mode, FileMode::Closed);
+  EXPECT_EQ(IoResult(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UpdateAutoexecTest,
+    ::testing::Values(
+        AutoexecCase{"ends with CR LF and an end-of-file mark", true, "PATH C:\\DOS\r\n\x1A",
+                     "PATH C:\\DOS\r\n" + Set},
+        AutoexecCase{"ends with CR LF", true, "PATH C:\\DOS\r\nPROMPT $P$G\r\n",
+                     "PATH C:\\DOS\r\nPROMPT $P$G\r\n" + Set},
+        AutoexecCase{"already holds a SET LOGDIR line", true, "SET LOGDIR=C:\\OLD\\\r\n",
+                     "SET LOGDIR=C:\\OLD\\\r\n" + Set},
+        AutoexecCase{"missing", false, "", Set},
+        AutoexecCase{"empty", true, "", Set},
+        AutoexecCase{"only an end-of-file mark", true, "\x1A", Set},
+        AutoexecCase{"no final line end", true, "PATH C:\\DOS", "PATH C:\\DOS\r\n" + Set},
+        AutoexecCase{"no final line end before the mark", true, "PATH C:\\DOS\x1A\x1A",
+                     "PATH C:\\DOS\r\n" + Set},
+        AutoexecCase{"anything behind the mark goes with it", true, "PATH C:\\DOS\r\n\x1Ajunk",
+                     "PATH C:\\DOS\r\n" + Set},
+        AutoexecCase{"a host text with LF alone", true, "PATH /bin\n", "PATH /bin\n" + Set},
+        AutoexecCase{"a lone CR at the end", true, "PATH C:\\DOS\r", "PATH C:\\DOS\r\n" + Set}),
+    [](const ::testing::TestParamInfo<AutoexecCase>& param) { return "case" + std::to_string(param.index); });
+
+TEST_F(StepsTest, TheAutoexecQuestionScreen) {
+  Answers().logDir.Assign("C:\\LOGS");
+  FeedKeysForTest("n\r");
+  UpdateAutoexec();
+  const ScreenSnapshot screen = TakeSnapshot();
+  EXPECT_TRUE(ShowsText(screen, 21, 1, InstallerTitle, steps::WhiteOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 16, 5, "5. Do you want the autoexec.bat file fixed  [Y]  ", steps::RedOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 10, 8, "Since you chose a log directory path other than the default,", steps::WhiteOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 1, 23, "Do we change it?[Y]", steps::GreenOnBlue));
+  // The answer was typed from column 20, behind the prompt.
+  EXPECT_TRUE(ShowsText(screen, 20, 23, "n", steps::WhiteOnBlue));
+}
+
+TEST_F(StepsTest, NLeavesAutoexecUntouched) {
+  const std::string before = "PATH C:\\DOS\x1A";
+  steps::WriteBytes(C("AUTOEXEC.BAT"), before);
+  struct stat info {};
+  stat(C("AUTOEXEC.BAT").c_str(), &info);
+  Answers().logDir.Assign("C:\\LOGS");
+  FeedKeysForTest("no\r");
+  UpdateAutoexec();
+  EXPECT_EQ(steps::ReadBytes(C("AUTOEXEC.BAT")), before);
+  struct stat afterInfo {};
+  stat(C("AUTOEXEC.BAT").c_str(), &afterInfo);
+  EXPECT_EQ(afterInfo.st_mtim.tv_sec, info.st_mtim.tv_sec);
+  EXPECT_EQ(afterInfo.st_mtim.tv_nsec, info.st_mtim.tv_nsec);
+}
+
+TEST_F(StepsTest, NWithoutAutoexecMakesNone) {
+  Answers().logDir.Assign("C:\\LOGS");
+  FeedKeysForTest("n\r");
+  UpdateAutoexec();
+  EXPECT_FALSE(steps::fs::exists(C("AUTOEXEC.BAT")));
+}
+
+TEST_F(StepsTest, ALongLogDirIsWrittenWhole) {
+  const std::string logDir = "C:\\" + std::string(250, 'L');
+  Answers().logDir.Assign(logDir);
+  FeedKeysForTest("\r");
+  UpdateAutoexec();
+  EXPECT_EQ(steps::ReadBytes(C("AUTOEXEC.BAT")), "SET LOGDIR=" + logDir + "\\\r\n");
+}
+
+TEST_F(StepsTest, TheBootDrivesAutoexecIsTheOneChanged) {
+  steps::fs::create_directories(scratch_ / "a");
+  setenv("JOTTA_DRIVE_A", (scratch_ / "a").c_str(), 1);
+  Answers().bootDrive.Assign("A:");
+  Answers().logDir.Assign("C:\\LOGS");
+  FeedKeysForTest("\r");
+  UpdateAutoexec();
+  unsetenv("JOTTA_DRIVE_A");
+  EXPECT_EQ(steps::ReadBytes(scratch_ / "a/AUTOEXEC.BAT"), Set);
+  EXPECT_FALSE(steps::fs::exists(C("AUTOEXEC.BAT")));
+}
+
+struct AutoexecEndCase {
+  std::string title;
+  std::string bootDrive;
+  bool folderInItsPlace;
+  int code;
+};
+
+TEST_F(StepsTest, AnAutoexecThatCanBeNeitherOpenedNorMadeEndsWithTheReport) {
+  const AutoexecEndCase cases[] = {
+      {"a boot drive that does not exist", "Q:", false, 3},
+      {"a folder named AUTOEXEC.BAT", "C:", true, 5},
+  };
+  for (const AutoexecEndCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.folderInItsPlace) steps::fs::create_directories(C("AUTOEXEC.BAT"));
+    Answers().bootDrive.Assign(c.bootDrive);
+    Answers().logDir.Assign("C:\\LOGS");
+    ScreenSnapshot screen = EndsWith("\r", [] { UpdateAutoexec(); }, c.code);
+    const std::string missing = "There isn't an AUTOEXEC.BAT on that drive, Making one now";
+    EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(missing.size() / 2), 17, missing, steps::RedOnBlue));
+    EXPECT_TRUE(steps::ShowsReport(screen, screen.cursorRow - 1, c.code));
+  }
+}
+
+struct ManualCase {
+  std::string title;
+  std::string manual;
+  std::string printed;
+};
+
+void PrintTo(const ManualCase& c, std::ostream* os) { *os << c.title; }
+
+class PrintManualTest : public StepsTest, public ::testing::WithParamInterface<ManualCase> {};
+
+TEST_P(PrintManualTest, SendsTheManualLineByLine) {
+  const ManualCase& c = GetParam();
+  steps::WriteBytes(C("UTIL/JOTTA.DOC"), c.manual);
+  steps::WriteBytes(scratch_ / "printed.txt", "");
+  FeedKeysForTest("\r");
+  PrintManual();
+  EXPECT_EQ(steps::ReadBytes(scratch_ / "printed.txt"), c.printed);
+  EXPECT_EQ(AuxFile.mode, FileMode::Closed);
+  EXPECT_EQ(OutFile.mode, FileMode::Closed);
+  EXPECT_EQ(IoResult(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manuals, PrintManualTest,
+    ::testing::Values(
+        ManualCase{"lines as they stand", "Jotta\r\n\r\n\tindented\x0C" "next page\r\n",
+                   "Jotta\r\n\r\n\tindented\x0C" "next page\r\n"},
+        ManualCase{"a line of 100 characters is cut at 80", std::string(100, 'a') + "\r\nshort\r\n",
+                   std::string(80, 'a') + "\r\nshort\r\n"},
+        ManualCase{"a line of exactly 80", std::string(80, 'b') + "\r\n", std::string(80, 'b') + "\r\n"},
+        ManualCase{"an end-of-file mark stops it", "one\r\ntwo\r\n\x1Athree\r\n", "one\r\ntwo\r\n"},
+        ManualCase{"an end-of-file mark inside a line", "one\r\ntw\x1Ao\r\n", "one\r\ntw\r\n"},
+        ManualCase{"an empty manual prints nothing", "", ""},
+        ManualCase{"a last line without a line end", "one\r\ntwo", "one\r\ntwo\r\n"}),
+    [](const ::testing::TestParamInfo<ManualCase>& param) { return "case" + std::to_string(param.index); });
+
+TEST_F(StepsTest, TheManualQuestionScreenStaysWhileItPrints) {
+  steps::WriteBytes(C("UTIL/JOTTA.DOC"), "line\r\n");
+  FeedKeysForTest("yes\r");
+  PrintManual();
+  const ScreenSnapshot screen = TakeSnapshot();
+  EXPECT_TRUE(ShowsText(screen, 21, 5, "5. Do you want the manual printed [Y]  ", steps::RedOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 16, 8, "We can print a small manual.  Only about 8 pages.", steps::WhiteOnBlue));
+  // Typed over "Y]" from column 17.
+  EXPECT_TRUE(ShowsText(screen, 1, 23, "Do we Print it?", steps::GreenOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 17, 23, "yes", steps::WhiteOnBlue));
+  EXPECT_EQ(steps::ReadBytes(scratch_ / "printed.txt"), "line\r\n");
+}
+
+TEST_F(StepsTest, NPrintsNothing) {
+  steps::WriteBytes(C("UTIL/JOTTA.DOC"), "line\r\n");
+  FeedKeysForTest("n\r");
+  PrintManual();
+  EXPECT_FALSE(steps::fs::exists(scratch_ / "printed.txt"));
+}
+
+TEST_F(StepsTest, AMissingManualEndsWithTheReport) {
+  steps::fs::create_directories(C("UTIL"));
+  ScreenSnapshot screen = EndsWith("\r", [] { PrintManual(); }, 2);
+  EXPECT_TRUE(steps::ShowsReport(screen, screen.cursorRow - 1, 2));
+  EXPECT_FALSE(steps::fs::exists(scratch_ / "printed.txt"));
+}
+
+TEST_F(StepsTest, APrinterNotReadyEndsWithTheReport) {
+  steps::WriteBytes(C("UTIL/JOTTA.DOC"), "line\r\n");
+  unsetenv("JOTTA_PRN");
+  const char* path = std::getenv("PATH");
+  const std::string savedPath = path != nullptr ? path : "";
+  setenv("PATH", (scratch_ / "no-bin").c_str(), 1);
+  ScreenSnapshot screen = EndsWith("\r", [] { PrintManual(); }, 152);
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_TRUE(steps::ShowsReport(screen, screen.cursorRow - 1, 152));
+}
+
+}  // namespace
