@@ -1,0 +1,96 @@
+// The installer's main sequence from the introduction to the closing page, run in a child
+// process with scripted keys, on a scratch drive C that holds the command interpreter.
+#include "installer/driver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "installer/prompts.h"
+#include "tests/host/scratch.h"
+#include "tests/installer/screen_dump.h"
+
+namespace {
+
+constexpr std::uint8_t WhiteOnBlue = 0x1F;
+constexpr std::uint8_t GreenOnBlue = 0x12;
+
+// The drive C folder the child runs on; set before each run.
+std::string DriveC;
+
+// The installer as it is started from the distribution disk.
+void RunFromTheDistribution() {
+  setenv("JOTTA_DRIVE_C", DriveC.c_str(), 1);
+  unsetenv("JOTTA_PRN");
+  if (chdir(JOTTA_DIST_DIR) != 0) std::_Exit(98);
+  RunInstaller();
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetScreen();
+    DriveC = scratch_.Path().string();
+    std::filesystem::create_directories(scratch_ / "DOS");
+    std::filesystem::copy_file(std::filesystem::path(JOTTA_DIST_DIR) / "DOS" / "COMMAND.COM",
+                               scratch_ / "DOS" / "COMMAND.COM");
+  }
+  ScratchFolder scratch_;
+};
+
+struct StopCase {
+  std::string_view keys;         // up to and including STOP
+  std::string_view promptShown;  // the prompt on row 23 of the last screen, up to the answer
+};
+
+TEST_F(DriverTest, StopAtAQuestionEndsTheInstallerOnThatQuestionsScreen) {
+  const StopCase cases[] = {
+      {"y\ry\rstop\r", "What Drive["},
+      {"y\ry\r\rStop\r", "What Drive?["},
+      {"y\ry\r\r\rSTOP\r", "What Directory?"},
+      {"y\ry\r\r\r\rstop\r", "What Directory?"},
+      {"y\ry\r\r\r\r\rstop\r", "What File Name?["},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(std::string(c.keys));
+    const ScreenSnapshot screen = RunUntilExit(c.keys, RunFromTheDistribution);
+    EXPECT_TRUE(ShowsText(screen, 1, 23, c.promptShown, GreenOnBlue));
+    EXPECT_FALSE(std::filesystem::exists(scratch_ / "LOG")) << "nothing is made after STOP";
+  }
+}
+
+TEST_F(DriverTest, TheDefaultsRunToTheClosingPage) {
+  // Enter at every question; the AUTOEXEC.BAT step is not offered for C:\LOG; no manual.
+  const ScreenSnapshot screen = RunUntilExit("y\ry\r\r\r\r\r\rn\r", RunFromTheDistribution);
+  EXPECT_TRUE(MatchesGolden(screen, "closing_page"));
+  const HelpPage& closing = HelpPageAt(9);
+  for (int i = 1; i <= closing.count; ++i) {
+    const std::string_view line = closing.lines[i - 1];
+    EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(line.size() / 2), 7 + i, line, WhiteOnBlue));
+  }
+  EXPECT_EQ(screen.cursorColumn, 1);
+  EXPECT_EQ(screen.cursorRow, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(scratch_ / "LOG"));
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "AUTOEXEC.BAT"));
+}
+
+TEST_F(DriverTest, AnotherLogDirectoryIsOfferedTheAutoexecStep) {
+  // Log directory NOTES: the AUTOEXEC.BAT question comes; yes adds the line.
+  const ScreenSnapshot screen = RunUntilExit("y\ry\r\r\r\rnotes\r\ry\rn\r", RunFromTheDistribution);
+  EXPECT_TRUE(ShowsText(screen, 40 - 17, 8, "Great! You've now installed Jotta.", WhiteOnBlue));
+  EXPECT_TRUE(std::filesystem::is_directory(scratch_ / "NOTES"));
+  EXPECT_EQ(ReadBytes(scratch_ / "AUTOEXEC.BAT"), "SET LOGDIR=C:\\NOTES\\\r\n");
+}
+
+TEST_F(DriverTest, TheStepScreensFollowTheQuestions) {
+  // The manual question is the last screen before the closing page: ending the input there
+  // shows it, with the answers of the questions behind it.
+  const ScreenSnapshot screen = RunUntilExit("y\ry\r\r\r\r\r\r", RunFromTheDistribution);
+  EXPECT_TRUE(ShowsText(screen, 16, 8, "We can print a small manual.  Only about 8 pages.", WhiteOnBlue));
+  EXPECT_EQ(screen.Row(8).find("Great!"), std::string::npos);
+}
+
+}  // namespace
