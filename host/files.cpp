@@ -155,7 +155,7 @@ void WriteBytes(TextFile& file, std::string_view text, bool lineEnd) {
   if (file.device == DeviceKind::Printer) {
     char line[258];
     if (lineEnd && text.size() + 2 <= sizeof line) {
-      std::memcpy(line, text.data(), text.size());
+      if (!text.empty()) std::memcpy(line, text.data(), text.size());
       std::memcpy(line + text.size(), "\r\n", 2);
       text = std::string_view(line, text.size() + 2);
       lineEnd = false;

@@ -197,6 +197,25 @@ struct UnopenableCase {
   const char* logName;
 };
 
+// Case names for the test list, without the "\" and ";" that CTest's lists would eat.
+std::string CaseName(std::string_view text) {
+  std::string name;
+  for (char c : text) {
+    if (c == '\\') {
+      name += '/';
+    } else if (c == ';') {
+      name += "semicolon ";
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
+
+void PrintTo(const UnopenableCase& test, std::ostream* out) {
+  *out << CaseName(test.logDir) << CaseName(test.logName);
+}
+
 class UnopenableLogDeathTest : public LogTest, public ::testing::WithParamInterface<UnopenableCase> {};
 
 // The program ends with exit code 0 and nothing on the drive changes.
@@ -223,6 +242,10 @@ struct CommandLineCase {
   const char* log;      // the log in C:\LOG\ that gets the entry
   std::string content;  // its lines after the opening line and the header
 };
+
+void PrintTo(const CommandLineCase& test, std::ostream* out) {
+  for (const char* word : test.words) *out << CaseName(std::string_view(word).substr(0, 12)) << ' ';
+}
 
 class CommandLineTest : public LogTest, public ::testing::WithParamInterface<CommandLineCase> {};
 

@@ -40,7 +40,9 @@ class JottaTest : public ::testing::Test {
                                               {"PATH", "/usr/bin:/bin"},
                                               {"TZ", "UTC"},
                                               {"LANG", "C.UTF-8"},
-                                              {"TERM", "dumb"}};
+                                              {"TERM", "dumb"},
+                                              // faketime preloads itself ahead of a sanitizer build's runtime
+                                              {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
     for (const auto& [name, value] : env_) env[name] = value;
     std::vector<std::string> envStrings;
     for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
