@@ -30,6 +30,10 @@ void RunViewer() {
   Pager pager;
   pager.lineCount = static_cast<int>(file.lines.size());
 
+  // Clearing is what hands the terminal to the screen model.
+  SetTextColour(static_cast<int>(TextForeground));
+  SetBackground(static_cast<int>(TextBackground));
+  ClearScreen();
   Screen().cursorVisible = false;
   DrawView(file, pager);
   for (;;) {
@@ -39,8 +43,6 @@ void RunViewer() {
   }
 
   Screen().cursorVisible = true;
-  SetTextColour(static_cast<int>(TextForeground));
-  SetBackground(static_cast<int>(TextBackground));
   ClearScreen();
   EndProgram(0);
 }
