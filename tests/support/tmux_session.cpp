@@ -82,6 +82,10 @@ Session::Session(const Options& options) : rows_(options.rows) {
     std::ofstream out(config);
     // The pane stays after the program ends, so that its exit code and last screen can be read.
     out << "set -g remain-on-exit on\n"
+        // Without a text, tmux writes no "Pane is dead" line when the program ends; writing
+        // it scrolls the screen up a row whenever the cursor stands on the last one, and
+        // the program's last screen loses its top row.
+        << "set -g remain-on-exit-format \"\"\n"
         << "set -g default-terminal " << options.term << "\n"
         << "set -g status off\n"
         << "set -g history-limit 0\n"
@@ -206,16 +210,18 @@ int Session::WaitForExit(int timeoutMs) {
   for (;;) {
     std::string out =
         Tmux({"display-message", "-p", "-t", target_, "#{pane_dead} #{pane_dead_status} #{pane_dead_signal}"}).output;
-    if (out.starts_with("1")) {
-      int dead = 0;
-      int status = -1;
-      std::string signal;
-      std::istringstream in(out);
-      in >> dead >> status;
-      if (in >> signal && !signal.empty() && signal != "0" && std::isdigit(static_cast<unsigned char>(signal[0]))) {
-        return 128 + std::atoi(signal.c_str());
-      }
-      return status;
+    // The pane is dead once its terminal closes; the status follows when tmux has reaped
+    // the program.
+    int dead = 0;
+    std::string status;
+    std::string signal;
+    std::istringstream in(out);
+    in >> dead >> status >> signal;
+    if (dead == 1 && !signal.empty() && std::isdigit(static_cast<unsigned char>(signal[0])) && signal != "0") {
+      return 128 + std::atoi(signal.c_str());
+    }
+    if (dead == 1 && !status.empty() && std::isdigit(static_cast<unsigned char>(status[0]))) {
+      return std::atoi(status.c_str());
     }
     if (std::chrono::steady_clock::now() >= deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(PollMilliseconds));
