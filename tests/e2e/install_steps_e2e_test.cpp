@@ -1,0 +1,179 @@
+// The installer as a person meets it: the real INSTALL.EXE started from the distribution
+// disk (build/dist) in a tmux terminal of 80x25, every question answered, onto a scratch
+// drive C that holds COMMAND.COM at C:\DOS\COMMAND.COM, with the printer a scratch file.
+// Afterwards the installed L.EXE runs with the LOGDIR that the AUTOEXEC.BAT line sets, and
+// its entry lands in the log directory the installer made. A second run gives answers that
+// a shell would act on and shows that nothing ever ran them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const fs::path kDist = JOTTA_DIST_DIR;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What the printer gets from a manual: each line cut at 80 characters and ended with CR LF,
+// up to an end-of-file mark.
+std::string PrintedForm(const std::string& manual) {
+  std::string printed;
+  std::string line;
+  bool pending = false;
+  for (std::size_t i = 0; i < manual.size(); ++i) {
+    const char c = manual[i];
+    if (c == '\x1A') break;
+    if (c == '\r' && i + 1 < manual.size() && manual[i + 1] == '\n') continue;
+    if (c == '\n') {
+      printed += line.substr(0, 80) + "\r\n";
+      line.clear();
+      pending = false;
+      continue;
+    }
+    line += c;
+    pending = true;
+  }
+  if (pending) printed += line.substr(0, 80) + "\r\n";
+  return printed;
+}
+
+class InstallerE2e : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/jotta-install-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    scratch_ = pattern;
+    fs::create_directories(scratch_ / "c/DOS");
+    fs::copy_file(kDist / "DOS/COMMAND.COM", scratch_ / "c/DOS/COMMAND.COM");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
+  }
+
+  std::vector<std::pair<std::string, std::string>> Environment() const {
+    return {{"JOTTA_DRIVE_C", (scratch_ / "c").string()},
+            {"HOME", scratch_.string()},
+            {"JOTTA_PRN", (scratch_ / "printer.txt").string()},
+            {"LANG", "C.UTF-8"},
+            {"LC_ALL", "C.UTF-8"},
+            {"TZ", "UTC"},
+            {"LD_PRELOAD", kFakeTimeLibrary},
+            {"FAKETIME", "2026-12-22 14:30:00"}};
+  }
+  tmux::Options Installer() const {
+    tmux::Options options;
+    options.command = {(kDist / "INSTALL.EXE").string()};
+    options.environment = Environment();
+    options.workingDirectory = kDist.string();  // the distribution disk
+    return options;
+  }
+
+  // Waits for the screen to show `text`, then types `answer` and Enter.
+  static void Answer(tmux::Session& session, const std::string& text, const std::string& answer) {
+    ASSERT_TRUE(session.WaitForText(text)) << "waiting for " << text << "\n" << session.Dump();
+    if (!answer.empty()) session.Type(answer);
+    session.SendKeys({"Enter"});
+  }
+
+  fs::path scratch_;
+};
+
+TEST_F(InstallerE2e, InstallsEverythingAndTheInstalledLogbookWritesWhereAutoexecSays) {
+  {
+    tmux::Session session(Installer());
+    ASSERT_TRUE(session.Started());
+    Answer(session, "This program will install the Jotta system", "");
+    Answer(session, "Preview of Installation Options", "");
+    Answer(session, "What Drive[C]", "");
+    Answer(session, "What Drive?[C]", "");
+    Answer(session, "What Directory?", "util");
+    Answer(session, "What Directory?[LOG]", "notes");
+    Answer(session, "What File Name?[LIST]", "type");
+    Answer(session, "Do we change it?[Y]", "");
+    Answer(session, "Do we Print it?[Y]", "");
+    ASSERT_TRUE(session.WaitForText("Great! You've now installed Jotta.")) << session.Dump();
+    EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+  }
+
+  const fs::path c = scratch_ / "c";
+  EXPECT_TRUE(fs::is_directory(c / "NOTES"));
+  for (const char* name : {"JOTTA.EXE", "VIEW.EXE", "JOTTA.DOC", "L.EXE"}) {
+    EXPECT_TRUE(fs::exists(c / "UTIL" / name)) << name;
+  }
+  EXPECT_EQ(ReadAll(c / "UTIL/JOTTA.EXE"), ReadAll(kDist / "JOTTA.EXE"));
+  EXPECT_EQ(ReadAll(c / "UTIL/L.EXE"), ReadAll(kDist / "JOTTA.EXE"));
+  EXPECT_EQ(ReadAll(c / "UTIL/JOTTA.DOC"), ReadAll(kDist / "JOTTA.DOC"));
+  EXPECT_EQ(ReadAll(c / "UTIL/V.BAT"),
+            "if x%1 == x? goto d\r\nif x%1 == x goto a\r\ngoto b\r\n:d\r\ndir C:\\NOTES\\*.*\r\ngoto fin\r\n:a\r\n"
+            "TYPE C:\\NOTES\\main.log\r\ngoto fin\r\n:b\r\nTYPE C:\\NOTES\\%1\r\n:fin\r\n");
+  EXPECT_EQ(ReadAll(c / "UTIL/P.BAT"),
+            "if x%1 == x goto a\r\ngoto b\r\n:a\r\nprint C:\\NOTES\\main.log\r\ngoto c\r\n:b\r\n"
+            "print C:\\NOTES\\%1\r\n:c\r\n");
+  const std::string autoexec = ReadAll(c / "AUTOEXEC.BAT");
+  EXPECT_EQ(autoexec, "SET LOGDIR=C:\\NOTES\\\r\n");
+  EXPECT_EQ(ReadAll(scratch_ / "printer.txt"), PrintedForm(ReadAll(kDist / "JOTTA.DOC")));
+
+  // The logbook as the next start of the computer would run it: LOGDIR from the SET line.
+  const std::string prefix = "SET LOGDIR=";
+  ASSERT_EQ(autoexec.rfind(prefix, 0), 0u);
+  const std::string logDir = autoexec.substr(prefix.size(), autoexec.find('\r') - prefix.size());
+  tmux::Options logbook;
+  logbook.command = {(c / "UTIL/L.EXE").string(), "installed", "fine"};
+  logbook.environment = Environment();
+  logbook.environment.emplace_back("LOGDIR", logDir);
+  logbook.workingDirectory = c.string();
+  {
+    tmux::Session session(logbook);
+    ASSERT_TRUE(session.Started());
+    EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+  }
+  EXPECT_EQ(ReadAll(c / "NOTES/MAIN.LOG"),
+            "Opening the new file MAIN.LOG . \r\n===== 12/22/2026 02:30 PM=====\r\n14:30 installed fine\r\n");
+  EXPECT_FALSE(fs::exists(c / "LOG"));
+}
+
+// Upper-casing answers leaves a shell's redirection and separators as they are: had any
+// command line gone through a shell, a file named PWNED would appear.
+TEST_F(InstallerE2e, AnswersAShellWouldRunNeverReachOne) {
+  {
+    tmux::Session session(Installer());
+    ASSERT_TRUE(session.Started());
+    Answer(session, "This program will install the Jotta system", "");
+    Answer(session, "Preview of Installation Options", "");
+    Answer(session, "What Drive[C]", "");
+    Answer(session, "What Drive?[C]", "");
+    Answer(session, "What Directory?", "x>pwned;>pwned2&");
+    Answer(session, "What Directory?[LOG]", "y|>pwned3");
+    Answer(session, "What File Name?[LIST]", "$(>pwned4)");
+    // Neither directory can be made: go on each time.
+    Answer(session, "Can not make the directory C:\\Y|>PWNED3", "n");
+    Answer(session, "Can not make the directory C:\\X>PWNED;>PWNED2&", "n");
+    // The copies fail inside COMMAND.COM without a sign; the batch files cannot be written.
+    ASSERT_TRUE(session.WaitForText("Runtime error 003 at ")) << session.Dump();
+    EXPECT_EQ(session.WaitForExit(), 3) << session.Dump();
+  }
+  for (const fs::path& root : {scratch_, kDist}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      EXPECT_EQ(entry.path().filename().string().find("PWNED"), std::string::npos) << entry.path();
+      EXPECT_EQ(entry.path().filename().string().find("pwned"), std::string::npos) << entry.path();
+    }
+  }
+}
+
+}  // namespace
