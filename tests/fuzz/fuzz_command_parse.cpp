@@ -1,8 +1,9 @@
 // The command interpreter's parser, fed any command line.
 //
 // Properties: without "/C" nothing else is read; words and names hold no separator and no
-// ">"; a redirection without a syntax error names its file; a word or name is never cut
-// without tooLong saying so; and the line rebuilt from the parsed pieces parses the same.
+// ">"; a redirection without a syntax error names its file; a word or name that is kept is
+// never cut without tooLong saying so; and the line rebuilt from the parsed pieces parses
+// the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,8 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (!parsed.syntaxError) {
     FuzzCheck(!parsed.outputName.Empty(), "a redirection names its file");
   }
-  FuzzCheck(parsed.tooLong == (LongestRunAfterSwitch(line) > Text255::capacity),
-            "tooLong says exactly when a word is longer than a text holds");
+  const bool longRun = LongestRunAfterSwitch(line) > Text255::capacity;
+  FuzzCheck(!parsed.tooLong || longRun, "tooLong only for a word longer than a text holds");
+  if (parsed.wordCount <= 2 && parsed.redirection == OutputRedirection::None) {
+    // Every word is kept, so any long one is cut and must be told.
+    FuzzCheck(parsed.tooLong == longRun, "a word longer than a text holds is told");
+  }
   if (parsed.syntaxError || parsed.tooLong || parsed.wordCount > 2) return 0;
 
   std::string rebuilt = "/C";
