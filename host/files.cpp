@@ -54,8 +54,8 @@ void CloseIfOpen(TextFile& file) {
   if (file.mode != FileMode::Closed) CloseFile(file);
 }
 
-// Maps the file's name; on success the file is ready to be opened as `kind` says. Gives
-// false (with the code pending) when the name maps onto nothing.
+// Maps the file's name onto the host; gives false, with the code pending, when it maps onto
+// nothing.
 bool MapName(TextFile& file, HostPath& host) {
   host = MapDosPath(file.name.View().substr(0, 79));
   if (host.error != 0) {
@@ -129,6 +129,10 @@ bool WriteAll(int fd, iovec* pieces, int count) {
     if (wrote < 0) {
       if (errno == EINTR) continue;
       FailWithErrno(errno);
+      return false;
+    }
+    if (wrote == 0) {
+      SetIoError(101);
       return false;
     }
     auto left = static_cast<std::size_t>(wrote);
