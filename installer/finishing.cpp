@@ -23,6 +23,21 @@ constexpr int Blue = 1;
 constexpr int Green = 2;
 constexpr int Red = 4;
 
+constexpr std::size_t MaxFileName = 79;
+
+// Names `file` `first` + `second`; false, with code 3 pending (a path DOS cannot reach), when
+// the name is longer than a file name holds, as the cut name would be another file's.
+bool AssignWholeName(TextFile& file, std::string_view first, std::string_view second) {
+  if (first.size() + second.size() > MaxFileName) {
+    SetIoError(3);
+    return false;
+  }
+  Text80 name = first;
+  name.Append(second);
+  AssignFile(file, name);
+  return true;
+}
+
 // One manual line on its way to the printer; the rest of a longer line is skipped.
 Text80 ManualLine;
 
@@ -63,15 +78,17 @@ void UpdateAutoexec() {
   MoveCursor(20, 23);
   if (!AskYesNo()) return;
 
-  Text255 name = answers.bootDrive;
-  name.Append("\\AUTOEXEC.BAT");
-  AssignFile(AuxFile, name);
-  OpenForAppending(AuxFile);
+  const bool named = AssignWholeName(AuxFile, answers.bootDrive, "\\AUTOEXEC.BAT");
+  if (named) OpenForAppending(AuxFile);
   if (IoResult() != 0) {
     WriteCentred(17, Red, Blue, "There isn't an AUTOEXEC.BAT on that drive, Making one now");
     // Not checked here: a creation that fails leaves its code pending, so the SET line's
     // write does nothing and its check ends the installer with that code.
-    CreateFile(AuxFile);
+    if (named) {
+      CreateFile(AuxFile);
+    } else {
+      SetIoError(3);
+    }
   } else {
     std::string_view lineEnd = LineEndNeededBefore(AuxFile.name);
     if (!lineEnd.empty()) {
@@ -96,10 +113,7 @@ void PrintManual() {
   MoveCursor(17, 23);
   if (!AskYesNo()) return;
 
-  Text255 name = Answers().programDir;
-  name.Append("\\JOTTA.DOC");
-  AssignFile(AuxFile, name);
-  OpenForReading(AuxFile);
+  if (AssignWholeName(AuxFile, Answers().programDir, "\\JOTTA.DOC")) OpenForReading(AuxFile);
   MustSucceed();
   AssignFile(OutFile, "PRN");
   CreateFile(OutFile);

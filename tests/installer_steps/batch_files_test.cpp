@@ -99,3 +99,39 @@ TEST_F(StepsTest, AMissingProgramDirectoryEndsWithTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program directory whose V.BAT name passes the 79 characters a file name holds would be
+// cut to another name ("...\v.b"); it ends with the report and writes nothing.
+struct LongDirCase {
+  std::string lastFolder;
+  bool written;
+};
+
+TEST_F(StepsTest, ABatchNameLongerThanAFileNameHoldsIsNeverCut) {
+  const LongDirCase cases[] = {{"HHHHHHH", true}, {"HHHHHHHH", false}};
+  for (const LongDirCase& c : cases) {
+    std::string dos = "C:";
+    std::string host;
+    for (const char* name : {"AAAAAAAA", "BBBBBBBB", "CCCCCCCC", "DDDDDDDD", "EEEEEEEE", "FFFFFFFF", "GGGGGGGG"}) {
+      dos += std::string("\\") + name;
+      host += std::string(name) + "/";
+    }
+    dos += "\\" + c.lastFolder;
+    host += c.lastFolder;
+    SCOPED_TRACE(dos);
+    steps::fs::create_directories(C(host));
+    Answers().programDir.Assign(dos);
+    if (c.written) {
+      WriteViewBatch();
+      EXPECT_EQ(steps::ReadBytes(C(host) / "V.BAT"), LogAndList);
+    } else {
+      ScreenSnapshot screen = EndsWith("", [] { WriteViewBatch(); }, 3);
+      EXPECT_TRUE(steps::ShowsReport(screen, 1, 3));
+      EXPECT_TRUE(steps::Listing(C(host)).empty());
+    }
+  }
+}
+
+}  // namespace

@@ -236,3 +236,19 @@ TEST_F(StepsTest, APrinterNotReadyEndsWithTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StepsTest, AManualNameLongerThanAFileNameHoldsIsNeverCut) {
+  // 70 characters and "\JOTTA.DOC" make 80: cut to 79 it would name JOTTA.DO.
+  const std::string programDir = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHH";
+  ASSERT_EQ(programDir.size(), 70u);
+  const steps::fs::path folder = C("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHH");
+  steps::WriteBytes(folder / "JOTTA.DO", "another file\r\n");
+  Answers().programDir.Assign(programDir);
+  ScreenSnapshot screen = EndsWith("\r", [] { PrintManual(); }, 3);
+  EXPECT_TRUE(steps::ShowsReport(screen, screen.cursorRow - 1, 3));
+  EXPECT_FALSE(steps::fs::exists(scratch_ / "printed.txt"));
+}
+
+}  // namespace
