@@ -36,6 +36,7 @@ syscalls() {
 }
 true_kb=$(peak_kb /bin/true)
 entry_kb=$(peak_kb "$jotta" "${words[@]}")
+big_kb=$(peak_kb "$jotta" :BIG.LOG "${words[@]}")
 true_calls=$(syscalls /bin/true)
 entry_calls=$(syscalls "$jotta" "${words[@]}")
 big_calls=$(syscalls "$jotta" :BIG.LOG "${words[@]}")
@@ -54,7 +55,7 @@ section=$(mktemp)
   echo "|:---|---:|---:|"
   echo "| \`/bin/true\` | ${true_kb} KiB | ${true_calls} |"
   echo "| \`JOTTA.EXE ${words[*]}\` | ${entry_kb} KiB | ${entry_calls} |"
-  echo "| \`JOTTA.EXE :BIG.LOG ${words[*]}\` (1 GiB log) | | ${big_calls} |"
+  echo "| \`JOTTA.EXE :BIG.LOG ${words[*]}\` (1 GiB log) | ${big_kb} KiB | ${big_calls} |"
   echo "<!-- entry:end -->"
 } > "$section"
 rm -f "$results"
