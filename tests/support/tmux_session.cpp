@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cctype>
@@ -209,19 +210,28 @@ int Session::WaitForExit(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     std::string out =
-        Tmux({"display-message", "-p", "-t", target_, "#{pane_dead} #{pane_dead_status} #{pane_dead_signal}"}).output;
+        Tmux({"display-message", "-p", "-t", target_, "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}:"}).output;
     // The pane is dead once its terminal closes; the status follows when tmux has reaped
     // the program.
-    int dead = 0;
+    std::string dead;
     std::string status;
     std::string signal;
     std::istringstream in(out);
-    in >> dead >> status >> signal;
-    if (dead == 1 && !signal.empty() && std::isdigit(static_cast<unsigned char>(signal[0])) && signal != "0") {
+    std::getline(in, dead, ':');
+    std::getline(in, status, ':');
+    std::getline(in, signal, ':');
+    if (dead == "1" && !signal.empty() && std::isdigit(static_cast<unsigned char>(signal[0])) && signal != "0") {
       return 128 + std::atoi(signal.c_str());
     }
-    if (dead == 1 && !status.empty() && std::isdigit(static_cast<unsigned char>(status[0]))) {
+    if (dead == "1" && !status.empty() && std::isdigit(static_cast<unsigned char>(status[0]))) {
       return std::atoi(status.c_str());
+    }
+    if (dead == "1") {
+      // Dead but not reaped: tmux can miss a SIGCHLD (a known race with the utmp helper it
+      // uses); another one makes it collect the exit status.
+      const std::string server = Tmux({"display-message", "-p", "#{pid}"}).output;
+      const int pid = std::atoi(server.c_str());
+      if (pid > 0) ::kill(pid, SIGCHLD);
     }
     if (std::chrono::steady_clock::now() >= deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(PollMilliseconds));
