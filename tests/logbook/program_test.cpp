@@ -231,10 +231,16 @@ TEST_F(JottaTest, ASwitchToAnUnopenableLogKeepsTheLinesBeforeIt) {
   EXPECT_TRUE(outcome.output.ends_with(kError)) << outcome.output;
   EXPECT_EQ(Log(), NewLog("MAIN.LOG") + " 9:05 before the switch\r\n");
 
+  // An empty name, typed or on the command line, names the folder itself.
+  const Outcome typed = Run({}, "1990-07-30 09:05:00", ": some text\n");
+  EXPECT_EQ(typed.exitCode, 0);
+  EXPECT_TRUE(typed.output.ends_with(kError)) << typed.output;
   const Outcome lone = Run({":", "entry"});
   EXPECT_EQ(lone.exitCode, 0);
   EXPECT_EQ(lone.output, kError);
   EXPECT_EQ(Log(), NewLog("MAIN.LOG") + " 9:05 before the switch\r\n");
+  EXPECT_TRUE(fs::is_regular_file(c_ / "LOG" / "MAIN.LOG"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(c_ / "LOG"), fs::directory_iterator{}), 1);
 }
 
 // On the real clock: a faked one stamps a file only when it is closed, and a logbook that
