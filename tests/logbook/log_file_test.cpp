@@ -192,6 +192,16 @@ TEST_F(LogTest, AnEarlierFailedWriteNeverRecreatesTheLog) {
   EXPECT_EQ(Log().find("Opening"), std::string::npos);
 }
 
+// Another logbook made the log between this one's open and its create: it is appended to.
+TEST_F(LogTest, CreatingALogThatAppearedMeanwhileAppendsToIt) {
+  WriteBytes(c_ / "LOG" / "MAIN.LOG", "made by the other logbook\r\n");
+  AssignFile(Logbook().logFile, "C:\\LOG\\MAIN.LOG");
+  CreateLog();
+  Entry("mine");
+  Close();
+  EXPECT_EQ(Log(), "made by the other logbook\r\n 9:05 mine\r\n");
+}
+
 struct UnopenableCase {
   const char* logDir;
   const char* logName;
