@@ -219,7 +219,7 @@ int Copy(std::string_view sourceName, std::string_view destinationName) {
     if (CopyToDevice(sourceFd, target.device)) {
       copied = 1;
     } else {
-      Say("Write fault error writing device PRN");
+      Say(target.device == DeviceKind::Printer ? "Write fault error writing device PRN" : "Read fault error");
     }
   } else {
     struct stat targetInfo {};

@@ -168,6 +168,27 @@ TEST(CommandCom, AFailedCopyLeavesTheOldDestinationWhole) {
   EXPECT_NE(run.output.find("0 File(s) copied"), std::string::npos) << run.output;
 }
 
+struct DeviceCase {
+  std::string destination;
+  std::string printed;  // what the printer file holds afterwards
+};
+
+TEST(CommandCom, CopiesToTheDevices) {
+  const DeviceCase cases[] = {{"PRN", "raw\r\nbytes\x1A"}, {"c:\\prn:", "raw\r\nbytes\x1A"}, {"NUL", ""}, {"nul:", ""}};
+  for (const DeviceCase& c : cases) {
+    steps::Scratch scratch;
+    steps::WriteBytes(scratch / "dist/A.TXT", "raw\r\nbytes\x1A");
+    steps::fs::create_directories(scratch / "c");
+    steps::ChildResult run = steps::RunChild(CommandCom, {"/C COPY A.TXT " + c.destination}, scratch / "dist",
+                                             {{"JOTTA_DRIVE_C", (scratch / "c").string()},
+                                              {"JOTTA_PRN", (scratch / "printer.txt").string()}});
+    EXPECT_EQ(run.output, Copied) << c.destination;
+    EXPECT_EQ(steps::ReadBytes(scratch / "printer.txt"), c.printed) << c.destination;
+    EXPECT_EQ(steps::Listing(scratch / "dist"), std::vector<std::string>{"A.TXT"}) << c.destination;
+    EXPECT_EQ(steps::Listing(scratch / "c"), std::vector<std::string>{}) << c.destination;
+  }
+}
+
 // Lines a shell would have run: each would make the file PWNED if anything handed it on.
 TEST(CommandCom, NoLineEverReachesAShell) {
   const std::string hostile[] = {
