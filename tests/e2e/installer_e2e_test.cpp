@@ -213,8 +213,8 @@ TEST_F(InstallerInTmux, StopAtAQuestionLeavesItsScreenAndEndsWithExitCodeZero) {
     }
     ASSERT_TRUE(session.WaitForRow(23, Prompts[c.question])) << session.Dump();
     Answer(session, "STOP");
-    EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
-    EXPECT_EQ(tmux::TrimRight(session.Row(23)), c.prompt) << session.Dump();
+    EXPECT_EQ(session.WaitForExit(), 0) << "row 23 reads \"" << session.Row(23) << "\"";
+    EXPECT_EQ(tmux::TrimRight(session.Row(23)), c.prompt);
     EXPECT_EQ(tmux::TrimRight(session.Row(1)), Title);
     EXPECT_TRUE(fs::is_empty(drive_)) << "nothing is made after STOP";
   }
