@@ -2,6 +2,7 @@
 // date headers, the end mark, a log that cannot be opened, and the command-line entry.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -32,6 +33,16 @@ std::time_t Moment(int year, int month, int day, int hour, int minute) {
 
 void At(int year, int month, int day, int hour, int minute) { PinClockForTest(Moment(year, month, day, hour, minute)); }
 
+// The logbook ends the process with code 0 where it gives up: a test that ends that way by
+// surprise must fail, not pass.
+bool& InsideTest() {
+  static bool inside = false;
+  return inside;
+}
+void FailASurpriseEnd() {
+  if (InsideTest()) _exit(99);
+}
+
 // Drive C is a scratch folder holding an empty LOG folder; LogDirPath is C:\LOG\.
 class LogTest : public ::testing::Test {
  protected:
@@ -43,8 +54,12 @@ class LogTest : public ::testing::Test {
     Logbook().logName.Assign("MAIN.LOG");
     (void)IoResult();
     At(1990, 7, 30, 9, 5);
+    static const bool registered = std::atexit(FailASurpriseEnd) == 0;
+    EXPECT_TRUE(registered);
+    InsideTest() = true;
   }
   void TearDown() override {
+    InsideTest() = false;
     if (Logbook().logFile.mode != FileMode::Closed) CloseFile(Logbook().logFile);
     (void)IoResult();
     UnpinClockForTest();
@@ -233,7 +248,12 @@ TEST_P(UnopenableLogDeathTest, EndsWithCodeZeroAndChangesNothing) {
   fs::create_directory(c_ / "LOG" / "MAIN.LOG");
   WriteBytes(c_ / "LOG" / "MAIN.LOG" / "inside.txt", "kept\r\n");
   Logbook().logDirPath.Assign(GetParam().logDir);
-  EXPECT_EXIT(Open(GetParam().logName), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        InsideTest() = false;
+        Open(GetParam().logName);
+      },
+      ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadBytes(c_ / "LOG" / "MAIN.LOG" / "inside.txt"), "kept\r\n");
   std::vector<std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(c_.Path())) entries.push_back(entry.path().string());
