@@ -73,11 +73,14 @@ void SetHooks() {
   SetChildHook(ChildHook);
 }
 
+void Render();
+
 void HandBack() {
   ConsoleState& console = Console();
   LeaveRawMode();
   if (console.taken) {
-    PresentScreen();
+    // The last frame and the hand-back go out in one write.
+    Render();
     AppendHandBack(console.front, console.out);
     console.out.Flush();
     console.taken = false;
@@ -399,9 +402,11 @@ void ResetConsoleForTest() {
   console.inputEnded = false;
 }
 
-void PresentScreen() {
+namespace {
+
+// Brings the front buffer up to the model into the output buffer, without writing it.
+void Render() {
   ConsoleState& console = Console();
-  if (!console.taken) return;
   int columns = ScreenColumns;
   int rows = ScreenRows;
   TerminalSize(columns, rows);
@@ -414,6 +419,14 @@ void PresentScreen() {
     drawsCells = screen.cells[i] != (console.front.valid ? console.front.cells[i] : Cell{});
   }
   RenderFrame(screen, console.front, drawsCells ? LoadTerminalCaps() : plainCaps, columns, rows, console.out);
+}
+
+}  // namespace
+
+void PresentScreen() {
+  ConsoleState& console = Console();
+  if (!console.taken) return;
+  Render();
   console.out.Flush();
   AppendHandBack(console.front, console.out);
   SetSignalHandBack(console.out.View());

@@ -76,6 +76,22 @@ void AppendGlyph(std::uint8_t c, const TerminalCaps& caps, TerminalOutput& out) 
   }
 }
 
+// The cursor from where the front buffer has it to (column, row): one column back is a
+// backspace and column 1 of the same row a carriage return, else the full move.
+void AppendShortMove(const FrontBuffer& front, int column, int row, TerminalOutput& out) {
+  if (front.cursorRow == row && front.cursorColumn > 0) {
+    if (column == front.cursorColumn - 1) {
+      out.Append('\b');
+      return;
+    }
+    if (column == 1) {
+      out.Append('\r');
+      return;
+    }
+  }
+  AppendCursorMove(column, row, out);
+}
+
 bool CellShows(const Cell& cell) { return (cell.character != ' ' && cell.character != 0) || (cell.attribute & 0x70u) != 0; }
 
 }  // namespace
@@ -151,7 +167,7 @@ void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCa
       if (want == front.cells[index]) continue;
       if (row == rows && column == columns && !caps.lastCellSafe) continue;
       if (front.cursorRow != row || front.cursorColumn != column) {
-        AppendCursorMove(column, row, out);
+        AppendShortMove(front, column, row, out);
         front.cursorColumn = column;
         front.cursorRow = row;
       }
@@ -174,7 +190,7 @@ void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCa
     const int column = std::min(screen.cursorColumn, shownColumns);
     const int row = std::min(screen.cursorRow, shownRows);
     if (front.cursorColumn != column || front.cursorRow != row) {
-      AppendCursorMove(column, row, out);
+      AppendShortMove(front, column, row, out);
       front.cursorColumn = column;
       front.cursorRow = row;
     }
@@ -182,11 +198,14 @@ void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCa
 }
 
 void AppendHandBack(const FrontBuffer& front, TerminalOutput& out) {
-  out.Append("\x1b[0m");
+  if (front.attribute != 0x07) out.Append("\x1b[0m");
   if (!front.cursorVisible) out.Append("\x1b[?25h");
+  const auto moveTo = [&](int row) {
+    if (front.cursorColumn != 1 || front.cursorRow != row) AppendCursorMove(1, row, out);
+  };
   const bool small = front.columns < ScreenColumns || front.rows < ScreenRows - 1;
   if (small) {
-    AppendCursorMove(1, std::max(front.rows, 1), out);
+    moveTo(std::max(front.rows, 1));
     out.Append("\r\n");
     return;
   }
@@ -201,11 +220,11 @@ void AppendHandBack(const FrontBuffer& front, TerminalOutput& out) {
     }
   }
   if (last == 0) {
-    AppendCursorMove(1, 1, out);
+    moveTo(1);
   } else if (last < front.rows) {
-    AppendCursorMove(1, last + 1, out);
+    moveTo(last + 1);
   } else {
-    AppendCursorMove(1, front.rows, out);
+    moveTo(front.rows);
     out.Append("\r\n");
   }
 }

@@ -71,7 +71,7 @@ void AppendAttribute(std::uint8_t attribute, const TerminalCaps& caps, TerminalO
 void AppendCursorMove(int column, int row, TerminalOutput& out);
 // The bytes that hand the terminal back after the last frame: colours reset, cursor shown,
 // the cursor on the row below the last one that shows something (at the top left when
-// nothing shows).
+// nothing shows). Only what `front` says is not so already is sent.
 void AppendHandBack(const FrontBuffer& front, TerminalOutput& out);
 
 // The fixed start of a frame that takes the terminal: colours reset, screen cleared.

@@ -71,7 +71,17 @@ TEST_F(RenderTest, ClearedCellsAreSentAsBlanks) {
   Put(1, 1, ' ');
   Put(2, 1, ' ');
   screen_.cursorColumn = 1;
-  EXPECT_EQ(Frame(), "\x1b[H  \x1b[H");
+  EXPECT_EQ(Frame(), "\r  \r");
+}
+
+TEST_F(RenderTest, BackspaceEchoIsThreeBytes) {
+  Put(6, 23, 'a');
+  screen_.cursorColumn = 7;
+  screen_.cursorRow = 23;
+  Frame();
+  Put(6, 23, ' ');
+  screen_.cursorColumn = 6;
+  EXPECT_EQ(Frame(), "\b \b");
 }
 
 TEST_F(RenderTest, RightEdgeLeavesTheCursorUnknown) {
@@ -90,7 +100,7 @@ TEST_F(RenderTest, Row25IsNotDrawnOnAn80x24Terminal) {
   screen_.cursorRow = 25;
   const std::string bytes = Frame(80, 24);
   EXPECT_EQ(bytes.find('z'), std::string::npos);
-  EXPECT_EQ(bytes, "\x1b[24Hy\x1b[24H");
+  EXPECT_EQ(bytes, "\x1b[24Hy\b");
 }
 
 TEST_F(RenderTest, LargerTerminalShowsTheTopLeft) {
@@ -214,17 +224,23 @@ struct HandBackCase {
   int row;  // the last row that shows something, 0 for none
   int rows;
   bool hidden;
+  int attribute;  // the colour the terminal is left in
+  std::pair<int, int> cursor;
   std::string bytes;
 };
 
-TEST(RenderHandBack, LeavesTheCursorBelowWhatShows) {
+TEST(RenderHandBack, LeavesTheCursorBelowWhatShowsSendingOnlyWhatIsNeeded) {
   const HandBackCase cases[] = {
-      {"cleared", 0, 25, false, "\x1b[0m\x1b[H"},
-      {"prompt", 23, 25, false, "\x1b[0m\x1b[24H"},
-      {"error line", 24, 25, false, "\x1b[0m\x1b[25H"},
-      {"full", 25, 25, false, "\x1b[0m\x1b[25H\r\n"},
-      {"80x24", 24, 24, false, "\x1b[0m\x1b[24H\r\n"},
-      {"hidden cursor", 0, 25, true, "\x1b[0m\x1b[?25h\x1b[H"},
+      {"cleared", 0, 25, false, 0x07, {1, 1}, ""},
+      {"cleared, cursor elsewhere", 0, 25, false, 0x07, {6, 23}, "\x1b[H"},
+      {"prompt", 23, 25, false, 0x07, {6, 23}, "\x1b[24H"},
+      {"in colour", 23, 25, false, 0x1F, {6, 23}, "\x1b[0m\x1b[24H"},
+      {"colour unknown", 23, 25, false, -1, {0, 0}, "\x1b[0m\x1b[24H"},
+      {"already there", 23, 25, false, 0x07, {1, 24}, ""},
+      {"error line", 24, 25, false, 0x07, {1, 24}, "\x1b[25H"},
+      {"full", 25, 25, false, 0x07, {3, 3}, "\x1b[25H\r\n"},
+      {"80x24", 24, 24, false, 0x07, {1, 24}, "\r\n"},
+      {"hidden cursor", 0, 25, true, 0x07, {1, 1}, "\x1b[?25h"},
   };
   for (const HandBackCase& c : cases) {
     auto front = std::make_unique<FrontBuffer>();
@@ -232,6 +248,9 @@ TEST(RenderHandBack, LeavesTheCursorBelowWhatShows) {
     front->columns = 80;
     front->rows = c.rows;
     front->cursorVisible = !c.hidden;
+    front->attribute = c.attribute;
+    front->cursorColumn = c.cursor.first;
+    front->cursorRow = c.cursor.second;
     if (c.row > 0) front->cells[CellIndex(3, c.row)].character = 'x';
     TerminalOutput out(-1);
     AppendHandBack(*front, out);
