@@ -20,8 +20,9 @@
 
 // The adapter settings that InitScreen chooses. A terminal has no adapter: the video segment
 // is B800h (colour) unless JOTTA_VIDEO=MONO (any case) asks for a monochrome screen (B000h), and there
-// is never a retrace to wait for, so retraceWait stays false. The terminal's own colour
-// support is the console's business and does not change what is stored here.
+// is never a retrace to wait for, so retraceWait stays false (every store still passes the
+// branch that would wait, which does nothing). The terminal's own colour support is the
+// console's business and does not change what is stored here.
 struct ScreenWriterState {
   std::uint16_t videoSegment = 0xB800;
   bool retraceWait = false;
