@@ -220,4 +220,18 @@ TEST_F(InstallerInTmux, StopAtAQuestionLeavesItsScreenAndEndsWithExitCodeZero) {
   }
 }
 
+TEST_F(InstallerInTmux, CtrlBreakAtAPromptEndsWithExitCode255) {
+  tmux::Session session(InstallOptions());
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(24, "Shall we continue ?[Y]")) << session.Dump();
+  Answer(session, "");
+  ASSERT_TRUE(session.WaitForText("Preview of Installation Options")) << session.Dump();
+  Answer(session, "");
+  ASSERT_TRUE(session.WaitForRow(23, Prompts[0])) << session.Dump();
+  session.Type("d");
+  session.SendKeys({"C-c"});
+  EXPECT_EQ(session.WaitForExit(), 255) << "row 23 reads \"" << session.Row(23) << "\"";
+  EXPECT_TRUE(fs::is_empty(drive_));
+}
+
 }  // namespace
