@@ -76,9 +76,12 @@ void AppendGlyph(std::uint8_t c, const TerminalCaps& caps, TerminalOutput& out) 
   }
 }
 
-// The cursor from where the front buffer has it to (column, row): one column back is a
-// backspace and column 1 of the same row a carriage return, else the full move.
-void AppendShortMove(const FrontBuffer& front, int column, int row, TerminalOutput& out) {
+// The cursor from where the front buffer has it to (column, row) in the fewest bytes: one
+// column back is a backspace, column 1 of the same row a carriage return, a few cells
+// forward that already show what they should in the current colour are written again;
+// else the full move.
+void AppendShortMove(const FrontBuffer& front, const TerminalCaps& caps, int column, int row, TerminalOutput& out) {
+  constexpr int MaxRewrite = 3;
   if (front.cursorRow == row && front.cursorColumn > 0) {
     if (column == front.cursorColumn - 1) {
       out.Append('\b');
@@ -87,6 +90,17 @@ void AppendShortMove(const FrontBuffer& front, int column, int row, TerminalOutp
     if (column == 1) {
       out.Append('\r');
       return;
+    }
+    if (column > front.cursorColumn && column - front.cursorColumn <= MaxRewrite) {
+      bool same = true;
+      for (int c = front.cursorColumn; c < column && same; ++c) {
+        const Cell& cell = front.cells[CellIndex(c, row)];
+        same = cell.attribute == front.attribute && cell.character >= 32 && cell.character < 127;
+      }
+      if (same) {
+        for (int c = front.cursorColumn; c < column; ++c) AppendGlyph(front.cells[CellIndex(c, row)].character, caps, out);
+        return;
+      }
     }
   }
   AppendCursorMove(column, row, out);
@@ -167,7 +181,7 @@ void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCa
       if (want == front.cells[index]) continue;
       if (row == rows && column == columns && !caps.lastCellSafe) continue;
       if (front.cursorRow != row || front.cursorColumn != column) {
-        AppendShortMove(front, column, row, out);
+        AppendShortMove(front, caps, column, row, out);
         front.cursorColumn = column;
         front.cursorRow = row;
       }
@@ -190,7 +204,7 @@ void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCa
     const int column = std::min(screen.cursorColumn, shownColumns);
     const int row = std::min(screen.cursorRow, shownRows);
     if (front.cursorColumn != column || front.cursorRow != row) {
-      AppendShortMove(front, column, row, out);
+      AppendShortMove(front, caps, column, row, out);
       front.cursorColumn = column;
       front.cursorRow = row;
     }

@@ -54,6 +54,16 @@ TEST_F(RenderTest, ATypedCharacterAtTheCursorIsOneByte) {
   EXPECT_EQ(Frame(), "a");
 }
 
+TEST_F(RenderTest, APromptWithATrailingBlankEndsWithTheBlankNotAMove) {
+  Frame();
+  for (char c : std::string("LOG: ")) {
+    Put(screen_.cursorColumn, 23, c);
+    ++screen_.cursorColumn;
+  }
+  screen_.cursorRow = 23;
+  EXPECT_EQ(Frame(), "\x1b[23HLOG: ");
+}
+
 TEST_F(RenderTest, ColourCodeOnlyWhenTheColourChanges) {
   Frame();
   Put(1, 1, 'a', 0x1F);
