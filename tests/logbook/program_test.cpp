@@ -1,5 +1,6 @@
-// JOTTA.EXE as a process: started on a scratch drive C under faketime, its output not a
-// terminal, typed lines taken from its standard input.
+// JOTTA.EXE as a process: started on a scratch drive C with its clock frozen by libfaketime
+// (preloaded directly: the faketime wrapper's semaphore sometimes fails when many start at
+// once), its output not a terminal, typed lines taken from its standard input.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,8 +30,8 @@ class JottaTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directory(c_ / "LOG"); }
 
-  // Runs JOTTA.EXE at `when` (faketime's form; empty: the real clock) with the words;
-  // `input` is its standard input.
+  // Runs JOTTA.EXE at the moment `when` ("1990-07-30 09:05:00", local time; empty: the
+  // real clock) with the words; `input` is its standard input.
   Outcome Run(const std::vector<std::string>& words, const std::string& when = "1990-07-30 09:05:00",
               const std::string& input = "") {
     const fs::path in = work_ / (tag_ + "stdin");
@@ -41,14 +42,17 @@ class JottaTest : public ::testing::Test {
                                               {"TZ", "UTC"},
                                               {"LANG", "C.UTF-8"},
                                               {"TERM", "dumb"},
-                                              // faketime preloads itself ahead of a sanitizer build's runtime
+                                              // libfaketime is preloaded ahead of a sanitizer build's runtime
                                               {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+    if (!when.empty()) {
+      env["LD_PRELOAD"] = JOTTA_LIBFAKETIME;
+      env["FAKETIME"] = when;
+    }
     for (const auto& [name, value] : env_) env[name] = value;
     std::vector<std::string> envStrings;
     for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
     for (const std::string& name : unset_) std::erase_if(envStrings, [&](const std::string& s) { return s.starts_with(name + "="); });
-    std::vector<std::string> args = {"/usr/bin/faketime", when, kJotta};
-    if (when.empty()) args = {kJotta};
+    std::vector<std::string> args = {kJotta};
     args.insert(args.end(), words.begin(), words.end());
 
     std::vector<char*> argv;
