@@ -74,7 +74,9 @@ class InstallerE2e : public testing::Test {
             {"LC_ALL", "C.UTF-8"},
             {"TZ", "UTC"},
             {"LD_PRELOAD", kFakeTimeLibrary},
-            {"FAKETIME", "2026-12-22 14:30:00"}};
+            {"FAKETIME", "2026-12-22 14:30:00"},
+            // The sanitizer build's runtime would refuse to start behind the preloaded clock.
+            {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   }
   tmux::Options Installer() const {
     tmux::Options options;
