@@ -8,11 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "host/files.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -21,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string scratchFolder;
 std::string hostFile;
 
 std::string ReadAll(const std::string& path) {
@@ -33,6 +36,11 @@ std::string ReadAll(const std::string& path) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string folder = "/tmp/fuzz_append.XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) std::abort();
+  scratchFolder = folder;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchFolder, ignored);
+  });
   setenv("JOTTA_DRIVE_C", folder.c_str(), 1);
   hostFile = folder + "/APPEND.LOG";
   return 0;

@@ -11,11 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "host/codepage.h"
 #include "host/paths.h"
@@ -104,6 +106,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   if (chdir((driveC + "/LOG").c_str()) != 0) std::abort();
   entriesBefore = Entries();
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(driveC, ignored);
+    fs::remove_all(driveD, ignored);
+  });
   return 0;
 }
 

@@ -8,9 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
@@ -18,6 +21,7 @@
 
 namespace {
 
+std::string scratchFolder;
 std::string hostFile;
 
 std::vector<std::string> ExpectedLines(std::string_view bytes) {
@@ -43,6 +47,11 @@ std::vector<std::string> ExpectedLines(std::string_view bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string folder = "/tmp/fuzz_view_file.XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) std::abort();
+  scratchFolder = folder;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchFolder, ignored);
+  });
   setenv("JOTTA_DRIVE_C", folder.c_str(), 1);
   hostFile = folder + "/VIEWED.LOG";
   return 0;
