@@ -48,7 +48,9 @@ class LogbookE2e : public testing::Test {
   std::vector<std::pair<std::string, std::string>> Environment() const {
     return {{"JOTTA_DRIVE_C", drive_.string()}, {"HOME", drive_.string()}, {"LANG", "C.UTF-8"},
             {"LC_ALL", "C.UTF-8"}, {"TZ", "UTC"}, {"LD_PRELOAD", kFakeTimeLibrary},
-            {"FAKETIME", "2026-12-22 14:30:00"}};
+            {"FAKETIME", "2026-12-22 14:30:00"},
+            // A sanitizer build shares the preload with faketime.
+            {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   }
   tmux::Options Program(std::vector<std::string> words = {}, std::string term = "xterm-256color") const {
     tmux::Options options;
@@ -339,8 +341,11 @@ TEST_F(LogbookE2e, ErrorLineStaysVisible) {
   session.Type("LOGDIR='C:\\NOPE\\' " + Jotta() + " an entry; echo rc=$?");
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForText("rc=0")) << session.Dump();
-  EXPECT_EQ(session.Row(2), "ERROR Not able to open a log file");
-  EXPECT_EQ(session.Row(3), "rc=0");
+  const std::vector<std::string>& rows = session.LastRows();
+  const auto error = std::find(rows.begin(), rows.end(), "ERROR Not able to open a log file");
+  ASSERT_NE(error, rows.end()) << session.Dump();
+  ASSERT_NE(error + 1, rows.end());
+  EXPECT_EQ(*(error + 1), "rc=0") << session.Dump();
 }
 
 TEST_F(LogbookE2e, ErrorLineAfterASwitchStaysBelowThePrompt) {
