@@ -199,6 +199,11 @@ std::string CutToEightDotThree(std::string_view name) {
 HostPath MapDosPath(std::string_view dosPath) {
   HostPath result;
   if (!dosPath.empty() && dosPath.front() == '/') {
+    // A NUL would silently name a shorter path on the host: no such file, as DOS would say.
+    if (dosPath.find('\0') != std::string_view::npos) {
+      result.error = 2;
+      return result;
+    }
     result.path = ToHostText(dosPath);
     return result;
   }

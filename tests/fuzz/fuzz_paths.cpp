@@ -127,13 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (mapped.error != 0 || mapped.device != DeviceKind::None) return 0;
   FuzzCheck(!mapped.path.empty(), "a mapped path is not empty");
+  FuzzCheck(mapped.path.find('\0') == std::string::npos, "a mapped path holds no NUL");
   if (dosPath.starts_with("/")) {
-    // Used as it stands, NUL included: no input of the programs (words, environment values,
-    // typed keys) can hold a NUL, so a host path is not held to the NUL property below.
     FuzzCheck(mapped.path == ToHostText(dosPath), "a host path is used as it stands");
     return 0;
   }
-  FuzzCheck(mapped.path.find('\0') == std::string::npos, "a mapped DOS path holds no NUL");
   const bool onD = size >= 2 && (data[0] == 'D' || data[0] == 'd') && data[1] == ':';
   const std::string& root = onD ? driveD : driveC;
   FuzzCheck(Inside(mapped.path, root), "a mapped path stays on its drive");

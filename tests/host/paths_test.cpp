@@ -89,6 +89,9 @@ TEST_F(DriveTest, HostPathsAreUsedAsTheyStand) {
   EXPECT_EQ(host.error, 0);
   EXPECT_EQ(host.device, DeviceKind::None);
   EXPECT_EQ(host.path, "/tmp/some where/Prn");
+  // ...but never cut short by a NUL, which would name another file.
+  using namespace std::string_view_literals;
+  EXPECT_EQ(MapDosPath("/tmp/log\0/etc/passwd"sv).error, 2);
 }
 
 TEST_F(DriveTest, OtherDrivesAndTheHomeFolder) {
