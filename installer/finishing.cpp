@@ -83,9 +83,10 @@ void UpdateAutoexec() {
   if (IoResult() != 0) {
     WriteCentred(17, Red, Blue, "There isn't an AUTOEXEC.BAT on that drive, Making one now");
     // Not checked here: a creation that fails leaves its code pending, so the SET line's
-    // write does nothing and its check ends the installer with that code.
+    // write does nothing and its check ends the installer with that code. A file that is
+    // there but could not be opened is never emptied: only a missing one is made.
     if (named) {
-      CreateFile(AuxFile);
+      CreateNewFile(AuxFile);
     } else {
       SetIoError(3);
     }
