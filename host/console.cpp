@@ -232,7 +232,10 @@ bool ReadsTerminal() { return !Console().fed && InputIsTerminal(); }
 
 void StartReading() {
   SetHooks();
-  if (ReadsTerminal()) EnterRawMode();
+  if (!ReadsTerminal()) return;
+  EnterRawMode();
+  // Keys typed ahead were echoed by the terminal itself: what it shows is unknown now.
+  if (KeysWaiting() && Console().taken) Console().front.valid = false;
 }
 
 void EchoErase(int count) {

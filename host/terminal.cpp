@@ -341,6 +341,11 @@ void LeaveRawMode() {
 
 bool InRawMode() { return Raw().raw; }
 
+bool KeysWaiting() {
+  int count = 0;
+  return ::ioctl(STDIN_FILENO, FIONREAD, &count) == 0 && count > 0;
+}
+
 void SetSignalHandBack(std::string_view bytes) {
   SignalHandBack& handBack = HandBack();
   const int next = 1 - handBack.current;
@@ -369,6 +374,7 @@ void InstallTerminalSignals() {
   sigemptyset(&resize.sa_mask);
   resize.sa_flags = 0;  // no restart: a wait for a key wakes up to draw again
   ::sigaction(SIGWINCH, &resize, nullptr);
+  ::sigaction(SIGCONT, &resize, nullptr);
 }
 
 bool TakeResize() {

@@ -91,14 +91,18 @@ bool TerminalSize(int& columns, int& rows);
 void EnterRawMode();
 void LeaveRawMode();
 bool InRawMode();
+// True when keys are waiting to be read (typed while the terminal was in its normal mode,
+// so the terminal itself echoed them where its cursor was).
+bool KeysWaiting();
 
 // After a signal (SIGINT, SIGTERM, SIGHUP) the terminal is handed back with these bytes
 // and its saved mode; the console keeps them current after every frame.
 void SetSignalHandBack(std::string_view bytes);
 // Installs the signal handlers once: SIGINT ends with exit code 255 (the console's
-// Ctrl-Break), SIGTERM and SIGHUP with their own signal. SIGWINCH only marks a resize.
+// Ctrl-Break), SIGTERM and SIGHUP with their own signal. SIGWINCH and SIGCONT only mark
+// that the terminal must be drawn again.
 void InstallTerminalSignals();
-// True once after the terminal was resized.
+// True once after the terminal was resized or the program continued after a stop.
 bool TakeResize();
 
 // Writes all of `bytes` to the descriptor, retrying after interruptions.

@@ -180,6 +180,31 @@ TEST_F(LogbookE2e, EditingKeysAndIgnoredKeys) {
   EXPECT_EQ(Log(), kHeader + "14:30 right\r\n\r\n");
 }
 
+TEST_F(LogbookE2e, LinesTypedAheadAreAllRecordedAndTheScreenStaysClean) {
+  tmux::Session session(Program());
+  ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+  // All at once: most of it arrives while the program is between two reads.
+  session.SendKeys({"first one", "Enter", "second one", "Enter", "third one", "Enter"});
+  ASSERT_TRUE(WaitForLog(kHeader + "14:30 first one\r\n14:30 second one\r\n14:30 third one\r\n"));
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i] != (i == 22 ? "LOG:" : "")) return false;
+    }
+    return true;
+  })) << session.Dump();
+  session.SendKeys({"Enter"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST_F(LogbookE2e, PipedInputWithTheScreenOnATerminal) {
+  tmux::Session session(Shell());
+  ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+  session.Type("printf 'one two\\nthree four\\n' | " + Jotta() + "; echo rc=$?");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForRow(1, "rc=0")) << session.Dump();  // the end cleared the screen
+  EXPECT_EQ(Log(), kHeader + "14:30 one two\r\n14:30 three four\r\n");
+}
+
 TEST_F(LogbookE2e, LongLineShowsUpTo126AndRecords80) {
   std::string typed;
   for (int i = 0; i < 130; ++i) typed.push_back(static_cast<char>('a' + i % 26));
