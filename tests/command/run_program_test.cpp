@@ -54,7 +54,7 @@ TEST_F(RunProgramTest, HandsTheTailOverAsOneArgumentUntouched) {
   for (const std::string& tail : tails) {
     steps::fs::remove(scratch_ / "record.txt");
     EXPECT_EQ(RunProgram("C:\\DOS\\REC.EXE", tail), 0) << tail;
-    EXPECT_EQ(Record().substr(0, Record().find("signal")), "argc=2\narg=" + tail + "\n");
+    EXPECT_EQ(Record().substr(0, Record().find("nondefault")), "argc=2\narg=" + tail + "\n");
     EXPECT_FALSE(steps::fs::exists(scratch_ / "PWNED"));
   }
 }
@@ -67,7 +67,7 @@ TEST_F(RunProgramTest, FindsTheProgramWithoutRegardToCase) {
 TEST_F(RunProgramTest, GivesTheTailInTheHostsCharacterSet) {
   SetHostUtf8ForTest(true);
   EXPECT_EQ(RunProgram("C:\\DOS\\REC.EXE", "caf\x82"), 0);  // code page 437's e acute
-  EXPECT_EQ(Record().substr(0, Record().find("signal")), "argc=2\narg=caf\xC3\xA9\n");
+  EXPECT_EQ(Record().substr(0, Record().find("nondefault")), "argc=2\narg=caf\xC3\xA9\n");
 }
 
 TEST_F(RunProgramTest, RefusesATailLongerThanDosHandsOnAndStartsNothing) {
@@ -126,9 +126,7 @@ TEST_F(RunProgramTest, ChildGetsDefaultSignalsAndTheCallersComeBack) {
 
   EXPECT_EQ(RunProgram("C:\\DOS\\REC.EXE", "x"), 0);
   std::string record = Record();
-  EXPECT_NE(record.find("signal 2 default=1"), std::string::npos) << record;
-  EXPECT_NE(record.find("signal 3 default=1"), std::string::npos) << record;
-  EXPECT_NE(record.find("blocked=0"), std::string::npos) << record;
+  EXPECT_NE(record.find("nondefault=\nblocked=\n"), std::string::npos) << record;
 
   struct sigaction after {};
   sigaction(SIGINT, nullptr, &after);

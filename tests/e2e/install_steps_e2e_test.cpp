@@ -150,6 +150,37 @@ TEST_F(InstallerE2e, InstallsEverythingAndTheInstalledLogbookWritesWhereAutoexec
   EXPECT_FALSE(fs::exists(c / "LOG"));
 }
 
+// The command interpreter gets the terminal in its normal mode and the system's default
+// signal handling, and the installer takes the terminal back after each run: a stand-in
+// interpreter writes down how it was started.
+TEST_F(InstallerE2e, TheInterpreterGetsANormalTerminalAndDefaultSignals) {
+  const fs::path record = scratch_ / "child.txt";
+  fs::copy_file(JOTTA_ARGV_RECORDER, scratch_ / "c/DOS/COMMAND.COM", fs::copy_options::overwrite_existing);
+  tmux::Options options = Installer();
+  options.environment.emplace_back("RECORD_FILE", record.string());
+  {
+    tmux::Session session(options);
+    ASSERT_TRUE(session.Started());
+    Answer(session, "This program will install the Jotta system", "");
+    Answer(session, "Preview of Installation Options", "");
+    Answer(session, "What Drive[C]", "");
+    Answer(session, "What Drive?[C]", "");
+    Answer(session, "What Directory?", "util");
+    Answer(session, "What Directory?[LOG]", "");
+    Answer(session, "What File Name?[LIST]", "");
+    // Keys typed after the runs still reach the installer, read in raw mode again.
+    Answer(session, "Do we Print it?[Y]", "n");
+    ASSERT_TRUE(session.WaitForText("Great! You've now installed Jotta.")) << session.Dump();
+    EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+  }
+  const std::string started = "nondefault=\nblocked=\ntty=1 icanon=1 echo=1 isig=1\nend\n";
+  EXPECT_EQ(ReadAll(record),
+            "argc=2\narg=/C COPY JOTTA.exe C:\\UTIL >nul:\n" + started +
+            "argc=2\narg=/C COPY VIEW.exe C:\\UTIL >nul:\n" + started +
+            "argc=2\narg=/C COPY JOTTA.DOC C:\\UTIL\\JOTTA.DOC >nul:\n" + started +
+            "argc=2\narg=/C COPY C:\\UTIL\\JOTTA.exe C:\\UTIL\\L.EXE >nul:\n" + started);
+}
+
 // Upper-casing answers leaves a shell's redirection and separators as they are: had any
 // command line gone through a shell, a file named PWNED would appear.
 TEST_F(InstallerE2e, AnswersAShellWouldRunNeverReachOne) {
