@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,9 @@
 
 namespace {
 
-// How long the input must stay quiet after an Esc before it counts as the Esc key.
-constexpr int EscapeQuietMilliseconds = 40;
+// How long the input must stay quiet after an Esc before it counts as the Esc key: long
+// enough that an arrow key split across two reads (over a slow link) is still one key.
+constexpr int EscapeQuietMilliseconds = 100;
 
 struct ConsoleState {
   bool taken = false;      // the terminal shows the model
@@ -101,40 +103,58 @@ void PlainOut(std::string_view bytes) {
   }
 }
 
-// A character as plain output: its glyph in a UTF-8 locale, never a control byte.
-void AppendPlain(std::string& out, std::uint8_t c) {
-  if (c == 0) {
-    out.push_back(' ');
-  } else if (HostIsUtf8()) {
-    out.append(GlyphUtf8(c));
-  } else if (c < 32 || c == 127) {
-    out.push_back('?');
-  } else {
-    out.push_back(static_cast<char>(c));
+// Plain output gathered in a fixed buffer: a line goes out in one write.
+class PlainText {
+ public:
+  ~PlainText() { Flush(); }
+  void Append(std::string_view bytes) {
+    for (char c : bytes) {
+      if (length_ == sizeof data_) Flush();
+      data_[length_++] = c;
+    }
   }
-}
+  // A character: its glyph in a UTF-8 locale, never a control byte.
+  void AppendCharacter(std::uint8_t c) {
+    if (c == 0) {
+      Append(" ");
+    } else if (HostIsUtf8()) {
+      Append(GlyphUtf8(c));
+    } else if (c < 32 || c == 127) {
+      Append("?");
+    } else {
+      char byte = static_cast<char>(c);
+      Append(std::string_view(&byte, 1));
+    }
+  }
+  void Flush() {
+    if (length_ > 0 && !Console().taken) PlainOut(std::string_view(data_, length_));
+    length_ = 0;
+  }
+
+ private:
+  char data_[1024];
+  std::size_t length_ = 0;
+};
 
 void WriteText(std::string_view text, bool lineEnd) {
-  ConsoleState& console = Console();
   ScreenModel& screen = Screen();
-  std::string plain;
+  PlainText plain;
   for (char ch : text) {
     auto c = static_cast<std::uint8_t>(ch);
     if (c == '\n') {
       ModelLineEnd(screen);
-      plain.push_back('\n');
+      plain.Append("\n");
     } else if (c == '\r') {
       screen.cursorColumn = 1;
     } else {
       PutModelCharacter(screen, c);
-      AppendPlain(plain, c);
+      plain.AppendCharacter(c);
     }
   }
   if (lineEnd) {
     ModelLineEnd(screen);
-    plain.push_back('\n');
+    plain.Append("\n");
   }
-  if (!console.taken && !plain.empty()) PlainOut(plain);
 }
 
 // Whether ClearScreen may take the terminal: a known type needs no terminfo for a clear.
@@ -239,15 +259,13 @@ void StartReading() {
 }
 
 void EchoErase(int count) {
-  ConsoleState& console = Console();
   ScreenModel& screen = Screen();
-  std::string plain;
+  PlainText plain;
   for (int i = 0; i < count; ++i) {
     ModelStepBack(screen);
     screen.cells[CellIndex(screen.cursorColumn, screen.cursorRow)] = Cell{' ', CurrentAttribute(screen)};
-    plain.append("\b \b");
+    plain.Append("\b \b");
   }
-  if (!console.taken) PlainOut(plain);
 }
 
 // A line of standard input that is not a terminal: converted from the locale, without
@@ -255,7 +273,13 @@ void EchoErase(int count) {
 Text126 ReadPipedLine(bool* atEnd) {
   ConsoleState& console = Console();
   Present();
-  std::string bytes;
+  Text126 line;
+  Utf8Decoder decoder;
+  const bool utf8 = HostIsUtf8();
+  const auto take = [&line](char32_t cp) {
+    const std::uint8_t c = Cp437FromCodePoint(cp);
+    if (c >= 32 && c != 127) line.Append(static_cast<char>(c));
+  };
   bool any = false;
   for (;;) {
     if (console.inputEnded) break;
@@ -263,23 +287,25 @@ Text126 ReadPipedLine(bool* atEnd) {
       console.inputEnded = true;
       break;
     }
-    char c = console.input[console.inputPos++];
-    if (c == 26) {
+    const auto byte = static_cast<std::uint8_t>(console.input[console.inputPos++]);
+    if (byte == 26) {
       console.inputEnded = true;
       break;
     }
     any = true;
-    if (c == '\n') break;
-    if (bytes.size() < 4 * LineEditor::MaxLength) bytes.push_back(c);
+    if (byte == '\n') break;
+    if (!utf8) {
+      if (byte >= 32 && byte != 127) line.Append(static_cast<char>(byte));
+      continue;
+    }
+    char32_t points[2];
+    const int n = decoder.Feed(byte, points);
+    for (int i = 0; i < n; ++i) take(points[i]);
   }
+  if (decoder.Pending()) take(U'?');
   if (!any) {
     if (atEnd != nullptr) *atEnd = true;
     return {};
-  }
-  Text126 line;
-  for (char c : FromHostText(bytes)) {
-    auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 32 && byte != 127) line.Append(c);
   }
   WriteText({}, true);
   return line;
@@ -325,11 +351,13 @@ void ConsoleWrite(std::string_view text) {
 void ConsoleWriteNumber(long value, int width) {
   if (IoPending()) return;
   char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%ld", value);
+  const int n = std::snprintf(digits, sizeof digits, "%ld", value);
   if (n < 0) return;
-  std::string text(static_cast<std::size_t>(width > n ? width - n : 0), ' ');
-  text.append(digits, static_cast<std::size_t>(n));
-  WriteText(text, false);
+  constexpr std::string_view blanks = "                ";
+  for (int pad = width - n; pad > 0; pad -= static_cast<int>(blanks.size())) {
+    WriteText(blanks.substr(0, std::min(blanks.size(), static_cast<std::size_t>(pad))), false);
+  }
+  WriteText(std::string_view(digits, static_cast<std::size_t>(n)), false);
 }
 
 void ConsoleWriteLine(std::string_view text) {

@@ -257,7 +257,7 @@ namespace {
 
 struct RawState {
   bool saved = false;
-  bool raw = false;
+  volatile sig_atomic_t raw = 0;  // read by the signal handler
   struct termios normal {};
 };
 
@@ -282,7 +282,7 @@ volatile sig_atomic_t resized = 0;
 
 void OnEndingSignal(int sig) {
   RawState& raw = Raw();
-  if (raw.raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &raw.normal);
+  if (raw.raw != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &raw.normal);
   SignalHandBack& handBack = HandBack();
   const int which = handBack.current;
   if (handBack.length[which] > 0) {
@@ -328,18 +328,20 @@ void EnterRawMode() {
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  // Marked before the change, so that a signal in between still puts the mode back.
+  state.raw = 1;
   // Keys typed ahead stay: TCSANOW, not TCSAFLUSH.
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) state.raw = true;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) state.raw = 0;
 }
 
 void LeaveRawMode() {
   RawState& state = Raw();
-  if (!state.raw) return;
+  if (state.raw == 0) return;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &state.normal);
-  state.raw = false;
+  state.raw = 0;
 }
 
-bool InRawMode() { return Raw().raw; }
+bool InRawMode() { return Raw().raw != 0; }
 
 bool KeysWaiting() {
   int count = 0;
