@@ -3,6 +3,7 @@
 // for byte, the exit code and the terminal's state afterwards checked. The clock is pinned
 // by faketime at 22 December 2026, 14:30, in UTC.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -392,7 +393,6 @@ TEST_F(LogbookE2e, ErrorLineAfterASwitchStaysBelowThePrompt) {
 
 // Standard input from a pipe: a line at a time, no escape code in the output.
 TEST_F(LogbookE2e, PipedInput) {
-  const fs::path input = drive_ / "input.txt";
   const fs::path output = drive_ / "output.txt";
   const struct {
     const char* name;
@@ -402,16 +402,21 @@ TEST_F(LogbookE2e, PipedInput) {
       {"two lines", "first entry\nsecond one\n", kHeader + "14:30 first entry\r\n14:30 second one\r\n"},
       {"ends with a short line", "one entry\nx\nnot read\n", kHeader + "14:30 one entry\r\nx\r\n"},
       {"last line without its end", "only\r\nlast", kHeader + "14:30 only\r\n14:30 last\r\n"},
-      {"utf-8 and controls", "caf\xc3\xa9\t!\x1b[A\n", kHeader + "14:30 caf\x82!\x5b\x41\r\n"},
+      {"utf-8 and controls", "caf\xc3\xa9\t!\x1b[A\n", kHeader + "14:30 caf\x82![A\r\n"},
+      {"broken utf-8", "a\xc3z\xe2\x96\n", kHeader + "14:30 a?z?\r\n"},
+      {"a long line keeps 80", std::string(300, 'w') + "\n", kHeader + "14:30 " + std::string(80, 'w') + "\r\n"},
       {"ctrl-z ends it", "before\n\x1a" "after\n", kHeader + "14:30 before\r\n"},
       {"nothing", "", kHeader},
   };
   for (const auto& c : cases) {
     fs::remove(drive_ / "LOG" / "MAIN.LOG");
-    std::ofstream(input, std::ios::binary) << c.in;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> env;
     for (const auto& [name, value] : Environment()) env.push_back(name + "=" + value);
@@ -424,6 +429,15 @@ TEST_F(LogbookE2e, PipedInput) {
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[0]);
+    // The program may end before it has read everything (a short line ends it).
+    signal(SIGPIPE, SIG_IGN);
+    for (std::size_t at = 0; at < c.in.size();) {
+      ssize_t n = ::write(pipeFds[1], c.in.data() + at, c.in.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    ::close(pipeFds[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << c.name;
