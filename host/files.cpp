@@ -215,21 +215,6 @@ bool ReadyForInput(TextFile& file) {
   return true;
 }
 
-void FormatNumber(long value, int width, char (&out)[32], std::size_t& length) {
-  char digits[24];
-  std::size_t count = 0;
-  unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) digits[count++] = '-';
-  length = 0;
-  const std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
-  for (std::size_t pad = count; pad < wanted && length < sizeof out - sizeof digits; ++pad) out[length++] = ' ';
-  while (count > 0) out[length++] = digits[--count];
-}
-
 }  // namespace
 
 void AssignFile(TextFile& file, std::string_view dosName) {
@@ -284,10 +269,9 @@ void OpenForAppending(TextFile& file) {
 void FileWrite(TextFile& file, std::string_view text) { WriteBytes(file, text, false); }
 
 void FileWriteNumber(TextFile& file, long value, int width) {
-  char text[32];
-  std::size_t length = 0;
-  FormatNumber(value, width, text, length);
-  WriteBytes(file, std::string_view(text, length), false);
+  Text255 text;
+  AppendNumber(text, value, width);
+  WriteBytes(file, text, false);
 }
 
 void FileWriteLine(TextFile& file, std::string_view text) { WriteBytes(file, text, true); }

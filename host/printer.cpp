@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "host/files.h"
+#include "host/spawn.h"
 
-extern char** environ;
 
 namespace {
 
@@ -57,20 +57,9 @@ int StartSpooler(const std::string& spooler, int& childPid) {
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all;
-  sigfillset(&all);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
   char* argv[] = {const_cast<char*>(spooler.c_str()), nullptr};
   pid_t pid = -1;
-  int err = posix_spawn(&pid, spooler.c_str(), &actions, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
+  int err = SpawnWithDefaultSignals(pid, spooler.c_str(), &actions, argv);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[0]);
   if (err != 0) {

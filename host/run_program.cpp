@@ -14,8 +14,8 @@
 #include "host/codepage.h"
 #include "host/paths.h"
 #include "host/program.h"
+#include "host/spawn.h"
 
-extern char** environ;
 
 namespace {
 
@@ -80,20 +80,9 @@ class ParentSignalsAside {
 // Starts `program` with argv {program, argument}, the default disposition for every signal
 // and nothing blocked, and waits for it. Gives 0 or the spawn's errno.
 int SpawnAndWait(const std::string& program, const std::string& argument) {
-  posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) return ENOMEM;
-  sigset_t all;
-  sigfillset(&all);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
   pid_t child = -1;
-  int err = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
+  const int err = SpawnWithDefaultSignals(child, program.c_str(), nullptr, argv);
   if (err != 0) return err;
 
   int status = 0;

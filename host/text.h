@@ -55,6 +55,22 @@ class BoundedText {
   std::size_t length_ = 0;
 };
 
+// Appends `value` in decimal, right-aligned in `width` places filled with `pad`; a number
+// wider than `width` is never cut (only the text's capacity cuts).
+template <std::size_t N>
+constexpr void AppendNumber(BoundedText<N>& text, long value, int width = 0, char pad = ' ') {
+  char digits[24];
+  int count = 0;
+  unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[count++] = '-';
+  for (int i = count; i < width && text.Length() < N; ++i) text.Append(pad);
+  while (count > 0) text.Append(digits[--count]);
+}
+
 using Text40 = BoundedText<40>;
 using Text80 = BoundedText<80>;
 using Text126 = BoundedText<126>;

@@ -14,27 +14,14 @@ DosDate& OpenedOn() {
   return date;
 }
 
-template <std::size_t N>
-void AppendPadded(BoundedText<N>& text, int value, int width, char pad) {
-  char digits[12];
-  int count = 0;
-  auto magnitude = static_cast<unsigned>(value < 0 ? 0 : value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  for (int i = count; i < width; ++i) text.Append(pad);
-  while (count > 0) text.Append(digits[--count]);
-}
-
 void WriteDateHeader() {
   const DosDate& date = OpenedOn();
   BoundedText<40> header("===== ");
-  AppendPadded(header, date.month, 2, ' ');
+  AppendNumber(header, date.month, 2, ' ');
   header.Append('/');
-  AppendPadded(header, date.day, 2, ' ');
+  AppendNumber(header, date.day, 2, ' ');
   header.Append('/');
-  AppendPadded(header, date.year, 4, '0');
+  AppendNumber(header, date.year, 4, '0');
   header.Append(' ');
   header.Append(TimeText());
   header.Append("=====");
@@ -47,9 +34,9 @@ BoundedText<8> TimeText() {
   const DosTime now = GetTime();
   const int hour = now.hour > 12 ? now.hour - 12 : now.hour;
   BoundedText<8> text;
-  AppendPadded(text, hour, 2, '0');
+  AppendNumber(text, hour, 2, '0');
   text.Append(':');
-  AppendPadded(text, now.minute, 2, '0');
+  AppendNumber(text, now.minute, 2, '0');
   text.Append(now.hour < 12 ? " AM" : " PM");
   return text;
 }
@@ -102,9 +89,9 @@ void WriteEntry() {
     return;
   }
   BoundedText<88> line;
-  AppendPadded(line, now.hour, 2, ' ');
+  AppendNumber(line, now.hour, 2, ' ');
   line.Append(':');
-  AppendPadded(line, now.minute, 2, '0');
+  AppendNumber(line, now.minute, 2, '0');
   line.Append(' ');
   line.Append(state.entryText);
   FileWriteLine(state.logFile, line);
