@@ -52,6 +52,7 @@ ConsoleState& Console() {
 }
 
 void ExitHook();
+void HandBack();
 
 void ChildHook(bool before) {
   ConsoleState& console = Console();
@@ -73,6 +74,13 @@ void SetHooks() {
   InstallTerminalSignals();
   SetExitHook(ExitHook);
   SetChildHook(ChildHook);
+  // A way out that skips EndProgram (main returning, exit called elsewhere) hands the
+  // terminal back too; after the exit hook this finds nothing left to do.
+  static bool atExitSet = false;
+  if (!atExitSet) {
+    atExitSet = true;
+    std::atexit(HandBack);
+  }
 }
 
 void Render();
