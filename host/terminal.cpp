@@ -106,6 +106,18 @@ void AppendShortMove(const FrontBuffer& front, const TerminalCaps& caps, int col
   AppendCursorMove(column, row, out);
 }
 
+// True when the model's row is blank in attribute 7 from `column` to the last shown column
+// and more than one of those cells still shows something else.
+bool BlankToTheEnd(const ScreenModel& screen, const FrontBuffer& front, int column, int row, int shownColumns) {
+  int changed = 0;
+  for (int c = column; c <= shownColumns; ++c) {
+    const int index = CellIndex(c, row);
+    if (screen.cells[index] != Cell{}) return false;
+    if (front.cells[index] != Cell{}) ++changed;
+  }
+  return changed > 1;
+}
+
 bool CellShows(const Cell& cell) { return (cell.character != ' ' && cell.character != 0) || (cell.attribute & 0x70u) != 0; }
 
 }  // namespace
@@ -184,6 +196,17 @@ void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCa
         AppendShortMove(front, caps, column, row, out);
         front.cursorColumn = column;
         front.cursorRow = row;
+      }
+      if (BlankToTheEnd(screen, front, column, row, shownColumns)) {
+        // Erasing to the end of the row costs three bytes for any number of blanks; it
+        // blanks in the terminal's default colours, which are those of attribute 7.
+        if (front.attribute != 0x07) {
+          AppendAttribute(0x07, caps, out);
+          front.attribute = 0x07;
+        }
+        out.Append("\x1b[K");
+        for (int c = column; c <= shownColumns; ++c) front.cells[CellIndex(c, row)] = Cell{};
+        break;
       }
       if (front.attribute != want.attribute) {
         AppendAttribute(want.attribute, caps, out);

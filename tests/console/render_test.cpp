@@ -81,7 +81,25 @@ TEST_F(RenderTest, ClearedCellsAreSentAsBlanks) {
   Put(1, 1, ' ');
   Put(2, 1, ' ');
   screen_.cursorColumn = 1;
-  EXPECT_EQ(Frame(), "\r  \r");
+  EXPECT_EQ(Frame(), "\r\x1b[K");
+}
+
+TEST_F(RenderTest, ABlankedRowEndIsErasedInOneCode) {
+  const std::string typed = "meeting moved";
+  for (std::size_t i = 0; i < typed.size(); ++i) Put(6 + static_cast<int>(i), 23, typed[i]);
+  Put(79, 23, 'z', 0x1F);
+  screen_.cursorColumn = 19;
+  screen_.cursorRow = 23;
+  Frame();
+  for (int column = 6; column <= 80; ++column) Put(column, 23, ' ');
+  screen_.cursorColumn = 6;
+  // From the colour of the 'z' back to the default colours first.
+  EXPECT_EQ(Frame(), "\x1b[23;6H\x1b[0m\x1b[K");
+  // A single changed blank is just written.
+  Put(10, 23, 'q');
+  Frame();
+  Put(10, 23, ' ');
+  EXPECT_EQ(Frame(), "\x1b[23;10H \x1b[23;6H");
 }
 
 TEST_F(RenderTest, BackspaceEchoIsThreeBytes) {
