@@ -11,11 +11,6 @@ std::uint8_t CurrentAttribute(const ScreenModel& screen) {
   return static_cast<std::uint8_t>(attribute);
 }
 
-void TakeColoursFromAttribute(ScreenModel& screen, std::uint8_t attribute) {
-  screen.textColour = static_cast<std::uint8_t>(attribute & 0x0Fu);
-  screen.background = static_cast<std::uint8_t>((attribute >> 4) & 0x07u);
-}
-
 void ClearModel(ScreenModel& screen) {
   const Cell blank{' ', CurrentAttribute(screen)};
   for (Cell& cell : screen.cells) cell = blank;

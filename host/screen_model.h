@@ -21,6 +21,8 @@ struct ScreenModel {
   Cell cells[ScreenCells];
   int cursorColumn = 1;        // 1 to 80
   int cursorRow = 1;           // 1 to 25
+  // The current colours. At start they are those of the cell under the cursor, blink
+  // cleared: on the fresh screen, light grey on black.
   std::uint8_t textColour = 7;  // foreground 0 to 15, plus 16 for blinking
   std::uint8_t background = 0;  // 0 to 7
   bool cursorVisible = true;
@@ -35,9 +37,6 @@ constexpr int CellIndex(int column, int row) { return (row - 1) * ScreenColumns 
 // The attribute byte of the current colours: background in bits 4 to 6, the foreground in
 // bits 0 to 3 and blinking in bit 7.
 std::uint8_t CurrentAttribute(const ScreenModel& screen);
-// Takes the current colours from an attribute byte, blink cleared (as the console does at
-// start with the cell under the cursor).
-void TakeColoursFromAttribute(ScreenModel& screen, std::uint8_t attribute);
 
 // Every cell blank in the current colours; cursor to 1, 1.
 void ClearModel(ScreenModel& screen);

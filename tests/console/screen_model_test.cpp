@@ -1,5 +1,5 @@
-// The screen model's own rules: attributes of the current colours, scrolling, stepping back,
-// the last row that shows something.
+// The screen model's own rules: attributes of the current colours, stepping back, the last
+// row that shows something.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,12 +29,12 @@ TEST(ScreenModel, StepBackCrossesRowsButNotTheTopLeft) {
   }
 }
 
-TEST(ScreenModel, TakesColoursFromACellWithBlinkCleared) {
+TEST(ScreenModel, AttributeOfTheCurrentColours) {
   auto screen = std::make_unique<ScreenModel>();
-  TakeColoursFromAttribute(*screen, 0x9E);
-  EXPECT_EQ(screen->textColour, 14);
-  EXPECT_EQ(screen->background, 1);
-  EXPECT_EQ(CurrentAttribute(*screen), 0x1E);
+  EXPECT_EQ(CurrentAttribute(*screen), 0x07);
+  screen->textColour = 14 + 16;
+  screen->background = 1;
+  EXPECT_EQ(CurrentAttribute(*screen), 0x9E);
 }
 
 TEST(ScreenModel, LastNonBlankRow) {
