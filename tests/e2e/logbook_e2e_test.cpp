@@ -63,12 +63,16 @@ class LogbookE2e : public testing::Test {
     return options;
   }
   // A shell in the pane, for what stays on the terminal after the program.
+  // The fake clock is preloaded into the logbook alone (JottaInShell): a shell that carries
+  // it would make the clock's shared memory and take it away again with each child it ends.
   tmux::Options Shell() const {
     tmux::Options options = Program();
     options.command = {"/bin/bash", "--norc", "--noprofile"};
+    std::erase_if(options.environment, [](const auto& variable) { return variable.first == "LD_PRELOAD"; });
     options.environment.emplace_back("PS1", "$ ");
     return options;
   }
+  static std::string JottaInShell() { return std::string("LD_PRELOAD=") + kFakeTimeLibrary + " " + Jotta(); }
 
   std::string Log(const std::string& name = "MAIN.LOG") const {
     std::ifstream in(drive_ / "LOG" / name, std::ios::binary);
@@ -200,7 +204,7 @@ TEST_F(LogbookE2e, LinesTypedAheadAreAllRecordedAndTheScreenStaysClean) {
 TEST_F(LogbookE2e, PipedInputWithTheScreenOnATerminal) {
   tmux::Session session(Shell());
   ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
-  session.Type("printf 'one two\\nthree four\\n' | " + Jotta() + "; echo rc=$?");
+  session.Type("printf 'one two\\nthree four\\n' | " + JottaInShell() + "; echo rc=$?");
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForRow(1, "rc=0")) << session.Dump();  // the end cleared the screen
   EXPECT_EQ(Log(), kHeader + "14:30 one two\r\n14:30 three four\r\n");
@@ -235,7 +239,7 @@ TEST_F(LogbookE2e, Utf8KeysBecomeCodePage437) {
 TEST_F(LogbookE2e, CtrlCEndsWith255KeepsTheLinesAndGivesTheTerminalBack) {
   tmux::Session session(Shell());
   ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
-  session.Type(Jotta());
+  session.Type(JottaInShell());
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
   TypeLine(session, "kept line");
@@ -262,7 +266,7 @@ TEST_F(LogbookE2e, SignalsHandTheTerminalBack) {
   for (const auto& c : cases) {
     tmux::Session session(Shell());
     ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
-    session.Type(Jotta() + "; echo rc=$?; stty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' '; echo");
+    session.Type(JottaInShell() + "; echo rc=$?; stty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' '; echo");
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.Type("typing");
@@ -352,7 +356,7 @@ TEST_F(LogbookE2e, ResizeDrawsThePromptAgain) {
 TEST_F(LogbookE2e, CommandLineEntryClearsTheScreen) {
   tmux::Session session(Shell());
   ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
-  session.Type("echo left over; " + Jotta() + " meeting moved to Friday; echo rc=$?");
+  session.Type("echo left over; " + JottaInShell() + " meeting moved to Friday; echo rc=$?");
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForRow(1, "rc=0")) << session.Dump();
   EXPECT_EQ(session.Row(2), "$");
@@ -364,7 +368,7 @@ TEST_F(LogbookE2e, ErrorLineStaysVisible) {
   tmux::Options options = Shell();
   tmux::Session session(options);
   ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
-  session.Type("LOGDIR='C:\\NOPE\\' " + Jotta() + " an entry; echo rc=$?");
+  session.Type("LOGDIR='C:\\NOPE\\' " + JottaInShell() + " an entry; echo rc=$?");
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForText("rc=0")) << session.Dump();
   const std::vector<std::string>& rows = session.LastRows();
@@ -377,7 +381,7 @@ TEST_F(LogbookE2e, ErrorLineStaysVisible) {
 TEST_F(LogbookE2e, ErrorLineAfterASwitchStaysBelowThePrompt) {
   tmux::Session session(Shell());
   ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
-  session.Type(Jotta() + "; echo rc=$?");
+  session.Type(JottaInShell() + "; echo rc=$?");
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
   TypeLine(session, "kept");
