@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -358,14 +357,9 @@ void ConsoleWrite(std::string_view text) {
 
 void ConsoleWriteNumber(long value, int width) {
   if (IoPending()) return;
-  char digits[24];
-  const int n = std::snprintf(digits, sizeof digits, "%ld", value);
-  if (n < 0) return;
-  constexpr std::string_view blanks = "                ";
-  for (int pad = width - n; pad > 0; pad -= static_cast<int>(blanks.size())) {
-    WriteText(blanks.substr(0, std::min(blanks.size(), static_cast<std::size_t>(pad))), false);
-  }
-  WriteText(std::string_view(digits, static_cast<std::size_t>(n)), false);
+  Text255 text;
+  AppendNumber(text, value, width);
+  WriteText(text, false);
 }
 
 void ConsoleWriteLine(std::string_view text) {

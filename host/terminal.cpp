@@ -1,5 +1,7 @@
 #include "host/terminal.h"
 
+#include "host/text.h"
+
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -37,14 +39,9 @@ void TerminalOutput::Append(std::string_view bytes) {
 void TerminalOutput::Append(char c) { Append(std::string_view(&c, 1)); }
 
 void TerminalOutput::AppendNumber(int value) {
-  char digits[12];
-  int n = 0;
-  auto v = static_cast<unsigned>(value < 0 ? 0 : value);
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0 && n < 11);
-  while (n > 0) Append(digits[--n]);
+  BoundedText<12> digits;
+  ::AppendNumber(digits, value);
+  Append(digits.View());
 }
 
 void TerminalOutput::Flush() {
