@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, then the address and undefined-behaviour
-# sanitizer build.
+# sanitizer build, then short fuzz runs of the input decoders, the path mapping and the
+# command parser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DJOTTA_SANITIZE=address,undefined >/dev/null
-cmake --build build-sanitize -j"$jobs"
-(cd build-sanitize && ctest --output-on-failure -j"$jobs")
-# Short fuzz runs of the input decoders, the path mapping and the command parser.
-tools/fuzz.sh
+
+run_tests() {  # build folder, cmake options...
+  local folder=$1
+  shift
+  cmake -S . -B "$folder" "$@" >/dev/null
+  cmake --build "$folder" -j"$jobs"
+  (cd "$folder" && ctest --output-on-failure -j"$jobs") | tee "$folder/ctest.log"
+}
+
+run_tests build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_tests build-sanitize -DCMAKE_BUILD_TYPE=Debug -DJOTTA_SANITIZE=address,undefined
+mkdir -p build-fuzz
+tools/fuzz.sh | tee build-fuzz/fuzz-summary.log
+
+# One closing line for both test runs and the fuzz targets.
+passed=$(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/p' build/ctest.log build-sanitize/ctest.log |
+  awk '{ total += $1 } END { print total + 0 }')
+fuzzed=$(grep -c 'no failure' build-fuzz/fuzz-summary.log || true)
+echo "tests: $((passed + fuzzed)) passed, 0 failed"
