@@ -37,11 +37,11 @@ class CopyRulesTest : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(CopyRulesTest, CopiesAsDosDid) {
   const CopyCase& c = GetParam();
-  steps::Scratch scratch;
+  ScratchFolder scratch;
   steps::fs::create_directories(scratch / "c");
   steps::fs::create_directories(scratch / "dist");
   for (const std::string& folder : c.folders) steps::fs::create_directories(scratch / folder);
-  for (const auto& [name, bytes] : c.before) steps::WriteBytes(scratch / name, bytes);
+  for (const auto& [name, bytes] : c.before) WriteBytes(scratch / name, bytes);
 
   steps::ChildResult run = steps::RunChild(CommandCom, {c.line}, scratch / c.cwd,
                                            {{"JOTTA_DRIVE_C", (scratch / "c").string()}, {"LANG", "C"}});
@@ -50,7 +50,7 @@ TEST_P(CopyRulesTest, CopiesAsDosDid) {
   EXPECT_EQ(run.output, c.output);
   for (const auto& [name, bytes] : c.after) {
     EXPECT_TRUE(steps::fs::exists(scratch / name)) << name;
-    EXPECT_EQ(steps::ReadBytes(scratch / name), bytes) << name;
+    EXPECT_EQ(ReadBytes(scratch / name), bytes) << name;
   }
   for (const std::string& name : c.absent) EXPECT_FALSE(steps::fs::exists(scratch / name)) << name;
 }
@@ -139,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"an empty command line", {}, {}, "dist", "/C", "", {}, {}}));
 
 TEST(CommandCom, TheCopyKeepsModeAndStampSoThatAProgramStaysRunnable) {
-  steps::Scratch scratch;
+  ScratchFolder scratch;
   steps::fs::create_directories(scratch / "c/UTIL");
-  steps::WriteBytes(scratch / "dist/JOTTA.EXE", "#!/bin/sh\n");
+  WriteBytes(scratch / "dist/JOTTA.EXE", "#!/bin/sh\n");
   ASSERT_EQ(chmod((scratch / "dist/JOTTA.EXE").c_str(), 0751), 0);
   const timespec stamps[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
   ASSERT_EQ(utimensat(AT_FDCWD, (scratch / "dist/JOTTA.EXE").c_str(), stamps, 0), 0);
@@ -158,12 +158,12 @@ TEST(CommandCom, TheCopyKeepsModeAndStampSoThatAProgramStaysRunnable) {
 }
 
 TEST(CommandCom, AFailedCopyLeavesTheOldDestinationWhole) {
-  steps::Scratch scratch;
-  steps::WriteBytes(scratch / "c/UTIL/L.EXE", "the old program");
+  ScratchFolder scratch;
+  WriteBytes(scratch / "c/UTIL/L.EXE", "the old program");
   // A source that opens but fails when read: /proc/self/mem, whose first page is not mapped.
-  steps::ChildResult run = steps::RunChild(CommandCom, {"/C COPY /proc/self/mem C:\\UTIL\\L.EXE"}, scratch.Root(),
+  steps::ChildResult run = steps::RunChild(CommandCom, {"/C COPY /proc/self/mem C:\\UTIL\\L.EXE"}, scratch.Path(),
                                            {{"JOTTA_DRIVE_C", (scratch / "c").string()}});
-  EXPECT_EQ(steps::ReadBytes(scratch / "c/UTIL/L.EXE"), "the old program");
+  EXPECT_EQ(ReadBytes(scratch / "c/UTIL/L.EXE"), "the old program");
   EXPECT_EQ(steps::Listing(scratch / "c/UTIL"), std::vector<std::string>{"L.EXE"});
   EXPECT_NE(run.output.find("0 File(s) copied"), std::string::npos) << run.output;
 }
@@ -176,14 +176,14 @@ struct DeviceCase {
 TEST(CommandCom, CopiesToTheDevices) {
   const DeviceCase cases[] = {{"PRN", "raw\r\nbytes\x1A"}, {"c:\\prn:", "raw\r\nbytes\x1A"}, {"NUL", ""}, {"nul:", ""}};
   for (const DeviceCase& c : cases) {
-    steps::Scratch scratch;
-    steps::WriteBytes(scratch / "dist/A.TXT", "raw\r\nbytes\x1A");
+    ScratchFolder scratch;
+    WriteBytes(scratch / "dist/A.TXT", "raw\r\nbytes\x1A");
     steps::fs::create_directories(scratch / "c");
     steps::ChildResult run = steps::RunChild(CommandCom, {"/C COPY A.TXT " + c.destination}, scratch / "dist",
                                              {{"JOTTA_DRIVE_C", (scratch / "c").string()},
                                               {"JOTTA_PRN", (scratch / "printer.txt").string()}});
     EXPECT_EQ(run.output, Copied) << c.destination;
-    EXPECT_EQ(steps::ReadBytes(scratch / "printer.txt"), c.printed) << c.destination;
+    EXPECT_EQ(ReadBytes(scratch / "printer.txt"), c.printed) << c.destination;
     EXPECT_EQ(steps::Listing(scratch / "dist"), std::vector<std::string>{"A.TXT"}) << c.destination;
     EXPECT_EQ(steps::Listing(scratch / "c"), std::vector<std::string>{}) << c.destination;
   }
@@ -198,12 +198,12 @@ TEST(CommandCom, NoLineEverReachesAShell) {
       "C:\\X;touch${IFS}PWNED", "C:\\X&&touch${IFS}PWNED", "X|touch${IFS}PWNED",
   };
   for (const std::string& destination : hostile) {
-    steps::Scratch scratch;
-    steps::WriteBytes(scratch / "dist/A.TXT", "a");
+    ScratchFolder scratch;
+    WriteBytes(scratch / "dist/A.TXT", "a");
     steps::fs::create_directories(scratch / "c");
     steps::RunChild(CommandCom, {"/C COPY A.TXT " + destination + " >nul:"}, scratch / "dist",
                     {{"JOTTA_DRIVE_C", (scratch / "c").string()}});
-    for (const std::string& name : steps::Listing(scratch.Root())) {
+    for (const std::string& name : steps::Listing(scratch.Path())) {
       EXPECT_EQ(name.find("PWNED"), std::string::npos) << destination << " left " << name;
     }
   }

@@ -26,39 +26,39 @@ class PrinterTest : public ::testing::Test {
   }
   // A stand-in for lp in a folder of its own, which then is the whole PATH.
   void FakeSpooler(const std::string& script) {
-    steps::WriteBytes(scratch_ / "bin/lp", "#!/bin/sh\n" + script);
+    WriteBytes(scratch_ / "bin/lp", "#!/bin/sh\n" + script);
     chmod((scratch_ / "bin/lp").c_str(), 0755);
     setenv("PATH", (scratch_ / "bin").c_str(), 1);
   }
 
-  steps::Scratch scratch_;
+  ScratchFolder scratch_;
   std::string savedPath_;
   TextFile printer;
 };
 
 TEST_F(PrinterTest, AppendsLinesToTheFileAsTheyAreWritten) {
-  steps::WriteBytes(scratch_ / "prn.txt", "earlier job\r\n");
+  WriteBytes(scratch_ / "prn.txt", "earlier job\r\n");
   setenv("JOTTA_PRN", (scratch_ / "prn.txt").c_str(), 1);
   AssignFile(printer, "PRN");
   CreateFile(printer);
   ASSERT_EQ(IoResult(), 0);
   FileWriteLine(printer, "first line");
-  EXPECT_EQ(steps::ReadBytes(scratch_ / "prn.txt"), "earlier job\r\nfirst line\r\n");
+  EXPECT_EQ(ReadBytes(scratch_ / "prn.txt"), "earlier job\r\nfirst line\r\n");
   FileWriteLine(printer, "\tform\x0C" "feed");
-  EXPECT_EQ(steps::ReadBytes(scratch_ / "prn.txt"), "earlier job\r\nfirst line\r\n\tform\x0C" "feed\r\n");
+  EXPECT_EQ(ReadBytes(scratch_ / "prn.txt"), "earlier job\r\nfirst line\r\n\tform\x0C" "feed\r\n");
   CloseFile(printer);
   EXPECT_EQ(IoResult(), 0);
 }
 
 TEST_F(PrinterTest, ThePrinterIsADeviceInAnyFolderAndCase) {
   setenv("JOTTA_PRN", (scratch_ / "prn.txt").c_str(), 1);
-  setenv("JOTTA_DRIVE_C", scratch_.Root().c_str(), 1);
+  setenv("JOTTA_DRIVE_C", scratch_.Path().c_str(), 1);
   AssignFile(printer, "c:\\prn:");
   CreateFile(printer);
   FileWriteLine(printer, "x");
   CloseFile(printer);
   EXPECT_EQ(IoResult(), 0);
-  EXPECT_EQ(steps::ReadBytes(scratch_ / "prn.txt"), "x\r\n");
+  EXPECT_EQ(ReadBytes(scratch_ / "prn.txt"), "x\r\n");
   EXPECT_FALSE(steps::fs::exists(scratch_ / "PRN"));
   unsetenv("JOTTA_DRIVE_C");
 }
@@ -73,7 +73,7 @@ TEST_F(PrinterTest, FeedsLpThroughAPipeAndWaitsForItAtTheClose) {
   CloseFile(printer);
   EXPECT_EQ(IoResult(), 0);
   // The close waited for the spooler, so the job is complete.
-  EXPECT_EQ(steps::ReadBytes(scratch_ / "spooled.txt"), "page one\r\npage two\r\n");
+  EXPECT_EQ(ReadBytes(scratch_ / "spooled.txt"), "page one\r\npage two\r\n");
   unsetenv("SPOOLED");
 }
 
@@ -86,7 +86,7 @@ TEST_F(PrinterTest, JottaPrnWinsOverLp) {
   FileWriteLine(printer, "x");
   CloseFile(printer);
   EXPECT_EQ(IoResult(), 0);
-  EXPECT_EQ(steps::ReadBytes(scratch_ / "prn.txt"), "x\r\n");
+  EXPECT_EQ(ReadBytes(scratch_ / "prn.txt"), "x\r\n");
   EXPECT_FALSE(steps::fs::exists(scratch_ / "spooled.txt"));
   unsetenv("SPOOLED");
 }

@@ -28,7 +28,7 @@ class RunProgramTest : public ::testing::Test {
     SetHostUtf8ForTest(false);
     // A shell would run its words in the working directory: PWNED would land here.
     savedCwd_ = steps::fs::current_path();
-    steps::fs::current_path(scratch_.Root());
+    steps::fs::current_path(scratch_.Path());
   }
   void TearDown() override {
     steps::fs::current_path(savedCwd_);
@@ -36,10 +36,10 @@ class RunProgramTest : public ::testing::Test {
     unsetenv("RECORD_FILE");
     SetChildHook(nullptr);
   }
-  std::string Record() const { return steps::ReadBytes(scratch_ / "record.txt"); }
+  std::string Record() const { return ReadBytes(scratch_ / "record.txt"); }
   bool Ran() const { return steps::fs::exists(scratch_ / "record.txt"); }
 
-  steps::Scratch scratch_;
+  ScratchFolder scratch_;
   steps::fs::path savedCwd_;
 };
 
@@ -81,7 +81,7 @@ struct MissingCase {
 };
 
 TEST_F(RunProgramTest, NoSuchExecutable) {
-  steps::WriteBytes(scratch_ / "c/DOS/PLAIN.TXT", "not a program");
+  WriteBytes(scratch_ / "c/DOS/PLAIN.TXT", "not a program");
   steps::fs::create_directories(scratch_ / "c/DOS/FOLDER");
   const MissingCase cases[] = {
       {"C:\\DOS\\NOPE.COM", 2},    // missing file

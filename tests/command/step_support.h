@@ -1,5 +1,5 @@
-// Test helpers for the command interpreter and the installer's steps: a scratch folder
-// (mkdtemp, removed afterwards), whole-file reads and writes of raw bytes, and a host
+// Test helpers for the command interpreter and the installer's steps: the scratch folder and
+// whole-file reads and writes of tests/support/scratch.h, a folder's listing, and a host
 // program run directly (no shell) in a chosen folder with extra environment values, its
 // standard output captured.
 #pragma once
@@ -13,50 +13,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch.h"
 
 extern char** environ;
 
 namespace steps {
 
 namespace fs = std::filesystem;
-
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/jotta-steps-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) root_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  const fs::path& Root() const { return root_; }
-  fs::path operator/(const std::string& name) const { return root_ / name; }
-
- private:
-  fs::path root_;
-};
-
-inline std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Every entry below `root`, as paths relative to it, sorted.
 inline std::vector<std::string> Listing(const fs::path& root) {

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/host/scratch.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/codepage.h"
-#include "tests/host/scratch.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 

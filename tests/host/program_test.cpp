@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "host/files.h"
-#include "tests/host/scratch.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 

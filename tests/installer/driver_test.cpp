@@ -10,8 +10,8 @@
 #include <string>
 
 #include "installer/prompts.h"
-#include "tests/host/scratch.h"
 #include "tests/installer/screen_dump.h"
+#include "tests/support/scratch.h"
 
 namespace {
 

@@ -59,8 +59,8 @@ TEST_P(BatchFilesTest, WritesBothFilesExactly) {
   Answers().listerName.Assign(c.lister);
   WriteViewBatch();
   WritePrintBatch();
-  EXPECT_EQ(steps::ReadBytes(C(c.folder) / "V.BAT"), c.view);
-  EXPECT_EQ(steps::ReadBytes(C(c.folder) / "P.BAT"), c.print);
+  EXPECT_EQ(ReadBytes(C(c.folder) / "V.BAT"), c.view);
+  EXPECT_EQ(ReadBytes(C(c.folder) / "P.BAT"), c.print);
   EXPECT_EQ(OutFile.mode, FileMode::Closed);
 }
 
@@ -86,9 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StepsTest, BatchFilesReplaceOlderOnes) {
   // An older file in another case: it is the one replaced, and no second file appears.
-  steps::WriteBytes(C("UTIL/v.bat"), std::string(2000, 'x'));
+  WriteBytes(C("UTIL/v.bat"), std::string(2000, 'x'));
   WriteViewBatch();
-  EXPECT_EQ(steps::ReadBytes(C("UTIL/v.bat")), LogAndList);
+  EXPECT_EQ(ReadBytes(C("UTIL/v.bat")), LogAndList);
   EXPECT_EQ(steps::Listing(C("UTIL")), std::vector<std::string>{"v.bat"});
 }
 
@@ -125,7 +125,7 @@ TEST_F(StepsTest, ABatchNameLongerThanAFileNameHoldsIsNeverCut) {
     Answers().programDir.Assign(dos);
     if (c.written) {
       WriteViewBatch();
-      EXPECT_EQ(steps::ReadBytes(C(host) / "V.BAT"), LogAndList);
+      EXPECT_EQ(ReadBytes(C(host) / "V.BAT"), LogAndList);
     } else {
       ScreenSnapshot screen = EndsWith("", [] { WriteViewBatch(); }, 3);
       EXPECT_TRUE(steps::ShowsReport(screen, 1, 3));

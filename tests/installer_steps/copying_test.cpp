@@ -33,7 +33,7 @@ class EnsureDirectoryTest : public StepsTest, public ::testing::WithParamInterfa
 TEST_P(EnsureDirectoryTest, TestsAndMakes) {
   const EnsureCase& c = GetParam();
   for (const std::string& folder : c.folders) steps::fs::create_directories(C(folder));
-  for (const std::string& file : c.files) steps::WriteBytes(C(file), "a file");
+  for (const std::string& file : c.files) WriteBytes(C(file), "a file");
   const steps::fs::path cwd = steps::fs::current_path();
   SetBackground(0);
   SetTextColour(15);
@@ -158,10 +158,10 @@ TEST_F(StepsTest, TheCopyingScreenCopiesEveryFile) {
   EXPECT_EQ(screen.textColour, 15);
   EXPECT_EQ(screen.background, 0);
 
-  EXPECT_EQ(steps::ReadBytes(C("UTIL/JOTTA.EXE")), "#!/bin/sh\necho logbook\n");
-  EXPECT_EQ(steps::ReadBytes(C("UTIL/VIEW.EXE")), "viewer");
-  EXPECT_EQ(steps::ReadBytes(C("UTIL/JOTTA.DOC")), "the manual\r\n");
-  EXPECT_EQ(steps::ReadBytes(C("UTIL/L.EXE")), "#!/bin/sh\necho logbook\n");
+  EXPECT_EQ(ReadBytes(C("UTIL/JOTTA.EXE")), "#!/bin/sh\necho logbook\n");
+  EXPECT_EQ(ReadBytes(C("UTIL/VIEW.EXE")), "viewer");
+  EXPECT_EQ(ReadBytes(C("UTIL/JOTTA.DOC")), "the manual\r\n");
+  EXPECT_EQ(ReadBytes(C("UTIL/L.EXE")), "#!/bin/sh\necho logbook\n");
   EXPECT_EQ(access(C("UTIL/L.EXE").c_str(), X_OK), 0);
   EXPECT_EQ(steps::Listing(C("UTIL")),
             (std::vector<std::string>{"JOTTA.DOC", "JOTTA.EXE", "L.EXE", "P.BAT", "V.BAT", "VIEW.EXE"}));
@@ -184,11 +184,11 @@ TEST_F(StepsTest, TheRootAsProgramDirectory) {
 
 TEST_F(StepsTest, RunningAgainReplacesEveryFile) {
   PlaceCommandCom();
-  steps::WriteBytes(C("UTIL/JOTTA.EXE"), "an old logbook, longer than the new one");
-  steps::WriteBytes(C("UTIL/L.EXE"), "an old logbook, longer than the new one");
+  WriteBytes(C("UTIL/JOTTA.EXE"), "an old logbook, longer than the new one");
+  WriteBytes(C("UTIL/L.EXE"), "an old logbook, longer than the new one");
   CopyFiles();
-  EXPECT_EQ(steps::ReadBytes(C("UTIL/JOTTA.EXE")), "#!/bin/sh\necho logbook\n");
-  EXPECT_EQ(steps::ReadBytes(C("UTIL/L.EXE")), "#!/bin/sh\necho logbook\n");
+  EXPECT_EQ(ReadBytes(C("UTIL/JOTTA.EXE")), "#!/bin/sh\necho logbook\n");
+  EXPECT_EQ(ReadBytes(C("UTIL/L.EXE")), "#!/bin/sh\necho logbook\n");
 }
 
 TEST_F(StepsTest, AMissingSourceGoesUnseen) {
@@ -262,7 +262,7 @@ TEST_F(StepsTest, HostileAnswersNeverReachAShell) {
     RunCopy(answer + "\\JOTTA.exe", answer + "\\L.EXE");
     EnsureDirectory(answer);
   }
-  for (const std::string& name : steps::Listing(scratch_.Root())) {
+  for (const std::string& name : steps::Listing(scratch_.Path())) {
     EXPECT_EQ(name.find("PWNED"), std::string::npos) << name;
   }
 }

@@ -44,11 +44,11 @@ class UpdateAutoexecTest : public StepsTest, public ::testing::WithParamInterfac
 
 TEST_P(UpdateAutoexecTest, AppendsTheSetLineOnALineOfItsOwn) {
   const AutoexecCase& c = GetParam();
-  if (c.exists) steps::WriteBytes(C("AUTOEXEC.BAT"), c.before);
+  if (c.exists) WriteBytes(C("AUTOEXEC.BAT"), c.before);
   Answers().logDir.Assign("C:\\LOGS");
   FeedKeysForTest("\r");
   UpdateAutoexec();
-  EXPECT_EQ(steps::ReadBytes(C("AUTOEXEC.BAT")), c.after);
+  EXPECT_EQ(ReadBytes(C("AUTOEXEC.BAT")), c.after);
   EXPECT_EQ(steps::Listing(C("")), std::vector<std::string>{"AUTOEXEC.BAT"});
   const ScreenSnapshot screen = TakeSnapshot();
   const std::string missing = "There isn't an AUTOEXEC.BAT on that drive, Making one now";
@@ -97,13 +97,13 @@ TEST_F(StepsTest, TheAutoexecQuestionScreen) {
 
 TEST_F(StepsTest, NLeavesAutoexecUntouched) {
   const std::string before = "PATH C:\\DOS\x1A";
-  steps::WriteBytes(C("AUTOEXEC.BAT"), before);
+  WriteBytes(C("AUTOEXEC.BAT"), before);
   struct stat info {};
   stat(C("AUTOEXEC.BAT").c_str(), &info);
   Answers().logDir.Assign("C:\\LOGS");
   FeedKeysForTest("no\r");
   UpdateAutoexec();
-  EXPECT_EQ(steps::ReadBytes(C("AUTOEXEC.BAT")), before);
+  EXPECT_EQ(ReadBytes(C("AUTOEXEC.BAT")), before);
   struct stat afterInfo {};
   stat(C("AUTOEXEC.BAT").c_str(), &afterInfo);
   EXPECT_EQ(afterInfo.st_mtim.tv_sec, info.st_mtim.tv_sec);
@@ -122,7 +122,7 @@ TEST_F(StepsTest, ALongLogDirIsWrittenWhole) {
   Answers().logDir.Assign(logDir);
   FeedKeysForTest("\r");
   UpdateAutoexec();
-  EXPECT_EQ(steps::ReadBytes(C("AUTOEXEC.BAT")), "SET LOGDIR=" + logDir + "\\\r\n");
+  EXPECT_EQ(ReadBytes(C("AUTOEXEC.BAT")), "SET LOGDIR=" + logDir + "\\\r\n");
 }
 
 TEST_F(StepsTest, TheBootDrivesAutoexecIsTheOneChanged) {
@@ -133,7 +133,7 @@ TEST_F(StepsTest, TheBootDrivesAutoexecIsTheOneChanged) {
   FeedKeysForTest("\r");
   UpdateAutoexec();
   unsetenv("JOTTA_DRIVE_A");
-  EXPECT_EQ(steps::ReadBytes(scratch_ / "a/AUTOEXEC.BAT"), Set);
+  EXPECT_EQ(ReadBytes(scratch_ / "a/AUTOEXEC.BAT"), Set);
   EXPECT_FALSE(steps::fs::exists(C("AUTOEXEC.BAT")));
 }
 
@@ -173,11 +173,11 @@ class PrintManualTest : public StepsTest, public ::testing::WithParamInterface<M
 
 TEST_P(PrintManualTest, SendsTheManualLineByLine) {
   const ManualCase& c = GetParam();
-  steps::WriteBytes(C("UTIL/JOTTA.DOC"), c.manual);
-  steps::WriteBytes(scratch_ / "printed.txt", "");
+  WriteBytes(C("UTIL/JOTTA.DOC"), c.manual);
+  WriteBytes(scratch_ / "printed.txt", "");
   FeedKeysForTest("\r");
   PrintManual();
-  EXPECT_EQ(steps::ReadBytes(scratch_ / "printed.txt"), c.printed);
+  EXPECT_EQ(ReadBytes(scratch_ / "printed.txt"), c.printed);
   EXPECT_EQ(AuxFile.mode, FileMode::Closed);
   EXPECT_EQ(OutFile.mode, FileMode::Closed);
   EXPECT_EQ(IoResult(), 0);
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ManualCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST_F(StepsTest, TheManualQuestionScreenStaysWhileItPrints) {
-  steps::WriteBytes(C("UTIL/JOTTA.DOC"), "line\r\n");
+  WriteBytes(C("UTIL/JOTTA.DOC"), "line\r\n");
   FeedKeysForTest("yes\r");
   PrintManual();
   const ScreenSnapshot screen = TakeSnapshot();
@@ -207,11 +207,11 @@ TEST_F(StepsTest, TheManualQuestionScreenStaysWhileItPrints) {
   // Typed over "Y]" from column 17.
   EXPECT_TRUE(ShowsText(screen, 1, 23, "Do we Print it?", steps::GreenOnBlue));
   EXPECT_TRUE(ShowsText(screen, 17, 23, "yes", steps::WhiteOnBlue));
-  EXPECT_EQ(steps::ReadBytes(scratch_ / "printed.txt"), "line\r\n");
+  EXPECT_EQ(ReadBytes(scratch_ / "printed.txt"), "line\r\n");
 }
 
 TEST_F(StepsTest, NPrintsNothing) {
-  steps::WriteBytes(C("UTIL/JOTTA.DOC"), "line\r\n");
+  WriteBytes(C("UTIL/JOTTA.DOC"), "line\r\n");
   FeedKeysForTest("n\r");
   PrintManual();
   EXPECT_FALSE(steps::fs::exists(scratch_ / "printed.txt"));
@@ -225,7 +225,7 @@ TEST_F(StepsTest, AMissingManualEndsWithTheReport) {
 }
 
 TEST_F(StepsTest, APrinterNotReadyEndsWithTheReport) {
-  steps::WriteBytes(C("UTIL/JOTTA.DOC"), "line\r\n");
+  WriteBytes(C("UTIL/JOTTA.DOC"), "line\r\n");
   unsetenv("JOTTA_PRN");
   const char* path = std::getenv("PATH");
   const std::string savedPath = path != nullptr ? path : "";
@@ -244,7 +244,7 @@ TEST_F(StepsTest, AManualNameLongerThanAFileNameHoldsIsNeverCut) {
   const std::string programDir = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHH";
   ASSERT_EQ(programDir.size(), 70u);
   const steps::fs::path folder = C("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHH");
-  steps::WriteBytes(folder / "JOTTA.DO", "another file\r\n");
+  WriteBytes(folder / "JOTTA.DO", "another file\r\n");
   Answers().programDir.Assign(programDir);
   ScreenSnapshot screen = EndsWith("\r", [] { PrintManual(); }, 3);
   EXPECT_TRUE(steps::ShowsReport(screen, screen.cursorRow - 1, 3));

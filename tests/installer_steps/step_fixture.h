@@ -90,7 +90,7 @@ class StepsTest : public ::testing::Test {
     return snapshot;
   }
 
-  Scratch scratch_;
+  ScratchFolder scratch_;
   fs::path savedCwd_;
 };
 

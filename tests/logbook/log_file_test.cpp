@@ -14,7 +14,7 @@
 #include "logbook/command_line.h"
 #include "logbook/log_file.h"
 #include "logbook/logbook_state.h"
-#include "tests/host/scratch.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 

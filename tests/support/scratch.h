@@ -1,5 +1,5 @@
-// Scratch folders for tests: a fresh folder under /tmp (mkdtemp) that is removed again, and
-// whole-file reads and writes of raw bytes.
+// Scratch files for every test folder: a fresh folder under /tmp (mkdtemp) that is removed
+// again with all it holds, and whole-file reads and writes of raw bytes. Header only.
 #pragma once
 
 #include <stdlib.h>
@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
+// Made when constructed, removed when destroyed; Path() is empty where mkdtemp failed.
 class ScratchFolder {
  public:
   ScratchFolder() {
@@ -29,6 +31,7 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// The whole file; empty where it cannot be read.
 inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -36,7 +39,10 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
   return out.str();
 }
 
+// Makes the file hold exactly `bytes`, making the folders above it first where they are missing.
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
 }
