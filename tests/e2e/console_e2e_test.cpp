@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,12 +23,11 @@ class ConsoleColoursE2e : public testing::TestWithParam<ColourCase> {};
 
 TEST_P(ConsoleColoursE2e, TitleInWhiteOnBlueOrItsMonochromeForm) {
   const ColourCase& c = GetParam();
-  char pattern[] = "/tmp/jotta-e2e-colours-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path drive = pattern;
+  const ScratchFolder drive;
+  ASSERT_FALSE(drive.Path().empty());
   tmux::Options options;
   options.command = {std::string(JOTTA_DIST_DIR) + "/INSTALL.EXE"};
-  options.environment = {{"JOTTA_DRIVE_C", drive.string()}, {"HOME", drive.string()}, {"LANG", "C.UTF-8"},
+  options.environment = {{"JOTTA_DRIVE_C", drive.Path().string()}, {"HOME", drive.Path().string()}, {"LANG", "C.UTF-8"},
                          {"LC_ALL", "C.UTF-8"}};
   options.workingDirectory = JOTTA_DIST_DIR;
   options.term = c.term;
@@ -43,8 +40,6 @@ TEST_P(ConsoleColoursE2e, TitleInWhiteOnBlueOrItsMonochromeForm) {
     const std::string title = coloured.substr(0, coloured.find('\n'));
     EXPECT_NE(title.find(std::string(c.title) + "Jotta"), std::string::npos) << c.term << ": " << title;
   }
-  std::error_code ignored;
-  fs::remove_all(drive, ignored);
 }
 
 const ColourCase kColourCases[] = {

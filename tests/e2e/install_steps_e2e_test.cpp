@@ -8,11 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -21,13 +20,6 @@ namespace {
 
 constexpr const char* kFakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 const fs::path kDist = JOTTA_DIST_DIR;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // What the printer gets from a manual: each line cut at 80 characters and ended with CR LF,
 // up to an end-of-file mark.
@@ -55,20 +47,14 @@ std::string PrintedForm(const std::string& manual) {
 class InstallerE2e : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/jotta-install-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    scratch_ = pattern;
+    ASSERT_FALSE(scratch_.Path().empty());
     fs::create_directories(scratch_ / "c/DOS");
     fs::copy_file(kDist / "DOS/COMMAND.COM", scratch_ / "c/DOS/COMMAND.COM");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(scratch_, ignored);
   }
 
   std::vector<std::pair<std::string, std::string>> Environment() const {
     return {{"JOTTA_DRIVE_C", (scratch_ / "c").string()},
-            {"HOME", scratch_.string()},
+            {"HOME", scratch_.Path().string()},
             {"JOTTA_PRN", (scratch_ / "printer.txt").string()},
             {"LANG", "C.UTF-8"},
             {"LC_ALL", "C.UTF-8"},
@@ -92,21 +78,27 @@ class InstallerE2e : public testing::Test {
     if (!answer.empty()) session.Type(answer);
     session.SendKeys({"Enter"});
   }
+  // Goes on past the introduction and the preview, takes drive C both times, and answers the
+  // program directory, the log directory and the file lister.
+  static void AnswerTheQuestions(tmux::Session& session, const std::string& programDir, const std::string& logDir,
+                                 const std::string& lister) {
+    Answer(session, "This program will install the Jotta system", "");
+    Answer(session, "Preview of Installation Options", "");
+    Answer(session, "What Drive[C]", "");
+    Answer(session, "What Drive?[C]", "");
+    Answer(session, "What Directory?", programDir);
+    Answer(session, "What Directory?[LOG]", logDir);
+    Answer(session, "What File Name?[LIST]", lister);
+  }
 
-  fs::path scratch_;
+  ScratchFolder scratch_;
 };
 
 TEST_F(InstallerE2e, InstallsEverythingAndTheInstalledLogbookWritesWhereAutoexecSays) {
   {
     tmux::Session session(Installer());
     ASSERT_TRUE(session.Started());
-    Answer(session, "This program will install the Jotta system", "");
-    Answer(session, "Preview of Installation Options", "");
-    Answer(session, "What Drive[C]", "");
-    Answer(session, "What Drive?[C]", "");
-    Answer(session, "What Directory?", "util");
-    Answer(session, "What Directory?[LOG]", "notes");
-    Answer(session, "What File Name?[LIST]", "type");
+    AnswerTheQuestions(session, "util", "notes", "type");
     Answer(session, "Do we change it?[Y]", "");
     Answer(session, "Do we Print it?[Y]", "");
     ASSERT_TRUE(session.WaitForText("Great! You've now installed Jotta.")) << session.Dump();
@@ -118,18 +110,18 @@ TEST_F(InstallerE2e, InstallsEverythingAndTheInstalledLogbookWritesWhereAutoexec
   for (const char* name : {"JOTTA.EXE", "VIEW.EXE", "JOTTA.DOC", "L.EXE"}) {
     EXPECT_TRUE(fs::exists(c / "UTIL" / name)) << name;
   }
-  EXPECT_EQ(ReadAll(c / "UTIL/JOTTA.EXE"), ReadAll(kDist / "JOTTA.EXE"));
-  EXPECT_EQ(ReadAll(c / "UTIL/L.EXE"), ReadAll(kDist / "JOTTA.EXE"));
-  EXPECT_EQ(ReadAll(c / "UTIL/JOTTA.DOC"), ReadAll(kDist / "JOTTA.DOC"));
-  EXPECT_EQ(ReadAll(c / "UTIL/V.BAT"),
+  EXPECT_EQ(ReadBytes(c / "UTIL/JOTTA.EXE"), ReadBytes(kDist / "JOTTA.EXE"));
+  EXPECT_EQ(ReadBytes(c / "UTIL/L.EXE"), ReadBytes(kDist / "JOTTA.EXE"));
+  EXPECT_EQ(ReadBytes(c / "UTIL/JOTTA.DOC"), ReadBytes(kDist / "JOTTA.DOC"));
+  EXPECT_EQ(ReadBytes(c / "UTIL/V.BAT"),
             "if x%1 == x? goto d\r\nif x%1 == x goto a\r\ngoto b\r\n:d\r\ndir C:\\NOTES\\*.*\r\ngoto fin\r\n:a\r\n"
             "TYPE C:\\NOTES\\main.log\r\ngoto fin\r\n:b\r\nTYPE C:\\NOTES\\%1\r\n:fin\r\n");
-  EXPECT_EQ(ReadAll(c / "UTIL/P.BAT"),
+  EXPECT_EQ(ReadBytes(c / "UTIL/P.BAT"),
             "if x%1 == x goto a\r\ngoto b\r\n:a\r\nprint C:\\NOTES\\main.log\r\ngoto c\r\n:b\r\n"
             "print C:\\NOTES\\%1\r\n:c\r\n");
-  const std::string autoexec = ReadAll(c / "AUTOEXEC.BAT");
+  const std::string autoexec = ReadBytes(c / "AUTOEXEC.BAT");
   EXPECT_EQ(autoexec, "SET LOGDIR=C:\\NOTES\\\r\n");
-  EXPECT_EQ(ReadAll(scratch_ / "printer.txt"), PrintedForm(ReadAll(kDist / "JOTTA.DOC")));
+  EXPECT_EQ(ReadBytes(scratch_ / "printer.txt"), PrintedForm(ReadBytes(kDist / "JOTTA.DOC")));
 
   // The logbook as the next start of the computer would run it: LOGDIR from the SET line.
   const std::string prefix = "SET LOGDIR=";
@@ -145,7 +137,7 @@ TEST_F(InstallerE2e, InstallsEverythingAndTheInstalledLogbookWritesWhereAutoexec
     ASSERT_TRUE(session.Started());
     EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
   }
-  EXPECT_EQ(ReadAll(c / "NOTES/MAIN.LOG"),
+  EXPECT_EQ(ReadBytes(c / "NOTES/MAIN.LOG"),
             "Opening the new file MAIN.LOG . \r\n===== 12/22/2026 02:30 PM=====\r\n14:30 installed fine\r\n");
   EXPECT_FALSE(fs::exists(c / "LOG"));
 }
@@ -161,20 +153,14 @@ TEST_F(InstallerE2e, TheInterpreterGetsANormalTerminalAndDefaultSignals) {
   {
     tmux::Session session(options);
     ASSERT_TRUE(session.Started());
-    Answer(session, "This program will install the Jotta system", "");
-    Answer(session, "Preview of Installation Options", "");
-    Answer(session, "What Drive[C]", "");
-    Answer(session, "What Drive?[C]", "");
-    Answer(session, "What Directory?", "util");
-    Answer(session, "What Directory?[LOG]", "");
-    Answer(session, "What File Name?[LIST]", "");
+    AnswerTheQuestions(session, "util", "", "");
     // Keys typed after the runs still reach the installer, read in raw mode again.
     Answer(session, "Do we Print it?[Y]", "n");
     ASSERT_TRUE(session.WaitForText("Great! You've now installed Jotta.")) << session.Dump();
     EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
   }
   const std::string started = "nondefault=\nblocked=\ntty=1 icanon=1 echo=1 isig=1\nend\n";
-  EXPECT_EQ(ReadAll(record),
+  EXPECT_EQ(ReadBytes(record),
             "argc=2\narg=/C COPY JOTTA.exe C:\\UTIL >nul:\n" + started +
             "argc=2\narg=/C COPY VIEW.exe C:\\UTIL >nul:\n" + started +
             "argc=2\narg=/C COPY JOTTA.DOC C:\\UTIL\\JOTTA.DOC >nul:\n" + started +
@@ -187,13 +173,7 @@ TEST_F(InstallerE2e, AnswersAShellWouldRunNeverReachOne) {
   {
     tmux::Session session(Installer());
     ASSERT_TRUE(session.Started());
-    Answer(session, "This program will install the Jotta system", "");
-    Answer(session, "Preview of Installation Options", "");
-    Answer(session, "What Drive[C]", "");
-    Answer(session, "What Drive?[C]", "");
-    Answer(session, "What Directory?", "x>pwned;>pwned2&");
-    Answer(session, "What Directory?[LOG]", "y|>pwned3");
-    Answer(session, "What File Name?[LIST]", "$(>pwned4)");
+    AnswerTheQuestions(session, "x>pwned;>pwned2&", "y|>pwned3", "$(>pwned4)");
     // Neither directory can be made: go on each time.
     Answer(session, "Can not make the directory C:\\Y|>PWNED3", "n");
     Answer(session, "Can not make the directory C:\\X>PWNED;>PWNED2&", "n");
@@ -201,7 +181,7 @@ TEST_F(InstallerE2e, AnswersAShellWouldRunNeverReachOne) {
     ASSERT_TRUE(session.WaitForText("Runtime error 003 at ")) << session.Dump();
     EXPECT_EQ(session.WaitForExit(), 3) << session.Dump();
   }
-  for (const fs::path& root : {scratch_, kDist}) {
+  for (const fs::path& root : {scratch_.Path(), kDist}) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
       EXPECT_EQ(entry.path().filename().string().find("PWNED"), std::string::npos) << entry.path();
       EXPECT_EQ(entry.path().filename().string().find("pwned"), std::string::npos) << entry.path();

@@ -2,12 +2,11 @@
 // colours read back. The introduction, a refused drive asked again, and STOP.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -84,18 +83,13 @@ const std::string Title = "                    Jotta      Installation  Version 
 
 class InstallerInTmux : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/installer_e2e.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    drive_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(drive_); }
+  void SetUp() override { ASSERT_FALSE(drive_.Path().empty()); }
 
   tmux::Options InstallOptions() const {
     tmux::Options options;
     options.command = {JOTTA_INSTALL_PROGRAM};
     options.workingDirectory = JOTTA_DIST_DIR;
-    options.environment = {{"JOTTA_DRIVE_C", drive_.string()}, {"LANG", "C.UTF-8"}};
+    options.environment = {{"JOTTA_DRIVE_C", drive_.Path().string()}, {"LANG", "C.UTF-8"}};
     return options;
   }
 
@@ -103,8 +97,14 @@ class InstallerInTmux : public testing::Test {
     if (!text.empty()) session.Type(text);
     session.SendKeys({"Enter"});
   }
+  // Waits for the introduction, goes on, and waits for the preview of the questions.
+  static void ToThePreview(tmux::Session& session) {
+    ASSERT_TRUE(session.WaitForRow(24, "Shall we continue ?[Y]")) << session.Dump();
+    Answer(session, "");
+    ASSERT_TRUE(session.WaitForText("Preview of Installation Options")) << session.Dump();
+  }
 
-  fs::path drive_;
+  ScratchFolder drive_;
 };
 
 TEST_F(InstallerInTmux, TheIntroductionShowsPageFiveInItsColoursAndWaitsOnTheY) {
@@ -147,9 +147,7 @@ TEST_F(InstallerInTmux, TheIntroductionShowsPageFiveInItsColoursAndWaitsOnTheY) 
 TEST_F(InstallerInTmux, ARefusedDriveIsExplainedAndAskedAgain) {
   tmux::Session session(InstallOptions());
   ASSERT_TRUE(session.Started());
-  ASSERT_TRUE(session.WaitForRow(24, "Shall we continue ?[Y]")) << session.Dump();
-  Answer(session, "");
-  ASSERT_TRUE(session.WaitForText("Preview of Installation Options")) << session.Dump();
+  ASSERT_NO_FATAL_FAILURE(ToThePreview(session));
   EXPECT_EQ(tmux::TrimRight(session.Row(16)), "  ║           6. Do you want the manual printed?          [Y]             ║");
   EXPECT_EQ(tmux::TrimRight(session.Row(17)), "  ║           5. Do you want the autoexec.bat file fixed  [Y]             ║");
   Answer(session, "y");
@@ -203,9 +201,7 @@ TEST_F(InstallerInTmux, StopAtAQuestionLeavesItsScreenAndEndsWithExitCodeZero) {
     SCOPED_TRACE(c.prompt);
     tmux::Session session(InstallOptions());
     ASSERT_TRUE(session.Started());
-    ASSERT_TRUE(session.WaitForRow(24, "Shall we continue ?[Y]")) << session.Dump();
-    Answer(session, "");
-    ASSERT_TRUE(session.WaitForText("Preview of Installation Options")) << session.Dump();
+    ASSERT_NO_FATAL_FAILURE(ToThePreview(session));
     Answer(session, "");
     for (int i = 0; i < c.question; ++i) {
       ASSERT_TRUE(session.WaitForRow(23, Prompts[i])) << session.Dump();
@@ -216,22 +212,20 @@ TEST_F(InstallerInTmux, StopAtAQuestionLeavesItsScreenAndEndsWithExitCodeZero) {
     EXPECT_EQ(session.WaitForExit(), 0) << "row 23 reads \"" << session.Row(23) << "\"";
     EXPECT_EQ(tmux::TrimRight(session.Row(23)), c.prompt);
     EXPECT_EQ(tmux::TrimRight(session.Row(1)), Title);
-    EXPECT_TRUE(fs::is_empty(drive_)) << "nothing is made after STOP";
+    EXPECT_TRUE(fs::is_empty(drive_.Path())) << "nothing is made after STOP";
   }
 }
 
 TEST_F(InstallerInTmux, CtrlBreakAtAPromptEndsWithExitCode255) {
   tmux::Session session(InstallOptions());
   ASSERT_TRUE(session.Started());
-  ASSERT_TRUE(session.WaitForRow(24, "Shall we continue ?[Y]")) << session.Dump();
-  Answer(session, "");
-  ASSERT_TRUE(session.WaitForText("Preview of Installation Options")) << session.Dump();
+  ASSERT_NO_FATAL_FAILURE(ToThePreview(session));
   Answer(session, "");
   ASSERT_TRUE(session.WaitForRow(23, Prompts[0])) << session.Dump();
   session.Type("d");
   session.SendKeys({"C-c"});
   EXPECT_EQ(session.WaitForExit(), 255) << "row 23 reads \"" << session.Row(23) << "\"";
-  EXPECT_TRUE(fs::is_empty(drive_));
+  EXPECT_TRUE(fs::is_empty(drive_.Path()));
 }
 
 }  // namespace

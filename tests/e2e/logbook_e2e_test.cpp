@@ -14,12 +14,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -36,18 +35,12 @@ std::string Jotta() { return std::string(JOTTA_DIST_DIR) + "/JOTTA.EXE"; }
 class LogbookE2e : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/jotta-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    drive_ = pattern;
+    ASSERT_FALSE(drive_.Path().empty());
     fs::create_directory(drive_ / "LOG");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(drive_, ignored);
   }
 
   std::vector<std::pair<std::string, std::string>> Environment() const {
-    return {{"JOTTA_DRIVE_C", drive_.string()}, {"HOME", drive_.string()}, {"LANG", "C.UTF-8"},
+    return {{"JOTTA_DRIVE_C", drive_.Path().string()}, {"HOME", drive_.Path().string()}, {"LANG", "C.UTF-8"},
             {"LC_ALL", "C.UTF-8"}, {"TZ", "UTC"}, {"LD_PRELOAD", kFakeTimeLibrary},
             {"FAKETIME", "2026-12-22 14:30:00"},
             // A sanitizer build shares the preload with faketime.
@@ -58,7 +51,7 @@ class LogbookE2e : public testing::Test {
     options.command = {Jotta()};
     options.command.insert(options.command.end(), words.begin(), words.end());
     options.environment = Environment();
-    options.workingDirectory = drive_.string();
+    options.workingDirectory = drive_.Path().string();
     options.term = std::move(term);
     return options;
   }
@@ -74,12 +67,7 @@ class LogbookE2e : public testing::Test {
   }
   static std::string JottaInShell() { return std::string("LD_PRELOAD=") + kFakeTimeLibrary + " " + Jotta(); }
 
-  std::string Log(const std::string& name = "MAIN.LOG") const {
-    std::ifstream in(drive_ / "LOG" / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Log(const std::string& name = "MAIN.LOG") const { return ReadBytes(drive_ / "LOG" / name); }
   // Bounded wait until the log holds `content`.
   testing::AssertionResult WaitForLog(const std::string& content, const std::string& name = "MAIN.LOG") const {
     for (int i = 0; i < 500; ++i) {
@@ -89,7 +77,7 @@ class LogbookE2e : public testing::Test {
     return testing::AssertionFailure() << name << " holds \n" << testing::PrintToString(Log(name));
   }
 
-  fs::path drive_;
+  ScratchFolder drive_;
 };
 
 // Types a line at the prompt and waits for the next prompt on a cleared screen.
@@ -447,11 +435,9 @@ TEST_F(LogbookE2e, PipedInput) {
     ASSERT_TRUE(WIFEXITED(status)) << c.name;
     EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
     EXPECT_EQ(Log(), c.log) << c.name;
-    std::ifstream out(output, std::ios::binary);
-    std::ostringstream text;
-    text << out.rdbuf();
-    EXPECT_EQ(text.str().find('\x1b'), std::string::npos) << c.name << ": " << text.str();
-    EXPECT_NE(text.str().find("LOG: "), std::string::npos) << c.name;
+    const std::string text = ReadBytes(output);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << c.name << ": " << text;
+    EXPECT_NE(text.find("LOG: "), std::string::npos) << c.name;
   }
 }
 

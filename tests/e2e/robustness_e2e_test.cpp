@@ -10,12 +10,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -24,33 +24,20 @@ namespace {
 
 const fs::path kDist = JOTTA_DIST_DIR;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 // A scratch drive C with a log directory and the command interpreter in place.
 class Scratch : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/jotta-rough-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    drive_ = pattern;
+    ASSERT_FALSE(drive_.Path().empty());
     fs::create_directories(drive_ / "LOG");
     fs::create_directories(drive_ / "DOS");
     fs::copy_file(kDist / "DOS/COMMAND.COM", drive_ / "DOS/COMMAND.COM");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(drive_, ignored);
   }
 
   tmux::Options Options(std::vector<std::string> command) const {
     tmux::Options options;
     options.command = std::move(command);
-    options.environment = {{"JOTTA_DRIVE_C", drive_.string()}, {"HOME", drive_.string()},
+    options.environment = {{"JOTTA_DRIVE_C", drive_.Path().string()}, {"HOME", drive_.Path().string()},
                            {"LANG", "C.UTF-8"},
                            {"JOTTA_PRN", (drive_ / "printer.txt").string()}, {"PS1", "$ "}};
     options.workingDirectory = kDist.string();
@@ -77,7 +64,7 @@ class Scratch : public testing::Test {
     }
   }
 
-  fs::path drive_;
+  ScratchFolder drive_;
 };
 
 std::string Jotta() { return (kDist / "JOTTA.EXE").string(); }
@@ -101,7 +88,7 @@ TEST_F(Scratch, TwoTerminalsTypingIntoOneLogLoseAndMixNothing) {
   EXPECT_EQ(first.WaitForExit(), 0) << first.Dump();
   EXPECT_EQ(second.WaitForExit(), 0) << second.Dump();
 
-  const std::string log = ReadAll(drive_ / "LOG/MAIN.LOG");
+  const std::string log = ReadBytes(drive_ / "LOG/MAIN.LOG");
   ExpectCleanLog(log);
   for (const char* who : {"first", "second"}) {
     for (int i = 0; i < kLines; ++i) {
@@ -290,7 +277,7 @@ TEST_P(RandomTypingAtPrompt, NeverCrashesHangsOrLogsAControlByte) {
     EXPECT_EQ(code, 0) << session.Dump();
   }
   for (const auto& entry : fs::recursive_directory_iterator(drive_ / "LOG")) {
-    if (entry.is_regular_file()) ExpectCleanLog(ReadAll(entry.path()));
+    if (entry.is_regular_file()) ExpectCleanLog(ReadBytes(entry.path()));
   }
 }
 

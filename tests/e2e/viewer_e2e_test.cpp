@@ -3,14 +3,13 @@
 // message for a log that is not there.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -19,22 +18,17 @@ namespace fs = std::filesystem;
 
 class ViewerInTmux : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/viewer_e2e.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    drive_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(drive_); }
+  void SetUp() override { ASSERT_FALSE(drive_.Path().empty()); }
 
   tmux::Options ViewOptions(std::vector<std::string> arguments) const {
     tmux::Options options;
     options.command = {JOTTA_VIEW_PROGRAM};
     options.command.insert(options.command.end(), arguments.begin(), arguments.end());
-    options.environment = {{"JOTTA_DRIVE_C", drive_.string()}, {"LOGDIR", "C:\\NOTES\\"}, {"LANG", "C.UTF-8"}};
+    options.environment = {{"JOTTA_DRIVE_C", drive_.Path().string()}, {"LOGDIR", "C:\\NOTES\\"}, {"LANG", "C.UTF-8"}};
     return options;
   }
 
-  fs::path drive_;
+  ScratchFolder drive_;
 };
 
 std::string Entry(int number) {

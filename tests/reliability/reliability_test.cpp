@@ -11,14 +11,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/scratch.h"
 
 extern char** environ;
 
@@ -27,18 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kJotta = std::string(JOTTA_DIST_DIR) + "/JOTTA.EXE";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -59,12 +47,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 class Drive : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/jotta-reliability-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.Path().empty());
     fs::create_directory(root_ / "LOG");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   fs::path Log() const { return root_ / "LOG" / "MAIN.LOG"; }
   // What the last program started wrote on its standard output (not a terminal).
@@ -77,7 +62,7 @@ class Drive : public ::testing::Test {
 
   // Starts JOTTA.EXE with the words; with `pipeInput` its standard input is a pipe we keep.
   Child Start(const std::vector<std::string>& words, bool pipeInput = false, rlim_t fileLimit = RLIM_INFINITY) {
-    std::vector<std::string> envStrings = {"JOTTA_DRIVE_C=" + root_.string(), "TERM=dumb", "LANG=C.UTF-8",
+    std::vector<std::string> envStrings = {"JOTTA_DRIVE_C=" + root_.Path().string(), "TERM=dumb", "LANG=C.UTF-8",
                                            "PATH=/usr/bin:/bin"};
     std::vector<char*> env;
     for (auto& s : envStrings) env.push_back(s.data());
@@ -134,7 +119,7 @@ class Drive : public ::testing::Test {
     return Wait(Start(words, false, fileLimit));
   }
 
-  fs::path root_;
+  ScratchFolder root_;
 };
 
 TEST_F(Drive, EightWritersAtOnceLoseAndMixNothing) {
@@ -156,7 +141,7 @@ TEST_F(Drive, EightWritersAtOnceLoseAndMixNothing) {
 
   std::set<std::string> seen;
   int entries = 0;
-  for (const std::string& line : SplitLines(ReadAll(Log()))) {
+  for (const std::string& line : SplitLines(ReadBytes(Log()))) {
     if (line.find("writer ") == std::string::npos) continue;
     ++entries;
     // " H:MM writer W entry E padding..." and nothing else on the line.
@@ -172,23 +157,23 @@ TEST_F(Drive, EightWritersAtOnceLoseAndMixNothing) {
 
 TEST_F(Drive, FullDiskKeepsEveryByteTheLogHeld) {
   ASSERT_EQ(Run({"first", "entry"}), 0);
-  const std::string before = ReadAll(Log());
+  const std::string before = ReadBytes(Log());
   ASSERT_FALSE(before.empty());
   // Not one byte more fits.
   EXPECT_EQ(Run({"second", "entry"}, static_cast<rlim_t>(before.size())), 0);
-  EXPECT_EQ(ReadAll(Log()), before);
+  EXPECT_EQ(ReadBytes(Log()), before);
   // Room for a few bytes only: whatever reaches the disk, what was there stays.
   EXPECT_EQ(Run({"third", "entry"}, static_cast<rlim_t>(before.size() + 5)), 0);
-  EXPECT_EQ(ReadAll(Log()).substr(0, before.size()), before);
+  EXPECT_EQ(ReadBytes(Log()).substr(0, before.size()), before);
 }
 
 TEST_F(Drive, UnopenableLogIsReportedAndNothingIsEmptied) {
   // A folder where the log should be: it can be neither appended to nor created.
   fs::create_directory(Log());
-  WriteAll(Log() / "inside.txt", "kept\r\n");
+  WriteBytes(Log() / "inside.txt", "kept\r\n");
   EXPECT_EQ(Run({"an", "entry"}), 0);
-  EXPECT_EQ(ReadAll(Log() / "inside.txt"), "kept\r\n");
-  EXPECT_EQ(ReadAll(Output()), "ERROR Not able to open a log file\n");
+  EXPECT_EQ(ReadBytes(Log() / "inside.txt"), "kept\r\n");
+  EXPECT_EQ(ReadBytes(Output()), "ERROR Not able to open a log file\n");
 }
 
 TEST_F(Drive, KillInThePromptLoopKeepsEveryRecordedLine) {
@@ -201,13 +186,13 @@ TEST_F(Drive, KillInThePromptLoopKeepsEveryRecordedLine) {
   // Wait (bounded) until the third line is in the log, then kill without warning.
   bool present = false;
   for (int i = 0; i < 500 && !present; ++i) {
-    present = ReadAll(Log()).find("third typed line") != std::string::npos;
+    present = ReadBytes(Log()).find("third typed line") != std::string::npos;
     if (!present) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(present);
   kill(child.pid, SIGKILL);
   EXPECT_EQ(Wait(child), 1000 + SIGKILL);
-  const std::string log = ReadAll(Log());
+  const std::string log = ReadBytes(Log());
   for (const std::string& line : lines) EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << line;
 }
 

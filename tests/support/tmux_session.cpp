@@ -74,11 +74,9 @@ Result Run(const std::vector<std::string>& argv) {
 }
 
 Session::Session(const Options& options) : rows_(options.rows) {
-  char pattern[] = "/tmp/jotta-tmux-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return;
-  directory_ = pattern;
-  socket_ = directory_ + "/socket";
-  const std::string config = directory_ + "/tmux.conf";
+  if (directory_.Path().empty()) return;
+  socket_ = (directory_ / "socket").string();
+  const std::string config = (directory_ / "tmux.conf").string();
   {
     std::ofstream out(config);
     // The pane stays after the program ends, so that its exit code and last screen can be read.
@@ -110,9 +108,8 @@ Session::Session(const Options& options) : rows_(options.rows) {
 }
 
 Session::~Session() {
+  // The server ends while its folder still stands: directory_ is removed after this body.
   if (!socket_.empty()) Tmux({"kill-server"});
-  std::error_code ignored;
-  if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
 }
 
 Result Session::Tmux(std::vector<std::string> arguments) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scratch.h"
+
 namespace tmux {
 
 struct Options {
@@ -77,7 +79,7 @@ class Session {
   Result Tmux(std::vector<std::string> arguments);
 
  private:
-  std::string directory_;
+  ScratchFolder directory_;  // the socket and the configuration
   std::string socket_;
   std::string target_ = "jotta:0.0";
   int rows_ = 25;
