@@ -4,7 +4,6 @@
 // same terminal. Prints a Markdown table.
 //   console_pty JOTTA.EXE DRIVE_FOLDER
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,47 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "pty_child.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Child {
-  pid_t pid = -1;
-  int master = -1;
-};
-
-Child Start(const char* program, std::vector<const char*> args, const char* drive) {
-  struct winsize size {};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  Child child;
-  child.pid = forkpty(&child.master, nullptr, nullptr, &size);
-  if (child.pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("JOTTA_DRIVE_C", drive, 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program));
-    for (const char* a : args) argv.push_back(const_cast<char*>(a));
-    argv.push_back(nullptr);
-    execv(program, argv.data());
-    _exit(127);
-  }
-  return child;
-}
-
-// Reads what arrives until the output has been quiet for `quietMs`.
-std::string ReadUntilQuiet(int fd, int quietMs) {
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    struct pollfd wait {fd, POLLIN, 0};
-    if (poll(&wait, 1, quietMs) <= 0) return bytes;
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-}
 
 // Sends one key and waits for the first byte of its echo; gives the microseconds and adds
 // the bytes of the whole echo to `bytes`.
@@ -82,7 +45,7 @@ double RunMedian(const char* program, std::vector<const char*> args, const char*
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
-    Child child = Start(program, args, drive);
+    PtyChild child = StartOnPty(program, args, {{"JOTTA_DRIVE_C", drive}});
     ReadUntilQuiet(child.master, 1000);  // until the terminal closes
     int status = 0;
     waitpid(child.pid, &status, 0);
@@ -102,7 +65,7 @@ int main(int argc, char** argv) {
   const char* jotta = argv[1];
   const char* drive = argv[2];
 
-  Child child = Start(jotta, {}, drive);
+  PtyChild child = StartOnPty(jotta, {}, {{"JOTTA_DRIVE_C", drive}});
   const std::string prompt = ReadUntilQuiet(child.master, 300);
   std::size_t typedBytes = 0;
   std::size_t backspaceBytes = 0;
