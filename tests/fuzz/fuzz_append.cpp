@@ -4,54 +4,28 @@
 //
 // Property: after one append of a line the file is exactly the bytes before the cut point,
 // unchanged, followed by the line and CR LF; and nothing fails.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "host/files.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string scratchFolder;
 std::string hostFile;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = "/tmp/fuzz_append.XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) std::abort();
-  scratchFolder = folder;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratchFolder, ignored);
-  });
-  setenv("JOTTA_DRIVE_C", folder.c_str(), 1);
-  hostFile = folder + "/APPEND.LOG";
+  hostFile = ScratchDriveFile("APPEND.LOG");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string before(reinterpret_cast<const char*>(data), size);
-  {
-    std::ofstream out(hostFile, std::ios::binary | std::ios::trunc);
-    out << before;
-  }
+  WriteBytes(hostFile, before);
 
   std::size_t cut = before.size();
   const std::size_t windowStart = before.size() > 128 ? before.size() - 128 : 0;
@@ -67,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CloseFile(file);
   FuzzCheck(IoResult() == 0, "the file closes");
 
-  const std::string after = ReadAll(hostFile);
+  const std::string after = ReadBytes(hostFile);
   FuzzCheck(after.size() == cut + entry.size() + 2, "the file ends right after the new line");
   FuzzCheck(after.compare(0, cut, before, 0, cut) == 0, "no byte before the cut changes");
   FuzzCheck(after.compare(cut, entry.size(), entry) == 0, "the line starts at the cut");

@@ -4,16 +4,10 @@
 // Property: the lines read are exactly the text before the first end-of-file mark (26),
 // split after each LF, CR LF or lone CR, with no line after a final line end; each shown
 // with its tabs expanded and cut at 80 columns; and nothing fails.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
@@ -21,7 +15,6 @@
 
 namespace {
 
-std::string scratchFolder;
 std::string hostFile;
 
 std::vector<std::string> ExpectedLines(std::string_view bytes) {
@@ -45,24 +38,13 @@ std::vector<std::string> ExpectedLines(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = "/tmp/fuzz_view_file.XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) std::abort();
-  scratchFolder = folder;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratchFolder, ignored);
-  });
-  setenv("JOTTA_DRIVE_C", folder.c_str(), 1);
-  hostFile = folder + "/VIEWED.LOG";
+  hostFile = ScratchDriveFile("VIEWED.LOG");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  {
-    std::ofstream out(hostFile, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
+  WriteBytes(hostFile, std::string(bytes));
   const LoadResult result = LoadViewedFile("C:\\VIEWED.LOG");
   FuzzCheck(result.code == 0 && result.opened, "the file is read without a failure");
 
