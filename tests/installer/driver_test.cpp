@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr std::uint8_t WhiteOnBlue = 0x1F;
-constexpr std::uint8_t GreenOnBlue = 0x12;
-
 // The drive C folder the child runs on; set before each run.
 std::string DriveC;
 

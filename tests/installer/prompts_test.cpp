@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr std::uint8_t WhiteOnBlue = 0x1F;
-constexpr std::uint8_t GreenOnBlue = 0x12;
-constexpr std::uint8_t RedOnBlue = 0x14;
-
 // A blank of the cleared screen: black background, whatever the foreground was.
 bool IsBlackBlank(const Cell& cell) { return cell.character == ' ' && (cell.attribute & 0xF0) == 0; }
 

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr std::uint8_t WhiteOnBlue = 0x1F;
-constexpr std::uint8_t GreenOnBlue = 0x12;
-constexpr std::uint8_t RedOnBlue = 0x14;
-
 class QuestionsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,6 +1,7 @@
 // Screen snapshots for the installer's tests: a copy of the screen model (cells, cursor,
 // console colours), taken in this process or at the moment a run of the installer ends, and
-// its text form, compared with golden files under tests/installer/golden/.
+// its text form, compared with golden files under tests/installer/golden/; and the cell
+// attributes the installer paints with.
 //
 // A golden file holds the 25 rows as screen glyphs between bars, then the attribute plane
 // (two hex digits a cell), then the console colours. Run with JOTTA_UPDATE_GOLDEN=1 to
@@ -9,10 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "host/screen_model.h"
+
+// Cell attributes: background in the high four bits, foreground in the low four.
+constexpr std::uint8_t WhiteOnBlue = 0x1F;
+constexpr std::uint8_t GreenOnBlue = 0x12;
+constexpr std::uint8_t RedOnBlue = 0x14;
+constexpr std::uint8_t WhiteOnBlack = 0x0F;
+constexpr std::uint8_t RedOnBlack = 0x04;
 
 struct ScreenSnapshot {
   Cell cells[ScreenCells];

@@ -48,13 +48,13 @@ TEST_P(EnsureDirectoryTest, TestsAndMakes) {
   EXPECT_EQ(steps::fs::current_path(), cwd);
   const std::string line = "Making the sub-directory " + c.path + ".";
   if (c.lineShown) {
-    EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(line.size() / 2), 10, line, steps::RedOnBlue));
+    EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(line.size() / 2), 10, line, RedOnBlue));
   } else {
     EXPECT_EQ(screen.Row(10), before.Row(10));
   }
   if (c.asked) {
-    EXPECT_TRUE(ShowsText(screen, 5, 20, "Can not make the directory " + c.path, steps::WhiteOnBlack));
-    EXPECT_TRUE(ShowsText(screen, 1, 21, "Shall we stop?n", steps::WhiteOnBlack));
+    EXPECT_TRUE(ShowsText(screen, 5, 20, "Can not make the directory " + c.path, WhiteOnBlack));
+    EXPECT_TRUE(ShowsText(screen, 1, 21, "Shall we stop?n", WhiteOnBlack));
   } else {
     EXPECT_EQ(screen.Row(20), before.Row(20));
     EXPECT_EQ(screen.Row(21), before.Row(21));
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StepsTest, AYesAtCanNotMakeTheDirectoryEndsTheInstaller) {
   ScreenSnapshot screen = EndsWith("y\r", [] { EnsureDirectory("C:\\A\\B"); }, 0);
-  EXPECT_TRUE(ShowsText(screen, 5, 20, "Can not make the directory C:\\A\\B", steps::WhiteOnBlack));
+  EXPECT_TRUE(ShowsText(screen, 5, 20, "Can not make the directory C:\\A\\B", WhiteOnBlack));
 }
 
 TEST_F(StepsTest, TheDirectoriesScreen) {
@@ -102,13 +102,13 @@ TEST_F(StepsTest, TheDirectoriesScreen) {
   const ScreenSnapshot screen = TakeSnapshot();
   EXPECT_TRUE(steps::fs::is_directory(C("LOGS")));
   EXPECT_TRUE(steps::fs::is_directory(C("UTIL")));
-  EXPECT_TRUE(ShowsText(screen, 21, 1, InstallerTitle, steps::WhiteOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 21, 1, InstallerTitle, WhiteOnBlue));
   // The second panel wiped the first line and the heading; the second line stays.
-  EXPECT_EQ(screen.At(3, 5), (Cell{218, steps::WhiteOnBlue}));
-  EXPECT_EQ(screen.At(40, 5), (Cell{196, steps::WhiteOnBlue}));
-  EXPECT_EQ(screen.At(75, 18), (Cell{217, steps::WhiteOnBlue}));
+  EXPECT_EQ(screen.At(3, 5), (Cell{218, WhiteOnBlue}));
+  EXPECT_EQ(screen.At(40, 5), (Cell{196, WhiteOnBlue}));
+  EXPECT_EQ(screen.At(75, 18), (Cell{217, WhiteOnBlue}));
   const std::string line = "Making the sub-directory C:\\UTIL.";
-  EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(line.size() / 2), 10, line, steps::RedOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(line.size() / 2), 10, line, RedOnBlue));
   EXPECT_EQ(screen.Row(10).find("LOGS"), std::string::npos);
   EXPECT_EQ(screen.textColour, 15);
   EXPECT_EQ(screen.background, 0);
@@ -120,7 +120,7 @@ TEST_F(StepsTest, TheDirectoriesScreenWithBothPresentShowsOnlyTheEmptyPanel) {
   MakeDirectories();
   const ScreenSnapshot screen = TakeSnapshot();
   for (int row = 6; row <= 17; ++row) EXPECT_EQ(screen.Text(4, row, 71), std::string(71, ' ')) << row;
-  EXPECT_EQ(screen.At(40, 5), (Cell{196, steps::WhiteOnBlue}));
+  EXPECT_EQ(screen.At(40, 5), (Cell{196, WhiteOnBlue}));
 }
 
 TEST_F(StepsTest, LogDirEqualToProgramDirIsMadeOnceAndFoundTheSecondTime) {
@@ -150,9 +150,9 @@ TEST_F(StepsTest, TheCopyingScreenCopiesEveryFile) {
   steps::fs::create_directories(C("UTIL"));
   CopyFiles();
   const ScreenSnapshot screen = TakeSnapshot();
-  EXPECT_TRUE(ShowsText(screen, 21, 1, InstallerTitle, steps::WhiteOnBlue));
-  EXPECT_TRUE(ShowsText(screen, 34, 5, "Copying Files", steps::RedOnBlue));
-  for (int row = 9; row <= 15; ++row) EXPECT_TRUE(ShowsText(screen, 10, row, CopyLine(row, "C:\\UTIL"), steps::RedOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 21, 1, InstallerTitle, WhiteOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 34, 5, "Copying Files", RedOnBlue));
+  for (int row = 9; row <= 15; ++row) EXPECT_TRUE(ShowsText(screen, 10, row, CopyLine(row, "C:\\UTIL"), RedOnBlue));
   EXPECT_EQ(screen.Text(4, 16, 71), std::string(71, ' '));
   EXPECT_EQ(screen.Row(2), std::string(80, ' '));  // no error line
   EXPECT_EQ(screen.textColour, 15);
@@ -175,8 +175,8 @@ TEST_F(StepsTest, TheRootAsProgramDirectory) {
   Answers().programDir.Assign("C:");
   CopyFiles();
   const ScreenSnapshot screen = TakeSnapshot();
-  EXPECT_TRUE(ShowsText(screen, 10, 9, "Copying JOTTA.exe to C:", steps::RedOnBlue));
-  EXPECT_TRUE(ShowsText(screen, 10, 14, "Copying JOTTA.exe to C:\\L.EXE", steps::RedOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 10, 9, "Copying JOTTA.exe to C:", RedOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 10, 14, "Copying JOTTA.exe to C:\\L.EXE", RedOnBlue));
   for (const char* name : {"JOTTA.EXE", "VIEW.EXE", "JOTTA.DOC", "L.EXE", "V.BAT", "P.BAT"}) {
     EXPECT_TRUE(steps::fs::exists(C(name))) << name;
   }
@@ -199,7 +199,7 @@ TEST_F(StepsTest, AMissingSourceGoesUnseen) {
   const ScreenSnapshot screen = TakeSnapshot();
   EXPECT_EQ(screen.Row(2), std::string(80, ' '));
   EXPECT_EQ(screen.Text(5, 20, 20), std::string(20, ' '));
-  EXPECT_TRUE(ShowsText(screen, 10, 15, "File Copies Complete.", steps::RedOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 10, 15, "File Copies Complete.", RedOnBlue));
   EXPECT_FALSE(steps::fs::exists(C("UTIL/VIEW.EXE")));
   EXPECT_TRUE(steps::fs::exists(C("UTIL/L.EXE")));
 }
@@ -209,12 +209,12 @@ TEST_F(StepsTest, WithoutTheCommandInterpreterEachCopyAsksAndNGoesOn) {
   // Four questions answered N; a fifth would find no answer and end with 0, not 7.
   ScreenSnapshot screen = EndsWith("n\rn\rn\rn\r", [] { CopyFiles(); std::exit(7); }, 7);
   const std::string error = "MS-DOS Error copying files #  2";
-  EXPECT_TRUE(ShowsText(screen, 1, 1, error, steps::RedOnBlack));
+  EXPECT_TRUE(ShowsText(screen, 1, 1, error, RedOnBlack));
   // The later ones stand where the previous answer left the cursor.
-  EXPECT_TRUE(ShowsText(screen, 1, 22, error, steps::RedOnBlack));
-  EXPECT_TRUE(ShowsText(screen, 5, 20, "Program Halting ", steps::RedOnBlack));
-  EXPECT_TRUE(ShowsText(screen, 1, 21, "Shall we stop?n", steps::RedOnBlack));
-  for (int row = 9; row <= 15; ++row) EXPECT_TRUE(ShowsText(screen, 10, row, CopyLine(row, "C:\\UTIL"), steps::RedOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 1, 22, error, RedOnBlack));
+  EXPECT_TRUE(ShowsText(screen, 5, 20, "Program Halting ", RedOnBlack));
+  EXPECT_TRUE(ShowsText(screen, 1, 21, "Shall we stop?n", RedOnBlack));
+  for (int row = 9; row <= 15; ++row) EXPECT_TRUE(ShowsText(screen, 10, row, CopyLine(row, "C:\\UTIL"), RedOnBlue));
   EXPECT_EQ(screen.textColour, 15);
   EXPECT_TRUE(steps::fs::exists(C("UTIL/V.BAT")));
   EXPECT_TRUE(steps::fs::exists(C("UTIL/P.BAT")));
@@ -224,7 +224,7 @@ TEST_F(StepsTest, WithoutTheCommandInterpreterEachCopyAsksAndNGoesOn) {
 TEST_F(StepsTest, WithoutTheCommandInterpreterYStopsAtTheFirstCopy) {
   steps::fs::create_directories(C("UTIL"));
   ScreenSnapshot screen = EndsWith("y\r", [] { CopyFiles(); }, 0);
-  EXPECT_TRUE(ShowsText(screen, 1, 1, "MS-DOS Error copying files #  2", steps::RedOnBlack));
+  EXPECT_TRUE(ShowsText(screen, 1, 1, "MS-DOS Error copying files #  2", RedOnBlack));
   EXPECT_EQ(screen.Text(10, 10, 20), std::string(20, ' '));
   EXPECT_FALSE(steps::fs::exists(C("UTIL/V.BAT")));
 }
@@ -237,7 +237,7 @@ TEST_F(StepsTest, ATailTooLongForDosIsReportedAndNothingIsCopiedToACutName) {
   steps::fs::create_directories(C("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FF"));
   Answers().programDir.Assign(programDir);
   ScreenSnapshot screen = EndsWith("n\r", [] { CopyFiles(); std::exit(7); }, 7);
-  EXPECT_TRUE(ShowsText(screen, 1, 1, "MS-DOS Error copying files # 11", steps::RedOnBlack));
+  EXPECT_TRUE(ShowsText(screen, 1, 1, "MS-DOS Error copying files # 11", RedOnBlack));
   const steps::fs::path folder = C("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FF");
   EXPECT_EQ(steps::Listing(folder),
             (std::vector<std::string>{"JOTTA.DOC", "JOTTA.EXE", "P.BAT", "V.BAT", "VIEW.EXE"}));

@@ -55,7 +55,7 @@ TEST_P(UpdateAutoexecTest, AppendsTheSetLineOnALineOfItsOwn) {
   if (c.exists) {
     EXPECT_EQ(screen.Text(4, 17, 71), std::string(71, ' '));
   } else {
-    EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(missing.size() / 2), 17, missing, steps::RedOnBlue));
+    EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(missing.size() / 2), 17, missing, RedOnBlue));
   }
   EXPECT_EQ(AuxFile.mode, FileMode::Closed);
   EXPECT_EQ(IoResult(), 0);
@@ -87,12 +87,12 @@ TEST_F(StepsTest, TheAutoexecQuestionScreen) {
   FeedKeysForTest("n\r");
   UpdateAutoexec();
   const ScreenSnapshot screen = TakeSnapshot();
-  EXPECT_TRUE(ShowsText(screen, 21, 1, InstallerTitle, steps::WhiteOnBlue));
-  EXPECT_TRUE(ShowsText(screen, 16, 5, "5. Do you want the autoexec.bat file fixed  [Y]  ", steps::RedOnBlue));
-  EXPECT_TRUE(ShowsText(screen, 10, 8, "Since you chose a log directory path other than the default,", steps::WhiteOnBlue));
-  EXPECT_TRUE(ShowsText(screen, 1, 23, "Do we change it?[Y]", steps::GreenOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 21, 1, InstallerTitle, WhiteOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 16, 5, "5. Do you want the autoexec.bat file fixed  [Y]  ", RedOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 10, 8, "Since you chose a log directory path other than the default,", WhiteOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 1, 23, "Do we change it?[Y]", GreenOnBlue));
   // The answer was typed from column 20, behind the prompt.
-  EXPECT_TRUE(ShowsText(screen, 20, 23, "n", steps::WhiteOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 20, 23, "n", WhiteOnBlue));
 }
 
 TEST_F(StepsTest, NLeavesAutoexecUntouched) {
@@ -156,7 +156,7 @@ TEST_F(StepsTest, AnAutoexecThatCanBeNeitherOpenedNorMadeEndsWithTheReport) {
     Answers().logDir.Assign("C:\\LOGS");
     ScreenSnapshot screen = EndsWith("\r", [] { UpdateAutoexec(); }, c.code);
     const std::string missing = "There isn't an AUTOEXEC.BAT on that drive, Making one now";
-    EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(missing.size() / 2), 17, missing, steps::RedOnBlue));
+    EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(missing.size() / 2), 17, missing, RedOnBlue));
     EXPECT_TRUE(steps::ShowsReport(screen, screen.cursorRow - 1, c.code));
   }
 }
@@ -202,11 +202,11 @@ TEST_F(StepsTest, TheManualQuestionScreenStaysWhileItPrints) {
   FeedKeysForTest("yes\r");
   PrintManual();
   const ScreenSnapshot screen = TakeSnapshot();
-  EXPECT_TRUE(ShowsText(screen, 21, 5, "5. Do you want the manual printed [Y]  ", steps::RedOnBlue));
-  EXPECT_TRUE(ShowsText(screen, 16, 8, "We can print a small manual.  Only about 8 pages.", steps::WhiteOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 21, 5, "5. Do you want the manual printed [Y]  ", RedOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 16, 8, "We can print a small manual.  Only about 8 pages.", WhiteOnBlue));
   // Typed over "Y]" from column 17.
-  EXPECT_TRUE(ShowsText(screen, 1, 23, "Do we Print it?", steps::GreenOnBlue));
-  EXPECT_TRUE(ShowsText(screen, 17, 23, "yes", steps::WhiteOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 1, 23, "Do we Print it?", GreenOnBlue));
+  EXPECT_TRUE(ShowsText(screen, 17, 23, "yes", WhiteOnBlue));
   EXPECT_EQ(ReadBytes(scratch_ / "printed.txt"), "line\r\n");
 }
 

@@ -23,12 +23,6 @@
 
 namespace steps {
 
-constexpr std::uint8_t RedOnBlue = 0x14;
-constexpr std::uint8_t GreenOnBlue = 0x12;
-constexpr std::uint8_t WhiteOnBlue = 0x1F;
-constexpr std::uint8_t RedOnBlack = 0x04;
-constexpr std::uint8_t WhiteOnBlack = 0x0F;
-
 class StepsTest : public ::testing::Test {
  protected:
   void SetUp() override {
