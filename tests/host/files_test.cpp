@@ -15,24 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/moment.h"
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// 30 July 1990, 9:05:00 local time.
-std::time_t Moment(int year, int month, int day, int hour, int minute, int second = 0) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
 
 void SetMtime(const fs::path& path, std::time_t moment) {
   const timespec times[2] = {{moment, 0}, {moment, 0}};

@@ -14,22 +14,12 @@
 #include "logbook/command_line.h"
 #include "logbook/log_file.h"
 #include "logbook/logbook_state.h"
+#include "tests/support/moment.h"
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::time_t Moment(int year, int month, int day, int hour, int minute) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
 
 void At(int year, int month, int day, int hour, int minute) { PinClockForTest(Moment(year, month, day, hour, minute)); }
 
