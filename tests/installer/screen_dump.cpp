@@ -117,7 +117,7 @@ std::string RenderScreen(const ScreenSnapshot& screen) {
                                        << wantLine << "\n  actual:   " << gotLine << "\nwhole screen:\n" << actual;
 }
 
-ScreenSnapshot RunUntilExit(std::string_view keys, void (*body)()) {
+bool RunInChild(std::string_view keys, const std::function<void()>& body, int code, ScreenSnapshot& ended) {
   char path[] = "/tmp/jotta-screen-XXXXXX";
   const int fd = mkstemp(path);
   EXPECT_GE(fd, 0);
@@ -132,15 +132,23 @@ ScreenSnapshot RunUntilExit(std::string_view keys, void (*body)()) {
         std::fputs("the run returned instead of ending the program", stderr);
         std::_Exit(99);
       },
-      ::testing::ExitedWithCode(0), "");
-  ScreenSnapshot snapshot;
-  ResetScreen();
-  snapshot = TakeSnapshot();
+      ::testing::ExitedWithCode(code), "");
+  ScreenSnapshot left;
   std::ifstream file(path, std::ios::binary);
-  file.read(reinterpret_cast<char*>(&snapshot), sizeof snapshot);
-  EXPECT_TRUE(file) << "the ended run left no screen";
+  file.read(reinterpret_cast<char*>(&left), sizeof left);
+  const bool whole = static_cast<bool>(file);
+  EXPECT_TRUE(whole) << "the ended run left no screen";
   unlink(path);
-  return snapshot;
+  if (whole) ended = left;
+  return whole;
+}
+
+ScreenSnapshot RunUntilExit(std::string_view keys, void (*body)()) {
+  ScreenSnapshot ended;
+  const bool left = RunInChild(keys, body, 0, ended);
+  ResetScreen();
+  if (!left) ended = TakeSnapshot();
+  return ended;
 }
 
 ::testing::AssertionResult ShowsText(const ScreenSnapshot& screen, int column, int row, std::string_view text,

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,8 +49,13 @@ std::string RenderScreen(const ScreenSnapshot& screen);
 
 ::testing::AssertionResult MatchesGolden(const ScreenSnapshot& screen, std::string_view name);
 
-// Feeds the keys, runs `body` in a child process and expects it to end the program with
-// exit code 0; gives the screen as it stood when the program ended.
+// Feeds the keys and runs `body` in a child process, which must end the program with exit
+// code `code`; `ended` gets the screen as it stood when the program ended. False, and a
+// failure, where the child left no screen (`ended` is then left as it was).
+bool RunInChild(std::string_view keys, const std::function<void()>& body, int code, ScreenSnapshot& ended);
+
+// RunInChild with exit code 0; afterwards this process's screen is reset, and a child that
+// left no screen gives that blank one.
 ScreenSnapshot RunUntilExit(std::string_view keys, void (*body)());
 
 // Expects every cell from (column, row) on to hold `text` with `attribute`.

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -62,26 +61,9 @@ class StepsTest : public ::testing::Test {
   // Feeds the keys and runs `body` in a child, which must end the program with `code`;
   // gives the screen as it stood at the end.
   ScreenSnapshot EndsWith(std::string_view keys, const std::function<void()>& body, int code) {
-    static std::string snapshotPath;
-    snapshotPath = (scratch_ / "screen.bin").string();
-    const std::string keyText(keys);
-    EXPECT_EXIT(
-        {
-          std::atexit([] {
-            const ScreenSnapshot snapshot = TakeSnapshot();
-            WriteBytes(snapshotPath, std::string(reinterpret_cast<const char*>(&snapshot), sizeof snapshot));
-          });
-          FeedKeysForTest(keyText);
-          body();
-          std::fputs("the step returned instead of ending the program", stderr);
-          std::_Exit(99);
-        },
-        ::testing::ExitedWithCode(code), "");
-    ScreenSnapshot snapshot = TakeSnapshot();
-    const std::string bytes = ReadBytes(snapshotPath);
-    EXPECT_EQ(bytes.size(), sizeof snapshot) << "the ended run left no screen";
-    if (bytes.size() == sizeof snapshot) std::memcpy(&snapshot, bytes.data(), sizeof snapshot);
-    return snapshot;
+    ScreenSnapshot ended;
+    if (!RunInChild(keys, body, code, ended)) ended = TakeSnapshot();
+    return ended;
   }
 
   ScratchFolder scratch_;
