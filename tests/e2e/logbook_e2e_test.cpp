@@ -63,6 +63,9 @@ class LogbookE2e : public testing::Test {
     options.command = {"/bin/bash", "--norc", "--noprofile"};
     std::erase_if(options.environment, [](const auto& variable) { return variable.first == "LD_PRELOAD"; });
     options.environment.emplace_back("PS1", "$ ");
+    // No history file: bash would write one into HOME, the scratch drive, as the server is
+    // killed, racing the scratch folder's removal and leaving the folder behind.
+    options.environment.emplace_back("HISTFILE", "");
     return options;
   }
   static std::string JottaInShell() { return std::string("LD_PRELOAD=") + kFakeTimeLibrary + " " + Jotta(); }
