@@ -261,7 +261,17 @@ TEST_P(RandomTypingAtPrompt, NeverCrashesHangsOrLogsAControlByte) {
   tmux::Session session(Options({prompt.installer ? Install() : Jotta()}));
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(Reach(session, prompt));
-  const std::string typing = RandomTyping(seed);
+  std::string typing = RandomTyping(seed);
+  if (!prompt.installer) {
+    // A short line ends the logbook; two letters before each Enter keep it at the prompt, so
+    // that all of the bytes reach it.
+    std::string longer;
+    for (char c : typing) {
+      if (c == '\r' || c == '\n') longer += "zz";
+      longer.push_back(c);
+    }
+    typing = longer;
+  }
   for (std::size_t at = 0; at < typing.size(); at += 500) session.SendBytes(typing.substr(at, 500));
   // Whatever state the keys left: end any sequence, wipe the line, then leave the program
   // (an empty line ends the logbook; STOP ends the installer at any question).
