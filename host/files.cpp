@@ -324,7 +324,9 @@ FileDateTime FileStamp(TextFile& file) {
     SetIoError(103);
   } else if (file.written) {
     moment = file.writtenAt;
-  } else if (file.fd >= 0) {
+  } else if (file.fd >= 0 && file.device == DeviceKind::None) {
+    // Only a file has a last write of its own. A device (the printer's host file or spooler
+    // pipe merely stands in for one) gets the present moment, as DOS gives for a device.
     timespec accessed{};
     timespec modified{};
     if (StoredTimes(file.fd, accessed, modified)) {

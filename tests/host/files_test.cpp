@@ -259,6 +259,29 @@ TEST_F(FilesTest, ThePrinterGetsEachLine) {
   EXPECT_EQ(ReadBytes(c_ / "printed"), "page one\r\nmore\r\n");
 }
 
+// A device's stamp is the present moment, never the date of the host file behind the
+// printer: a log switched to PRN would otherwise print a date header after every old print.
+TEST_F(FilesTest, ADeviceIsStampedWithThePresentMoment) {
+  setenv("JOTTA_PRN", (c_ / "printed").c_str(), 1);
+  WriteBytes(c_ / "printed", "printed long ago\r\n");
+  SetMtime(c_ / "printed", Moment(1989, 1, 2, 3, 4));
+  const struct {
+    void (*open)(TextFile&);
+    const char* name;
+  } cases[] = {{CreateFile, "PRN"}, {OpenForAppending, "PRN"}, {OpenForAppending, "NUL"}, {CreateFile, "NUL"}};
+  for (const auto& test : cases) {
+    Open(test.open, test.name);
+    const FileDateTime stamp = FileStamp(file_);
+    EXPECT_EQ(IoResult(), 0) << test.name;
+    EXPECT_EQ(stamp.date.year, 1990) << test.name;
+    EXPECT_EQ(stamp.date.month, 7) << test.name;
+    EXPECT_EQ(stamp.date.day, 30) << test.name;
+    EXPECT_EQ(stamp.time.hour, 9) << test.name;
+    CloseFile(file_);
+  }
+  unsetenv("JOTTA_PRN");
+}
+
 TEST_F(FilesTest, ANameKeepsItsFirst79Characters) {
   const std::string name = "C:\\" + std::string(80, 'A');
   AssignFile(file_, name);

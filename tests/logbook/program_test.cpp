@@ -161,6 +161,18 @@ TEST_F(JottaTest, SwitchWordsOnTheCommandLine) {
   EXPECT_EQ(Log("WORK"), NewLog("work") + " 9:05 called Bob\r\nx\r\n");
 }
 
+// PRN is a device, never a log of another day: the printer gets the entry and no header,
+// whenever the host file behind it was last printed to.
+TEST_F(JottaTest, ASwitchToThePrinterPrintsTheEntryAlone) {
+  const fs::path printed = d_ / "printed";
+  WriteBytes(printed, "printed a year before\r\n");
+  fs::last_write_time(printed, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
+  env_["JOTTA_PRN"] = printed.string();
+  EXPECT_EQ(Run({":PRN", "to", "paper"}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(printed), "printed a year before\r\n 9:05 to paper\r\n");
+  EXPECT_EQ(Log(), NewLog("MAIN.LOG"));
+}
+
 TEST_F(JottaTest, EntriesAreCutAtEightyCharacters) {
   const std::string word(100, 'w');
   EXPECT_EQ(Run({word, "two"}).exitCode, 0);
