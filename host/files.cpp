@@ -243,8 +243,10 @@ void CreateFile(TextFile& file) { CreateWith(file, O_TRUNC); }
 
 void CreateNewFile(TextFile& file) { CreateWith(file, O_EXCL); }
 
-void OpenForAppending(TextFile& file) {
-  CloseIfOpen(file);
+namespace {
+
+// OpenForAppending with no code pending: every code it leaves is its own.
+void OpenForAppendingAfresh(TextFile& file) {
   HostPath host;
   if (!MapName(file, host)) return;
   if (OpenDevice(file, host.device, FileMode::Output)) return;
@@ -263,6 +265,20 @@ void OpenForAppending(TextFile& file) {
   if (IoPending()) {
     close(file.fd);
     ResetFile(file);
+  }
+}
+
+}  // namespace
+
+void OpenForAppending(TextFile& file) {
+  CloseIfOpen(file);
+  // A code left pending by an earlier failure stays pending (the first failure is kept),
+  // but it neither stops this open nor undoes it, as it stops no create either.
+  const int earlier = IoResult();
+  OpenForAppendingAfresh(file);
+  if (earlier != 0) {
+    (void)IoResult();
+    SetIoError(earlier);
   }
 }
 

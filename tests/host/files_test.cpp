@@ -200,6 +200,32 @@ TEST_F(FilesTest, APendingCodeStopsReadsAndWritesUntilRead) {
   EXPECT_EQ(line, "one");
 }
 
+// Opening is no read or write: a code pending from before neither stops an open nor undoes
+// it, and stays the code that IoResult gives.
+TEST_F(FilesTest, APendingCodeLeavesOpensAlone) {
+  const struct {
+    void (*open)(TextFile&);
+    std::string before;
+    std::string after;  // once the code is read and "added" is written
+  } cases[] = {
+      {OpenForAppending, "old\r\n", "old\r\nadded\r\n"},
+      {OpenForAppending, "old\r\n\x1A", "old\r\nadded\r\n"},  // the end mark is still cut
+      {CreateFile, "old\r\n", "added\r\n"},
+  };
+  for (const auto& test : cases) {
+    WriteBytes(c_ / "LOG.TXT", test.before);
+    AssignFile(file_, "C:\\LOG.TXT");
+    SetIoError(101);
+    test.open(file_);
+    EXPECT_EQ(file_.mode, FileMode::Output);
+    EXPECT_EQ(IoResult(), 101);
+    FileWriteLine(file_, "added");
+    CloseFile(file_);
+    EXPECT_EQ(IoResult(), 0);
+    EXPECT_EQ(ReadBytes(c_ / "LOG.TXT"), test.after);
+  }
+}
+
 TEST_F(FilesTest, WrongModesGiveTheirCodes) {
   Open(CreateFile, "OUT.TXT");
   Text40 line;
