@@ -73,8 +73,9 @@ bool OpenDevice(TextFile& file, DeviceKind device, FileMode mode) {
   return true;
 }
 
-// Opens with `flags`; a folder in the file's place is refused as DOS refuses it.
-bool OpenHost(TextFile& file, const std::string& path, int flags, FileMode mode) {
+// Opens with `flags`; a folder in the file's place is refused as DOS refuses it. `size`, when
+// given, receives the file's size.
+bool OpenHost(TextFile& file, const std::string& path, int flags, FileMode mode, off_t* size = nullptr) {
   const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     FailWithErrno(errno);
@@ -88,6 +89,7 @@ bool OpenHost(TextFile& file, const std::string& path, int flags, FileMode mode)
   }
   file.fd = fd;
   file.mode = mode;
+  if (size != nullptr) *size = info.st_size;
   return true;
 }
 
@@ -101,12 +103,11 @@ void CreateWith(TextFile& file, int flags) {
 
 // Cuts the file at the first end-of-file mark among its last bytes. The cut is no new
 // content, so the file keeps the date of its last real write.
-void CutAtEndMark(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || info.st_size == 0) return;
-  const off_t window = info.st_size < kEndMarkWindow ? info.st_size : kEndMarkWindow;
+void CutAtEndMark(int fd, off_t size) {
+  if (size == 0) return;
+  const off_t window = size < kEndMarkWindow ? size : kEndMarkWindow;
   char tail[kEndMarkWindow];
-  const off_t start = info.st_size - window;
+  const off_t start = size - window;
   const ssize_t got = pread(fd, tail, static_cast<std::size_t>(window), start);
   if (got <= 0) return;
   const void* mark = std::memchr(tail, kEndMark, static_cast<std::size_t>(got));
@@ -252,7 +253,8 @@ void OpenForAppendingAfresh(TextFile& file) {
   if (OpenDevice(file, host.device, FileMode::Output)) return;
   // Read access is for finding the end mark; a file that allows writing alone is appended
   // to as it is.
-  if (!OpenHost(file, host.path, O_RDWR | O_APPEND, FileMode::Output)) {
+  off_t size = 0;
+  if (!OpenHost(file, host.path, O_RDWR | O_APPEND, FileMode::Output, &size)) {
     const int code = IoResult();
     if (code != 5) {
       SetIoError(code);
@@ -261,7 +263,7 @@ void OpenForAppendingAfresh(TextFile& file) {
     OpenHost(file, host.path, O_WRONLY | O_APPEND, FileMode::Output);
     return;
   }
-  CutAtEndMark(file.fd);
+  CutAtEndMark(file.fd, size);
   if (IoPending()) {
     close(file.fd);
     ResetFile(file);
