@@ -19,6 +19,7 @@
 #include "host/program.h"
 #include "host/screen_model.h"
 #include "host/terminal.h"
+#include "host/write_all.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void PlainOut(std::string_view bytes) {
   if (console.sink != nullptr) {
     console.sink->append(bytes);
   } else {
-    WriteAll(STDOUT_FILENO, bytes);
+    WriteAllBytes(STDOUT_FILENO, bytes);
   }
 }
 
@@ -176,12 +177,10 @@ bool CanTakeTerminal() {
 // ---------------------------------------------------------------------------------------
 // Keys
 
-void Present() { PresentScreen(); }
-
 // Waits for bytes from the terminal; false when the input has ended.
 bool FillFromTerminal(ConsoleState& console) {
   for (;;) {
-    Present();
+    PresentScreen();
     struct pollfd wait {STDIN_FILENO, POLLIN, 0};
     int ready = ::poll(&wait, 1, console.decoder.Pending() ? EscapeQuietMilliseconds : -1);
     if (ready < 0) {
@@ -240,7 +239,7 @@ int NextKey() {
       console.decoder.Feed(static_cast<std::uint8_t>(console.input[console.inputPos++]));
       continue;
     }
-    bool more = InputIsTerminal() ? FillFromTerminal(console) : (Present(), FillFromPipe(console));
+    bool more = InputIsTerminal() ? FillFromTerminal(console) : (PresentScreen(), FillFromPipe(console));
     if (!more) {
       console.decoder.Timeout();
       console.inputEnded = true;
@@ -250,7 +249,7 @@ int NextKey() {
 
 [[noreturn]] void Break() {
   ConsoleState& console = Console();
-  if (!console.taken && console.sink == nullptr && OutputIsTerminal()) WriteAll(STDOUT_FILENO, "\r\n");
+  if (!console.taken && console.sink == nullptr && OutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
   EndProgram(255);
 }
 
@@ -279,7 +278,7 @@ void EchoErase(int count) {
 // control characters, its first 126 characters kept. A Ctrl-Z ends the input, as in DOS.
 Text126 ReadPipedLine(bool* atEnd) {
   ConsoleState& console = Console();
-  Present();
+  PresentScreen();
   Text126 line;
   Utf8Decoder decoder;
   const bool utf8 = HostIsUtf8();

@@ -16,6 +16,7 @@
 
 #include "host/files.h"
 #include "host/spawn.h"
+#include "host/write_all.h"
 
 
 namespace {
@@ -70,10 +71,9 @@ int StartSpooler(const std::string& spooler, int& childPid) {
   return ends[1];
 }
 
-// One write() as far as the host takes it; gives 0 or errno. A spooler that has gone away
-// must fail the write, not kill the program, so SIGPIPE is held back and a SIGPIPE this write
-// raised is taken off again.
-int WriteAll(int fd, std::string_view bytes) {
+// Writes the bytes; gives 0 or errno. A spooler that has gone away must fail the write, not
+// kill the program, so SIGPIPE is held back and a SIGPIPE this write raised is taken off again.
+int WriteToPrinter(int fd, std::string_view bytes) {
   sigset_t pipeSignal;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
@@ -83,16 +83,7 @@ int WriteAll(int fd, std::string_view bytes) {
   sigpending(&pendingBefore);
   bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
 
-  int result = 0;
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      result = errno;
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  const int result = WriteAllBytes(fd, bytes);
 
   if (result == EPIPE && !wasPending) {
     timespec noWait{};
@@ -131,7 +122,7 @@ void PrinterOpen(TextFile& file) {
 
 int PrinterWrite(TextFile& file, std::string_view bytes) {
   if (file.fd < 0) return DosPrinterNotReady;
-  int err = WriteAll(file.fd, bytes);
+  int err = WriteToPrinter(file.fd, bytes);
   return err == 0 ? 0 : DosCodeOfPrinterError(err);
 }
 

@@ -1,6 +1,7 @@
 #include "host/terminal.h"
 
 #include "host/text.h"
+#include "host/write_all.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,15 +17,6 @@
 
 // ---------------------------------------------------------------------------------------
 // Output
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a terminal that is gone takes nothing more
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 void TerminalOutput::Append(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -46,7 +38,7 @@ void TerminalOutput::AppendNumber(int value) {
 
 void TerminalOutput::Flush() {
   if (fd_ >= 0) {
-    WriteAll(fd_, View());
+    WriteAllBytes(fd_, View());  // a terminal that is gone takes nothing more
     length_ = 0;
   } else if (length_ == Capacity) {
     length_ = 0;  // a test's buffer that overflowed keeps the latest part only

@@ -104,6 +104,3 @@ void SetSignalHandBack(std::string_view bytes);
 void InstallTerminalSignals();
 // True once after the terminal was resized or the program continued after a stop.
 bool TakeResize();
-
-// Writes all of `bytes` to the descriptor, retrying after interruptions.
-void WriteAll(int fd, std::string_view bytes);

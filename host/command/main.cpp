@@ -16,6 +16,7 @@
 #include "host/files.h"
 #include "host/paths.h"
 #include "host/printer.h"
+#include "host/write_all.h"
 
 namespace {
 
@@ -30,29 +31,18 @@ struct Output {
 
 Output out;
 
-void WriteBytes(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 void Say(std::string_view line) {
   switch (out.kind) {
     case Output::Kind::Standard: {
       std::string text = ToHostText(line);
       text += '\n';
-      WriteBytes(out.fd, text);
+      WriteAllBytes(out.fd, text);
       break;
     }
     case Output::Kind::File: {
       std::string text(line);
       text += "\r\n";
-      WriteBytes(out.fd, text);
+      WriteAllBytes(out.fd, text);
       break;
     }
     case Output::Kind::Printer: {
@@ -173,15 +163,7 @@ int CopyToFile(int sourceFd, const struct stat& source, const std::string& targe
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) err = errno;
     if (got <= 0) break;
-    std::string_view bytes(buffer, static_cast<std::size_t>(got));
-    while (err == 0 && !bytes.empty()) {
-      ssize_t written = write(fd, bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno != EINTR) err = errno;
-        continue;
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    err = WriteAllBytes(fd, std::string_view(buffer, static_cast<std::size_t>(got)));
   }
   if (err == 0 && fchmod(fd, source.st_mode & 07777) != 0) err = errno;
   const timespec stamps[2] = {source.st_atim, source.st_mtim};
