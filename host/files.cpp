@@ -224,6 +224,15 @@ void AssignFile(TextFile& file, std::string_view dosName) {
   file.name.Assign(dosName.substr(0, 79));
 }
 
+bool AssignWholeFileName(TextFile& file, std::string_view dosName) {
+  if (dosName.size() > 79) {
+    SetIoError(3);
+    return false;
+  }
+  AssignFile(file, dosName);
+  return true;
+}
+
 void OpenForReading(TextFile& file) {
   CloseIfOpen(file);
   HostPath host;

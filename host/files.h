@@ -37,6 +37,11 @@ struct TextFile {
 // Names a closed file (Assign). A name longer than 79 characters keeps its first 79.
 void AssignFile(TextFile& file, std::string_view dosName);
 
+// Names a closed file only when the whole of `dosName` fits in a file name (79 characters):
+// a longer name would be cut to another file's name, so it leaves code 3 pending (a path DOS
+// cannot reach) and gives false.
+bool AssignWholeFileName(TextFile& file, std::string_view dosName);
+
 // Opens an existing file for reading (missing: code 2).
 void OpenForReading(TextFile& file);
 // Creates the file (emptying one that exists) and opens it for writing. "PRN" opens the

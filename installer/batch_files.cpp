@@ -15,27 +15,18 @@ namespace {
 // up to 255 characters each, so a line can be longer than any Text255.
 using BatchLine = BoundedText<600>;
 
-constexpr std::size_t MaxFileName = 79;
-
 BatchLine Join(std::initializer_list<std::string_view> pieces) {
   BatchLine line;
   for (std::string_view piece : pieces) line.Append(piece);
   return line;
 }
 
-// Creates ProgramDir + name and writes the lines; every step must succeed. A name longer
-// than a file name holds (79 characters) would be cut to another file's name, such as V.B;
-// it fails as a path DOS cannot reach (3) instead.
+// Creates ProgramDir + name and writes the lines; every step must succeed. A name too long
+// for a file name fails (3) rather than name another file, such as V.B.
 void WriteBatch(std::string_view name, std::initializer_list<BatchLine> lines) {
-  const Text255& programDir = Answers().programDir;
-  if (programDir.Length() + name.size() > MaxFileName) {
-    SetIoError(3);
-  } else {
-    Text255 path = programDir;
-    path.Append(name);
-    AssignFile(OutFile, path);
-    CreateFile(OutFile);
-  }
+  Text255 path = Answers().programDir;
+  path.Append(name);
+  if (AssignWholeFileName(OutFile, path)) CreateFile(OutFile);
   MustSucceed();
   for (const BatchLine& line : lines) {
     FileWriteLine(OutFile, line);

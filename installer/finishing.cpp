@@ -23,19 +23,11 @@ constexpr int Blue = 1;
 constexpr int Green = 2;
 constexpr int Red = 4;
 
-constexpr std::size_t MaxFileName = 79;
-
-// Names `file` `first` + `second`; false, with code 3 pending (a path DOS cannot reach), when
-// the name is longer than a file name holds, as the cut name would be another file's.
+// Names `file` `first` + `second` when the whole name fits a file name (else code 3).
 bool AssignWholeName(TextFile& file, std::string_view first, std::string_view second) {
-  if (first.size() + second.size() > MaxFileName) {
-    SetIoError(3);
-    return false;
-  }
-  Text80 name = first;
+  Text255 name = first;
   name.Append(second);
-  AssignFile(file, name);
-  return true;
+  return AssignWholeFileName(file, name);
 }
 
 // One manual line on its way to the printer; the rest of a longer line is skipped.
