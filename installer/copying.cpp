@@ -14,11 +14,6 @@
 
 namespace {
 
-constexpr int Black = 0;
-constexpr int Blue = 1;
-constexpr int Red = 4;
-constexpr int White = 15;
-
 constexpr std::string_view CommandInterpreter = "c:\\dos\\COMMAND.COM";
 
 // The screen both steps start from: black, the title, the single-line panel and a heading on

@@ -19,10 +19,6 @@ TextFile AuxFile;
 
 namespace {
 
-constexpr int Blue = 1;
-constexpr int Green = 2;
-constexpr int Red = 4;
-
 // Names `file` `first` + `second` when the whole name fits a file name (else code 3).
 bool AssignWholeName(TextFile& file, std::string_view first, std::string_view second) {
   Text255 name = first;

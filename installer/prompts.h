@@ -6,6 +6,13 @@
 
 #include "host/text.h"
 
+// The PC text colours the installer's screens use.
+inline constexpr int Black = 0;
+inline constexpr int Blue = 1;
+inline constexpr int Green = 2;
+inline constexpr int Red = 4;
+inline constexpr int White = 15;
+
 inline constexpr std::string_view InstallerTitle = "Jotta      Installation  Version : 2.0a";
 
 void UpperCaseText(Text255& text);
