@@ -5,21 +5,15 @@
 #include "host/files.h"
 #include "host/program.h"
 #include "logbook/entry_loop.h"
+#include "logbook/log_directory.h"
 #include "logbook/log_file.h"
 #include "logbook/logbook_state.h"
 
 namespace {
 
-constexpr std::string_view kDefaultLogDir = "C:\\LOG\\";
-constexpr std::string_view kDefaultLog = "MAIN.LOG";
 constexpr std::string_view kVersionText = "    JOTTA                   Version 2.0                  7/30/90";
 
 bool IsSwitchMark(char c) { return c == ':' || c == ';'; }
-
-void FixLogDirectory() {
-  const Text255 value = GetEnvVar("LOGDIR");
-  Logbook().logDirPath.Assign(value.Length() < 2 ? kDefaultLogDir : value.View());
-}
 
 // Words `first` to the last, joined by single blanks; the entry keeps its first 80 characters.
 void JoinWordsIntoEntry(int first) {
@@ -51,16 +45,16 @@ void TakeCommandLine() {
 
 void RunLogbook() {
   LogbookState& state = Logbook();
-  FixLogDirectory();
+  Logbook().logDirPath = LogDirectoryFromEnvironment();
   if (ParamWord(1) == "VERS") {
     BoundedText<128> report(kVersionText);
     report.Append("   ");
     report.Append(state.logDirPath);
-    report.Append(kDefaultLog);
+    report.Append(DefaultLogName);
     ConsoleWriteLine(report);
     EndProgram(0);
   }
-  state.logName.Assign(kDefaultLog);
+  state.logName.Assign(DefaultLogName);
   OpenLog();
   if (ParamCount() >= 1) TakeCommandLine();
   if (ParamCount() < 2) RunEntryLoop();

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "host/environment.h"
 #include "host/files.h"
+#include "logbook/log_directory.h"
 
 ViewedFile& Viewed() {
   static ViewedFile viewed;
@@ -11,14 +11,8 @@ ViewedFile& Viewed() {
 }
 
 Text80 DefaultViewName() {
-  Text255 logDir = GetEnvVar("LOGDIR");
-  Text80 name;
-  if (logDir.Length() < 2) {
-    name.Assign("C:\\LOG\\");
-  } else {
-    name.Assign(Text40(logDir).View());
-  }
-  name.Append("MAIN.LOG");
+  Text80 name = LogDirectoryFromEnvironment();
+  name.Append(DefaultLogName);
   return name;
 }
 

@@ -1,0 +1,8 @@
+#include "logbook/log_directory.h"
+
+#include "host/environment.h"
+
+Text40 LogDirectoryFromEnvironment() {
+  const Text255 value = GetEnvVar("LOGDIR");
+  return Text40(value.Length() < 2 ? std::string_view("C:\\LOG\\") : value.View());
+}
