@@ -1,5 +1,6 @@
 #include "host/codepage.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -102,6 +103,18 @@ void SetHostUtf8ForTest(bool utf8) { utf8Override = utf8 ? 1 : 0; }
 std::string_view GlyphUtf8(std::uint8_t c) {
   const GlyphTable& t = Glyphs();
   return {t.bytes[c], t.lengths[c]};
+}
+
+std::string_view ShownCharacter(std::uint8_t c, bool utf8) {
+  if (utf8) return GlyphUtf8(c);
+  static const auto bytes = [] {
+    std::array<char, 256> shown{};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      shown[i] = i == 0 ? ' ' : (i < 32 || i == 127) ? '?' : static_cast<char>(i);
+    }
+    return shown;
+  }();
+  return {&bytes[c], 1};
 }
 
 std::uint8_t Cp437FromCodePoint(char32_t cp) {

@@ -18,6 +18,11 @@ void SetHostUtf8ForTest(bool utf8);
 // 1 is U+263A, 127 is U+2302; 0 shows as a blank).
 std::string_view GlyphUtf8(std::uint8_t c);
 
+// How a code page 437 byte shows on the host's terminal: its glyph in a UTF-8 locale; else
+// the byte itself, a blank for 0, and '?' for a control byte, which must never reach the
+// terminal as itself.
+std::string_view ShownCharacter(std::uint8_t c, bool utf8);
+
 // The code page 437 byte for a Unicode code point, or '?' when the code page lacks it.
 // Code points below 128 map to themselves.
 std::uint8_t Cp437FromCodePoint(char32_t cp);

@@ -121,19 +121,7 @@ class PlainText {
       data_[length_++] = c;
     }
   }
-  // A character: its glyph in a UTF-8 locale, never a control byte.
-  void AppendCharacter(std::uint8_t c) {
-    if (c == 0) {
-      Append(" ");
-    } else if (HostIsUtf8()) {
-      Append(GlyphUtf8(c));
-    } else if (c < 32 || c == 127) {
-      Append("?");
-    } else {
-      char byte = static_cast<char>(c);
-      Append(std::string_view(&byte, 1));
-    }
-  }
+  void AppendCharacter(std::uint8_t c) { Append(ShownCharacter(c, HostIsUtf8())); }
   void Flush() {
     if (length_ > 0 && !Console().taken) PlainOut(std::string_view(data_, length_));
     length_ = 0;

@@ -53,17 +53,7 @@ namespace {
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI's.
 constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void AppendGlyph(std::uint8_t c, const TerminalCaps& caps, TerminalOutput& out) {
-  if (c == 0) {
-    out.Append(' ');
-  } else if (caps.utf8) {
-    out.Append(GlyphUtf8(c));
-  } else if (c < 32 || c == 127) {
-    out.Append('?');  // a control byte must never reach the terminal as itself
-  } else {
-    out.Append(static_cast<char>(c));
-  }
-}
+void AppendGlyph(std::uint8_t c, const TerminalCaps& caps, TerminalOutput& out) { out.Append(ShownCharacter(c, caps.utf8)); }
 
 // The cursor from where the front buffer has it to (column, row) in the fewest bytes: one
 // column back is a backspace, column 1 of the same row a carriage return, a few cells
