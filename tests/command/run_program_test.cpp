@@ -1,6 +1,6 @@
 // RunProgram: a host executable started directly with the tail as its one argument, the
 // DOS codes when it cannot be, the tail bound, the child's signals and the hooks around it.
-#include "host/program.h"
+#include "host/dos/run_program.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/codepage.h"
+#include "host/dos/codepage.h"
 #include "tests/command/step_support.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/codepage.h"
-#include "host/console.h"
-#include "host/files.h"
-#include "host/keys.h"
-#include "host/screen_model.h"
+#include "host/dos/codepage.h"
+#include "host/terminal/console.h"
+#include "host/dos/files.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/screen_model.h"
 
 namespace {
 

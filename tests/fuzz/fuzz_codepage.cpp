@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/codepage.h"
+#include "host/dos/codepage.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

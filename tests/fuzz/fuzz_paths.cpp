@@ -19,8 +19,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "host/codepage.h"
-#include "host/paths.h"
+#include "host/dos/codepage.h"
+#include "host/dos/paths.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

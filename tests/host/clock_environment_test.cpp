@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/clock.h"
-#include "host/codepage.h"
-#include "host/environment.h"
+#include "host/dos/clock.h"
+#include "host/dos/codepage.h"
+#include "host/dos/environment.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Text files with DOS's result model: line ends, numbers, the end-of-file mark, stamps, the
 // pending code, devices, and appending from two processes at once.
-#include "host/files.h"
+#include "host/dos/files.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/console.h"
+#include "host/terminal/console.h"
 #include "screen/screen_writer.h"
 #include "tests/installer/screen_dump.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/console.h"
+#include "host/terminal/console.h"
 #include "installer/answers.h"
 #include "installer/prompts.h"
 #include "screen/screen_writer.h"

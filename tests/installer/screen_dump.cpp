@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/codepage.h"
-#include "host/console.h"
+#include "host/dos/codepage.h"
+#include "host/terminal/console.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/console.h"
-#include "host/files.h"
+#include "host/terminal/console.h"
+#include "host/dos/files.h"
 #include "installer/answers.h"
 #include "screen/screen_writer.h"
 #include "tests/command/step_support.h"

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/clock.h"
-#include "host/environment.h"
-#include "host/files.h"
+#include "host/dos/clock.h"
+#include "host/dos/environment.h"
+#include "host/dos/files.h"
 #include "logbook/command_line.h"
 #include "logbook/log_file.h"
 #include "logbook/logbook_state.h"
