@@ -10,6 +10,7 @@
 #include "host/dos/copy_file.h"
 #include "host/dos/directories.h"
 #include "host/dos/files.h"
+#include "host/dos/program_start.h"
 #include "host/dos/write_all.h"
 
 namespace {
@@ -89,15 +90,31 @@ std::string DestinationName(std::string_view source, std::string_view destinatio
   return name;
 }
 
+// The device a destination names, as DOS names it in a message: the last component without
+// an extension or a ":", in capitals ("com1.txt" is COM1).
+std::string DeviceName(std::string_view destination) {
+  std::string_view name = LastComponent(destination.ends_with(':') ? destination.substr(0, destination.size() - 1)
+                                                                    : destination);
+  name = name.substr(0, name.find('.'));
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
 // The line COPY says when a file could not be copied.
-std::string_view CopyFailure(CopyOutcome outcome) {
+std::string CopyFailure(CopyOutcome outcome, std::string_view destination) {
   switch (outcome) {
     case CopyOutcome::PathNotFound:
       return "Path not found";
     case CopyOutcome::OntoItself:
       return "File cannot be copied onto itself";
     case CopyOutcome::AccessDenied:
+    case CopyOutcome::SourceAccessDenied:
       return "Access denied";
+    case CopyOutcome::DeviceNotReady:
+      return "Not ready error writing device " + DeviceName(destination);
     case CopyOutcome::DiskFull:
       return "Insufficient disk space";
     case CopyOutcome::DeviceWriteFault:
@@ -122,7 +139,7 @@ int Copy(std::string_view sourceName, std::string_view destinationName) {
     line += sourceName;
     Say(line);
   } else {
-    Say(CopyFailure(outcome));
+    Say(CopyFailure(outcome, targetName));
   }
   return 0;
 }
@@ -142,6 +159,7 @@ void RunCopyCommand(const ParsedCommand& parsed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartDosProgram();
   // The tail as DOS would have handed it over: the arguments joined by blanks.
   std::string hostTail;
   for (int i = 1; i < argc; ++i) {

@@ -17,7 +17,10 @@ void RunInstaller() {
   AskListerName();
   MakeDirectories();
   CopyFiles();
-  if (AutoexecStepOffered()) UpdateAutoexec();
+  // Offered on every run, whatever the log directory: a SET LOGDIR line left by an earlier
+  // installation with another directory would otherwise stay in force unasked, and the
+  // step asks before it changes anything.
+  UpdateAutoexec();
   PrintManual();
   ShowHelpPage(9);
   EndProgram(0);  // the closing page stays on the screen

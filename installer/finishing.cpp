@@ -43,10 +43,6 @@ std::string_view LineEndNeededBefore(TextFile& file) {
 
 }  // namespace
 
-// The logbook's own default, when LOGDIR is unset, is C:\LOG\; only another log directory
-// needs the SET line, which is also what help page 6 says.
-bool AutoexecStepOffered() { return !(Answers().logDir == "C:\\LOG"); }
-
 void UpdateAutoexec() {
   const InstallationAnswers& answers = Answers();
   ShowHelpPage(6);
@@ -57,6 +53,7 @@ void UpdateAutoexec() {
 
   const bool named = AssignWholeName(AuxFile, answers.bootDrive, "\\AUTOEXEC.BAT");
   if (named) OpenForAppending(AuxFile);
+  std::string_view lineEnd;
   if (IoResult() != 0) {
     WriteCentred(17, Red, Blue, "There isn't an AUTOEXEC.BAT on that drive, Making one now");
     // Not checked here: a creation that fails leaves its code pending, so the SET line's
@@ -68,14 +65,13 @@ void UpdateAutoexec() {
       SetIoError(DosCode::PathNotFound);
     }
   } else {
-    std::string_view lineEnd = LineEndNeededBefore(AuxFile);
-    if (!lineEnd.empty()) {
-      FileWrite(AuxFile, lineEnd);
-      MustSucceed();
-    }
+    lineEnd = LineEndNeededBefore(AuxFile);
   }
-  // The whole line, however long the log directory: "SET LOGDIR=" and a Text255 and "\".
-  BoundedText<267> setLine("SET LOGDIR=");
+  // The whole line, however long the log directory: the line end the text lacks, "SET
+  // LOGDIR=", a Text255 and "\", in one write, so that a disk too full for it leaves the
+  // file as it was.
+  BoundedText<269> setLine(lineEnd);
+  setLine.Append("SET LOGDIR=");
   setLine.Append(answers.logDir);
   setLine.Append("\\");
   FileWriteLine(AuxFile, setLine);

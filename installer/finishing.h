@@ -4,7 +4,5 @@
 #include "host/dos/files.h"
 
 extern TextFile AuxFile;
-// Whether the AUTOEXEC.BAT step is offered after the copying screen.
-bool AutoexecStepOffered();
 void UpdateAutoexec();
 void PrintManual();

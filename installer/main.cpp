@@ -1,4 +1,8 @@
 // INSTALL: puts the logbook on a disk by question and answer. It reads no command-line words.
+#include "host/dos/program_start.h"
 #include "installer/driver.h"
 
-int main() { RunInstaller(); }
+int main() {
+  StartDosProgram();
+  RunInstaller();
+}

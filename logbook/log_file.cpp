@@ -53,46 +53,58 @@ void OpenLog() {
   OpenForAppending(state.logFile);
   if (IoResult() != 0) CreateLog();
 
+  // Whether a header is due is decided, and the header written, under the log's lock, with
+  // the stamp read once the lock is held: logbooks that open one log at once give it one
+  // header a day.
+  LockFile(state.logFile);
   const DosDate& today = OpenedOn();
   const FileDateTime stamp = FileStamp(state.logFile);
-  if (stamp.date.year == today.year && stamp.date.month == today.month && stamp.date.day == today.day) return;
-  FileWriteLine(state.logFile);
-  WriteDateHeader();
+  if (stamp.date.year != today.year || stamp.date.month != today.month || stamp.date.day != today.day) {
+    FileWriteLine(state.logFile);
+    WriteDateHeader();
+  }
+  UnlockFile(state.logFile);
+  CommitFile(state.logFile);
 }
 
 void CreateLog() {
   LogbookState& state = Logbook();
-  CreateNewFile(state.logFile);
+  // The log is made aside with its opening line and date header and only then given its
+  // name, so that no other logbook ever finds it without them.
+  CreateFileAside(state.logFile);
+  BoundedText<64> opening("Opening the new file ");
+  opening.Append(state.logName);
+  opening.Append(" . ");
+  FileWriteLine(state.logFile, opening);
+  WriteDateHeader();
+  PlaceFile(state.logFile);
   const int code = IoResult();
   if (code != 0) {
     // Another logbook may have made the log a moment ago: append to it then, as the open
     // would have. An existing log is never emptied.
-    if (code == 5) {
+    if (code == DosCode::AccessDenied) {
       OpenForAppending(state.logFile);
       if (IoResult() == 0) return;
     }
     ConsoleWriteLine("ERROR Not able to open a log file");
     EndProgram(0);
   }
-  BoundedText<64> opening("Opening the new file ");
-  opening.Append(state.logName);
-  opening.Append(" . ");
-  FileWriteLine(state.logFile, opening);
-  WriteDateHeader();
 }
 
+// Each line is on stable storage before the logbook waits for the next one or ends.
 void WriteEntry() {
   LogbookState& state = Logbook();
   const DosTime now = GetTime();
   if (state.entryText.Length() < 2) {
     FileWriteLine(state.logFile, state.entryText);
-    return;
+  } else {
+    BoundedText<88> line;
+    AppendNumber(line, now.hour, 2, ' ');
+    line.Append(':');
+    AppendNumber(line, now.minute, 2, '0');
+    line.Append(' ');
+    line.Append(state.entryText);
+    FileWriteLine(state.logFile, line);
   }
-  BoundedText<88> line;
-  AppendNumber(line, now.hour, 2, ' ');
-  line.Append(':');
-  AppendNumber(line, now.minute, 2, '0');
-  line.Append(' ');
-  line.Append(state.entryText);
-  FileWriteLine(state.logFile, line);
+  CommitFile(state.logFile);
 }

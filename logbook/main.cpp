@@ -1,8 +1,10 @@
 // JOTTA: adds time-stamped one-line entries to a log file.
 #include "host/dos/environment.h"
+#include "host/dos/program_start.h"
 #include "logbook/command_line.h"
 
 int main(int argc, char** argv) {
+  StartDosProgram();
   SetCommandLine(argc, argv);
   RunLogbook();
 }

@@ -2,11 +2,13 @@
 // log that the logbook would open.
 #include "host/terminal/console.h"
 #include "host/dos/environment.h"
+#include "host/dos/program_start.h"
 #include "host/terminal/ending.h"
 #include "viewer/view_file.h"
 #include "viewer/view_screen.h"
 
 int main(int argc, char** argv) {
+  StartDosProgram();
   SetCommandLine(argc, argv);
   Text80 name = ParamCount() >= 1 ? Text80(ParamWord(1)) : DefaultViewName();
   LoadResult result = LoadViewedFile(name);

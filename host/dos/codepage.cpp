@@ -117,6 +117,20 @@ std::string_view ShownCharacter(std::uint8_t c, bool utf8) {
   return {&bytes[c], 1};
 }
 
+std::uint8_t FileNameUpper(std::uint8_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 'A');
+  if (c < 128 || c > 164) return c;
+  // Bytes 128 to 164: their upper case in DOS's file-name table.
+  static constexpr std::uint8_t kUpper[37] = {
+      128, 154, 'E', 'A', 142, 'A', 143, 128,  // 128 to 135: Ç ü é â ä à å ç
+      'E', 'E', 'E', 'I', 'I', 'I', 142, 143,  // 136 to 143: ê ë è ï î ì Ä Å
+      144, 146, 146, 'O', 153, 'O', 'U', 'U',  // 144 to 151: É æ Æ ô ö ò û ù
+      'Y', 153, 154, 155, 156, 157, 158, 159,  // 152 to 159: ÿ Ö Ü ¢ £ ¥ ₧ ƒ
+      'A', 'I', 'O', 'U', 165,                 // 160 to 164: á í ó ú ñ
+  };
+  return kUpper[c - 128];
+}
+
 std::uint8_t Cp437FromCodePoint(char32_t cp) {
   if (cp < 0x80) return static_cast<std::uint8_t>(cp);
   // Only the upper half maps back: a glyph of a control byte typed or named on the host

@@ -27,6 +27,12 @@ std::string_view ShownCharacter(std::uint8_t c, bool utf8);
 // Code points below 128 map to themselves.
 std::uint8_t Cp437FromCodePoint(char32_t cp);
 
+// The upper case of a byte in a DOS file name, through code page 437's file-name table:
+// a to z, and the accented small letters to their capitals (129 to 154, 132 to 142, ...)
+// or, where the code page has no capital, to the plain letter (130 to 'E', 131 to 'A', ...).
+// Every other byte is its own upper case.
+std::uint8_t FileNameUpper(std::uint8_t c);
+
 // Whole texts across the edge, as the locale says (plain copies outside UTF-8).
 std::string ToHostText(std::string_view cp437);
 std::string FromHostText(std::string_view host);

@@ -1,22 +1,27 @@
-// Copying one file, as COPY does it: the source's bytes into a file (made aside and renamed
-// into place, so that a failed copy leaves the old file whole) or into a device.
+// Copying one file, as COPY does it: the source's bytes into a file (made aside, put on
+// stable storage and renamed into place, so that a failed or interrupted copy leaves the old
+// file whole and no temporary file behind) or into a device.
 #pragma once
 
 #include <string_view>
 
 enum class CopyOutcome {
   Copied,
-  SourceNotFound,    // no such file, or not a file
-  PathNotFound,      // the destination's folder is not there
-  CreationError,     // the destination cannot be made (a folder in its place, a bad name)
-  OntoItself,        // source and destination are one file
-  AccessDenied,      // the destination is read-only
+  SourceNotFound,      // no such file, or a folder
+  SourceAccessDenied,  // not a file that can be read without waiting (a FIFO, a socket, a device)
+  PathNotFound,        // the destination's folder is not there
+  CreationError,       // the destination cannot be made (a folder in its place, a bad name)
+  OntoItself,          // source and destination are one file
+  AccessDenied,        // the destination is read-only, or no file (a FIFO, a socket, a device)
   DiskFull,
-  DeviceWriteFault,  // the printer failed
-  DeviceReadFault,   // the source could not be read while copying to a device
+  DeviceWriteFault,    // the printer failed
+  DeviceNotReady,      // a serial port (AUX, COM1 to COM4): never ready
+  DeviceReadFault,     // the source could not be read while copying to a device
 };
 
 // Copies the file `source` names onto the file or device `destination` names (both DOS
 // names; the destination is the file itself, never a folder). A file made keeps the
-// source's permission bits (an executable stays executable) and its date and time.
+// source's permission bits (an executable stays executable) and its date and time. Until
+// the copy is in place, SIGINT, SIGTERM and SIGHUP remove the temporary file before they end
+// the program.
 CopyOutcome CopyDosFile(std::string_view source, std::string_view destination);

@@ -2,14 +2,19 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
+#include "host/dos/console_device.h"
 #include "host/dos/printer.h"
+#include "host/dos/write_all.h"
 
 namespace {
 
@@ -31,13 +36,20 @@ bool StoredTimes(int fd, timespec& accessed, timespec& modified) {
   return true;
 }
 
+// Everything but the name: the state of a closed file.
 void ResetFile(TextFile& file) {
   file.mode = FileMode::Closed;
   file.device = DeviceKind::None;
   file.fd = -1;
+  file.regular = false;
+  file.pipe = false;
   file.printer = PrinterPort{};
   file.written = false;
   file.writtenAt = 0;
+  file.uncommitted = false;
+  file.locked = false;
+  file.aside = false;
+  file.asidePath.clear();
   file.bufferLength = 0;
   file.bufferPos = 0;
   file.sawEndMark = false;
@@ -49,9 +61,13 @@ void CloseIfOpen(TextFile& file) {
 }
 
 // Maps the file's name onto the host; gives false, with the code pending, when it maps onto
-// nothing.
+// nothing. A name that would have to be cut names no file: cut, it would name another one.
 bool MapName(TextFile& file, HostPath& host) {
-  host = MapDosPath(file.name.View().substr(0, 79));
+  if (file.name.Length() > FileNameLength) {
+    SetIoError(DosCode::PathNotFound);
+    return false;
+  }
+  host = MapDosPath(file.name);
   if (host.error != 0) {
     SetIoError(host.error);
     return false;
@@ -67,70 +83,137 @@ bool OpenDevice(TextFile& file, DeviceKind device, FileMode mode) {
   return true;
 }
 
-// Opens with `flags`; a folder in the file's place is refused as DOS refuses it. `size`, when
-// given, receives the file's size.
-bool OpenHost(TextFile& file, const std::string& path, int flags, FileMode mode, off_t* size = nullptr) {
-  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    FailWithErrno(errno);
-    return false;
+bool IsPipe(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+
+// No write permission bit for anyone: DOS's read-only attribute, which holds for root too.
+bool IsReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0; }
+
+// open() that never waits: a FIFO nobody writes or reads opens at once or fails.
+int OpenNoWait(const std::string& path, int flags) { return open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); }
+
+// Leaves the code of an open of `path` that failed with `err`.
+void FailOpen(const std::string& path, int err) {
+  // A FIFO nobody reads, or a socket: a write to it would have to wait for ever.
+  struct stat entry {};
+  if (err == ENXIO && stat(path.c_str(), &entry) == 0 && IsPipe(entry.st_mode)) {
+    SetIoError(DosCode::AccessDenied);
+    return;
   }
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  FailWithErrno(err);
+}
+
+// Gives the open descriptor `fd` back when its entry may be used for `mode`: a folder never;
+// for reading, a regular file only; for writing, no read-only file when `refuseReadOnly`.
+// Otherwise closes it and gives -1 with code 5 pending. `info` receives the entry's status.
+int Checked(int fd, FileMode mode, bool refuseReadOnly, struct stat& info) {
+  if (fstat(fd, &info) != 0) {
+    FailWithErrno(errno);
+    close(fd);
+    return -1;
+  }
+  const bool refused = S_ISDIR(info.st_mode) || (mode == FileMode::Input && !S_ISREG(info.st_mode)) ||
+                       (mode == FileMode::Output && refuseReadOnly && IsReadOnly(info));
+  if (refused) {
     close(fd);
     SetIoError(DosCode::AccessDenied);
-    return false;
+    return -1;
   }
+  return fd;
+}
+
+int OpenChecked(const std::string& path, int flags, FileMode mode, bool refuseReadOnly, struct stat& info) {
+  const int fd = OpenNoWait(path, flags);
+  if (fd < 0) {
+    FailOpen(path, errno);
+    return -1;
+  }
+  return Checked(fd, mode, refuseReadOnly, info);
+}
+
+void Take(TextFile& file, int fd, FileMode mode, const struct stat& info) {
   file.fd = fd;
   file.mode = mode;
-  if (size != nullptr) *size = info.st_size;
+  file.regular = S_ISREG(info.st_mode);
+  file.pipe = IsPipe(info.st_mode);
+}
+
+// Creates `path` as a new entry (O_EXCL) and commits the folder's new name. Gives false,
+// with nothing pending, when an entry of that name exists.
+bool CreateEntry(TextFile& file, const std::string& path) {
+  const int fd = OpenNoWait(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    FailWithErrno(errno);
+    return true;
+  }
+  struct stat info {};
+  fstat(fd, &info);
+  Take(file, fd, FileMode::Output, info);
+  SyncFolderOf(path);
   return true;
 }
 
-void CreateWith(TextFile& file, int flags) {
-  CloseIfOpen(file);
-  HostPath host;
-  if (!MapName(file, host)) return;
-  if (OpenDevice(file, host.device, FileMode::Output)) return;
-  OpenHost(file, host.path, O_WRONLY | O_CREAT | O_APPEND | flags, FileMode::Output);
-}
+// Takes the file's lock for one write, unless LockFile holds it already.
+class WriteLock {
+ public:
+  explicit WriteLock(TextFile& file) : file_(file), taken_(file.regular && !file.locked) {
+    if (taken_) LockFile(file_);
+  }
+  ~WriteLock() {
+    if (taken_) UnlockFile(file_);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
 
-// Cuts the file at the first end-of-file mark among its last bytes. The cut is no new
-// content, so the file keeps the date of its last real write.
-void CutAtEndMark(int fd, off_t size) {
-  if (size == 0) return;
+ private:
+  TextFile& file_;
+  bool taken_;
+};
+
+// Where the first end-of-file mark among the file's last bytes stands, or -1.
+off_t EndMarkAt(int fd, off_t size) {
+  if (size == 0) return -1;
   const off_t window = size < kEndMarkWindow ? size : kEndMarkWindow;
   char tail[kEndMarkWindow];
   const off_t start = size - window;
   const ssize_t got = pread(fd, tail, static_cast<std::size_t>(window), start);
-  if (got <= 0) return;
+  if (got <= 0) return -1;
   const void* mark = std::memchr(tail, kEndMark, static_cast<std::size_t>(got));
-  if (mark == nullptr) return;
-  const off_t at = start + (static_cast<const char*>(mark) - tail);
+  return mark == nullptr ? -1 : start + (static_cast<const char*>(mark) - tail);
+}
+
+// Cuts the file at the first end-of-file mark among its last bytes. The cut is no new
+// content, so the file keeps the date of its last real write. Looked for without the lock
+// (nothing changes when there is no mark); a mark is cut under the lock, found again there,
+// so that a line another program appended meanwhile is never cut away.
+void CutAtEndMark(TextFile& file, off_t size) {
+  if (EndMarkAt(file.fd, size) < 0) return;
+  WriteLock lock(file);
+  struct stat info {};
+  if (fstat(file.fd, &info) != 0) return;
+  const off_t at = EndMarkAt(file.fd, info.st_size);
+  if (at < 0) return;
   timespec times[2];
-  const bool known = StoredTimes(fd, times[0], times[1]);
-  if (ftruncate(fd, at) != 0) {
+  const bool known = StoredTimes(file.fd, times[0], times[1]);
+  if (ftruncate(file.fd, at) != 0) {
     FailWithErrno(errno);
     return;
   }
-  if (known) futimens(fd, times);
+  if (known) futimens(file.fd, times);
 }
 
 // Writes all of the pieces in one call where the host allows it; an interrupted or short
-// write goes on with the rest.
-bool WriteAll(int fd, iovec* pieces, int count) {
+// write goes on with the rest. Gives 0 or errno; `written` counts the bytes that went out.
+int WritePieces(int fd, iovec* pieces, int count, std::size_t& written) {
   while (count > 0) {
     const ssize_t wrote = writev(fd, pieces, count);
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      FailWithErrno(errno);
-      return false;
+      return errno;
     }
-    if (wrote == 0) {
-      SetIoError(DosCode::DiskWriteError);
-      return false;
-    }
+    if (wrote == 0) return ENOSPC;
     auto left = static_cast<std::size_t>(wrote);
+    written += left;
     while (count > 0 && left >= pieces->iov_len) {
       left -= pieces->iov_len;
       ++pieces;
@@ -141,7 +224,55 @@ bool WriteAll(int fd, iovec* pieces, int count) {
       pieces->iov_len -= left;
     }
   }
-  return true;
+  return 0;
+}
+
+// After a write that failed part-way: the `written` bytes it left behind are cut off again,
+// provided they are still the end of the file (the file's lock is held, so no program of
+// ours can have written behind them; another that did keeps its bytes and ours stay).
+void CutBack(int fd, std::size_t written) {
+  const off_t end = lseek(fd, 0, SEEK_CUR);
+  struct stat info {};
+  if (end < 0 || fstat(fd, &info) != 0 || info.st_size != end) return;
+  if (ftruncate(fd, end - static_cast<off_t>(written)) != 0) return;
+}
+
+void WriteToHost(TextFile& file, iovec* pieces, int count) {
+  WriteLock lock(file);
+  std::size_t written = 0;
+  int err = 0;
+  if (file.pipe) {
+    SigpipeHeldBack held;
+    err = WritePieces(file.fd, pieces, count, written);
+  } else {
+    err = WritePieces(file.fd, pieces, count, written);
+  }
+  if (err != 0 && file.regular && written > 0) CutBack(file.fd, written);
+  if (written > 0) {
+    file.written = true;
+    file.writtenAt = ClockNow();
+    file.uncommitted = true;
+    if (file.regular) {
+      // DOS stamps a file it wrote from its own clock.
+      const timespec stamp{file.writtenAt, 0};
+      const timespec times[2] = {stamp, stamp};
+      futimens(file.fd, times);
+    }
+  }
+  if (err != 0) FailWithErrno(err);
+}
+
+void WriteToPrinter(TextFile& file, std::string_view text, bool lineEnd) {
+  char line[258];
+  if (lineEnd && text.size() + 2 <= sizeof line) {
+    if (!text.empty()) std::memcpy(line, text.data(), text.size());
+    std::memcpy(line + text.size(), "\r\n", 2);
+    text = std::string_view(line, text.size() + 2);
+    lineEnd = false;
+  }
+  int code = PrinterWrite(file.printer, text);
+  if (code == 0 && lineEnd) code = PrinterWrite(file.printer, "\r\n");
+  if (code != 0) SetIoError(code);
 }
 
 void WriteBytes(TextFile& file, std::string_view text, bool lineEnd) {
@@ -150,41 +281,50 @@ void WriteBytes(TextFile& file, std::string_view text, bool lineEnd) {
     SetIoError(file.mode == FileMode::Closed ? DosCode::FileNotOpen : DosCode::NotOpenForOutput);
     return;
   }
-  if (file.device == DeviceKind::Nul) return;
-  if (file.device == DeviceKind::Printer) {
-    char line[258];
-    if (lineEnd && text.size() + 2 <= sizeof line) {
-      if (!text.empty()) std::memcpy(line, text.data(), text.size());
-      std::memcpy(line + text.size(), "\r\n", 2);
-      text = std::string_view(line, text.size() + 2);
-      lineEnd = false;
-    }
-    int code = PrinterWrite(file.printer, text);
-    if (code == 0 && lineEnd) code = PrinterWrite(file.printer, "\r\n");
-    if (code != 0) SetIoError(code);
-    return;
+  switch (file.device) {
+    case DeviceKind::Nul:
+      return;
+    case DeviceKind::Printer:
+      WriteToPrinter(file, text, lineEnd);
+      return;
+    case DeviceKind::Console:
+      ConsoleDeviceWrite(text, lineEnd);
+      return;
+    case DeviceKind::Serial:
+      SetIoError(DosCode::DriveNotReady);
+      return;
+    case DeviceKind::None:
+      break;
   }
   iovec pieces[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>("\r\n"), 2}};
   iovec* first = text.empty() ? pieces + 1 : pieces;
   const int count = (lineEnd ? 2 : 1) - (text.empty() ? 1 : 0);
   if (count == 0) return;
-  file.written = true;
-  file.writtenAt = ClockNow();
-  WriteAll(file.fd, first, count);
+  WriteToHost(file, first, count);
 }
 
 // Refills the read buffer; gives false at the end of the file or on a failed read.
 bool Fill(TextFile& file) {
   if (file.sawEndMark) return false;
+  file.bufferPos = 0;
+  if (file.device == DeviceKind::Console) {
+    file.bufferLength = static_cast<int>(ConsoleDeviceReadLine(file.buffer, sizeof file.buffer));
+    return file.bufferLength > 0;
+  }
+  if (file.device == DeviceKind::Serial) {
+    file.bufferLength = 0;
+    SetIoError(DosCode::DriveNotReady);
+    return false;
+  }
   for (;;) {
     const ssize_t got = read(file.fd, file.buffer, sizeof file.buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
+      file.bufferLength = 0;
       SetIoError(DosCode::DiskReadError);
       return false;
     }
     file.bufferLength = static_cast<int>(got);
-    file.bufferPos = 0;
     return got > 0;
   }
 }
@@ -210,16 +350,36 @@ bool ReadyForInput(TextFile& file) {
   return true;
 }
 
+// Closes a file made aside and never placed: nothing of it ever appears.
+void DropAside(TextFile& file) {
+  close(file.fd);
+  if (!file.asidePath.empty()) unlink(file.asidePath.c_str());
+  ResetFile(file);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 void AssignFile(TextFile& file, std::string_view dosName) {
   CloseIfOpen(file);
   ResetFile(file);
-  file.name.Assign(dosName.substr(0, 79));
+  file.name.Assign(dosName);
 }
 
 bool AssignWholeFileName(TextFile& file, std::string_view dosName) {
-  if (dosName.size() > 79) {
+  if (dosName.size() > FileNameLength) {
     SetIoError(DosCode::PathNotFound);
     return false;
   }
@@ -236,16 +396,46 @@ void OpenForReading(TextFile& file) {
     return;
   }
   if (OpenDevice(file, host.device, FileMode::Input)) return;
-  if (OpenHost(file, host.path, O_RDONLY, FileMode::Input)) {
-    file.bufferLength = 0;
-    file.bufferPos = 0;
-    file.sawEndMark = false;
-  }
+  struct stat info {};
+  const int fd = OpenChecked(host.path, O_RDONLY, FileMode::Input, false, info);
+  if (fd >= 0) Take(file, fd, FileMode::Input, info);
 }
 
-void CreateFile(TextFile& file) { CreateWith(file, O_TRUNC); }
+void CreateFile(TextFile& file) {
+  CloseIfOpen(file);
+  HostPath host;
+  if (!MapName(file, host)) return;
+  if (OpenDevice(file, host.device, FileMode::Output)) return;
+  // An entry that is there is opened as it stands and emptied only once it passed the tests
+  // (a read-only file is refused whole); only a missing one is created. One that appeared
+  // in between, or a link to a missing file, is opened by a plain create.
+  int fd = OpenNoWait(host.path, O_WRONLY | O_APPEND);
+  if (fd < 0 && errno == ENOENT) {
+    if (CreateEntry(file, host.path)) return;
+    fd = OpenNoWait(host.path, O_WRONLY | O_APPEND | O_CREAT);
+  }
+  if (fd < 0) {
+    FailOpen(host.path, errno);
+    return;
+  }
+  struct stat info {};
+  fd = Checked(fd, FileMode::Output, true, info);
+  if (fd < 0) return;
+  if (S_ISREG(info.st_mode) && info.st_size > 0 && ftruncate(fd, 0) != 0) {
+    FailWithErrno(errno);
+    close(fd);
+    return;
+  }
+  Take(file, fd, FileMode::Output, info);
+}
 
-void CreateNewFile(TextFile& file) { CreateWith(file, O_EXCL); }
+void CreateNewFile(TextFile& file) {
+  CloseIfOpen(file);
+  HostPath host;
+  if (!MapName(file, host)) return;
+  if (OpenDevice(file, host.device, FileMode::Output)) return;
+  if (!CreateEntry(file, host.path)) SetIoError(DosCode::AccessDenied);
+}
 
 namespace {
 
@@ -254,19 +444,34 @@ void OpenForAppendingAfresh(TextFile& file) {
   HostPath host;
   if (!MapName(file, host)) return;
   if (OpenDevice(file, host.device, FileMode::Output)) return;
-  // Read access is for finding the end mark; a file that allows writing alone is appended
-  // to as it is.
-  off_t size = 0;
-  if (!OpenHost(file, host.path, O_RDWR | O_APPEND, FileMode::Output, &size)) {
-    const int code = IoResult();
-    if (code != DosCode::AccessDenied) {
-      SetIoError(code);
-      return;
-    }
-    OpenHost(file, host.path, O_WRONLY | O_APPEND, FileMode::Output);
+  // Read access is for finding the end mark and how the text ends. Where the host refuses
+  // it (a file that allows writing alone, and a user who is not root), the file is opened
+  // for writing alone and appended to as it stands: an end mark in it stays where it is,
+  // and FileTextEnding cannot tell how the text ends.
+  bool readable = true;
+  int fd = OpenNoWait(host.path, O_RDWR | O_APPEND);
+  if (fd < 0 && errno == EACCES) {
+    readable = false;
+    fd = OpenNoWait(host.path, O_WRONLY | O_APPEND);
+  }
+  if (fd < 0) {
+    FailOpen(host.path, errno);
     return;
   }
-  CutAtEndMark(file.fd, size);
+  struct stat info {};
+  fd = Checked(fd, FileMode::Output, true, info);
+  if (fd < 0) return;
+  if (readable && !S_ISREG(info.st_mode)) {
+    // A FIFO opened for reading too would be its own reader, and what is written would
+    // vanish; for writing alone it opens only while someone reads it.
+    close(fd);
+    fd = OpenChecked(host.path, O_WRONLY | O_APPEND, FileMode::Output, true, info);
+    if (fd < 0) return;
+    readable = false;
+  }
+  Take(file, fd, FileMode::Output, info);
+  if (!readable) return;
+  CutAtEndMark(file, info.st_size);
   if (IoPending()) {
     close(file.fd);
     ResetFile(file);
@@ -285,6 +490,98 @@ void OpenForAppending(TextFile& file) {
     (void)IoResult();
     SetIoError(earlier);
   }
+}
+
+void CreateFileAside(TextFile& file) {
+  CloseIfOpen(file);
+  HostPath host;
+  if (!MapName(file, host)) return;
+  // A device is there already: there is nothing to place.
+  if (OpenDevice(file, host.device, FileMode::Output)) return;
+  const std::string folder = FolderOf(host.path);
+  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a hidden name in the same folder stands in, with
+    // the permissions a file created by name gets.
+    std::string temporary = folder + "/.NEW-XXXXXX";
+    fd = mkostemp(temporary.data(), O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
+      fchmod(fd, 0666 & ~CurrentUmask());
+      file.asidePath = std::move(temporary);
+    }
+  }
+  if (fd < 0) {
+    FailWithErrno(errno);
+    return;
+  }
+  struct stat info {};
+  fstat(fd, &info);
+  Take(file, fd, FileMode::Output, info);
+  file.aside = true;
+}
+
+void PlaceFile(TextFile& file) {
+  if (file.mode == FileMode::Closed) {
+    SetIoError(DosCode::FileNotOpen);
+    return;
+  }
+  if (!file.aside) return;
+  HostPath host;
+  if (IoPending() || !MapName(file, host)) {
+    DropAside(file);
+    return;
+  }
+  // What was written is on stable storage before the name appears.
+  if (fdatasync(file.fd) != 0 && errno != EINVAL) {
+    FailWithErrno(errno);
+    DropAside(file);
+    return;
+  }
+  int linked = 0;
+  if (file.asidePath.empty()) {
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd);
+    linked = linkat(AT_FDCWD, self, AT_FDCWD, host.path.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT) linked = linkat(file.fd, "", AT_FDCWD, host.path.c_str(), AT_EMPTY_PATH);
+  } else {
+    linked = link(file.asidePath.c_str(), host.path.c_str());
+  }
+  if (linked != 0) {
+    // EEXIST, the name made meanwhile, is code 5.
+    FailWithErrno(errno);
+    DropAside(file);
+    return;
+  }
+  if (!file.asidePath.empty()) unlink(file.asidePath.c_str());
+  file.asidePath.clear();
+  file.aside = false;
+  file.uncommitted = false;
+  SyncFolderOf(host.path);
+}
+
+void LockFile(TextFile& file) {
+  if (file.fd < 0 || !file.regular || file.locked) return;
+  while (flock(file.fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return;
+  }
+  file.locked = true;
+}
+
+void UnlockFile(TextFile& file) {
+  if (!file.locked) return;
+  flock(file.fd, LOCK_UN);
+  file.locked = false;
+}
+
+void CommitFile(TextFile& file) {
+  if (file.mode == FileMode::Closed) {
+    SetIoError(DosCode::FileNotOpen);
+    return;
+  }
+  // A file made aside is committed when it is placed.
+  if (!file.uncommitted || !file.regular || file.aside) return;
+  if (fdatasync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
+  file.uncommitted = false;
 }
 
 void FileWrite(TextFile& file, std::string_view text) { WriteBytes(file, text, false); }
@@ -325,18 +622,16 @@ void CloseFile(TextFile& file) {
     return;
   }
   if (file.device == DeviceKind::Printer) PrinterClose(file.printer);
+  if (file.aside) {
+    DropAside(file);
+    return;
+  }
   if (file.fd >= 0) {
-    if (file.written) {
-      // DOS stamps a written file from its own clock when it is closed.
-      const timespec stamp{ClockNow(), 0};
-      const timespec times[2] = {stamp, stamp};
-      futimens(file.fd, times);
-    }
+    // DOS commits a file to the disk when it closes it.
+    if (file.uncommitted && file.regular && fsync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
     if (close(file.fd) != 0 && errno != EINTR) FailWithErrno(errno);
   }
-  const Text80 name = file.name;
   ResetFile(file);
-  file.name = name;
 }
 
 TextEnding FileTextEnding(const TextFile& file) {

@@ -2,12 +2,21 @@
 // code pending (host/dos/io_result.h); while a code is pending every text-file read and
 // write (the console's included) does nothing, until IoResult reads and clears it.
 //
-// Every write reaches the host at once, a line in one write() call, so that two programs
-// appending to one file never mix their lines. A file that was written is stamped with the
-// DOS clock when it is closed, as DOS stamps it.
+// Every write reaches the host at once, a line in one write() call under an exclusive lock
+// of the file (flock), so that programs appending to one file never mix their lines. A line
+// reaches the file whole or not at all: a write that fails part-way (a full disk, a size
+// limit) cuts the file back to where the line began when nobody wrote behind it since. Each
+// write stamps the file with the DOS clock, as DOS stamps a file it wrote. A written file is
+// put on stable storage when it is closed (or committed before, by CommitFile).
+//
+// A host file with no write permission bit for anyone is read-only: opening it for writing
+// fails with 5, whoever runs the program. A host entry that is neither a regular file nor a
+// DOS device (a FIFO, a socket, another character device) is never waited on: opening it for
+// reading fails with 5, and so does a write to it that would have to wait.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "host/dos/clock.h"
@@ -18,14 +27,24 @@
 
 enum class FileMode { Closed, Input, Output };
 
+// The most characters a file name holds; a longer name fails every open with code 3 rather
+// than name another file.
+inline constexpr std::size_t FileNameLength = 79;
+
 struct TextFile {
-  Text80 name;                 // the DOS name; the file is named with its first 79 characters
+  Text80 name;                 // the DOS name, one character past FileNameLength kept
   FileMode mode = FileMode::Closed;
   DeviceKind device = DeviceKind::None;
   int fd = -1;                 // a closed file has descriptor -1
+  bool regular = false;        // fd is a regular file (cut back, locked, stamped, synced)
+  bool pipe = false;           // fd is a FIFO or a socket: never waited on
   PrinterPort printer;         // the printer behind a file named PRN
-  bool written = false;        // stamped at close
+  bool written = false;        // written since it was opened
   std::time_t writtenAt = 0;   // the DOS clock at the last write (what FileStamp then gives)
+  bool uncommitted = false;    // written since it was last put on stable storage
+  bool locked = false;         // LockFile holds the file's lock
+  bool aside = false;          // made by CreateFileAside and not placed yet
+  std::string asidePath;       // the host name of a file made aside, where it has one
   // Read buffer for Input files.
   char buffer[512];
   int bufferLength = 0;
@@ -33,12 +52,11 @@ struct TextFile {
   bool sawEndMark = false;     // a Ctrl-Z was met: the end of the text
 };
 
-// Names a closed file (Assign). A name longer than 79 characters keeps its first 79.
+// Names a closed file (Assign). A name longer than FileNameLength fails when opened (3).
 void AssignFile(TextFile& file, std::string_view dosName);
 
-// Names a closed file only when the whole of `dosName` fits in a file name (79 characters):
-// a longer name would be cut to another file's name, so it leaves code 3 pending (a path DOS
-// cannot reach) and gives false.
+// Names a closed file only when the whole of `dosName` fits in a file name: a longer name
+// leaves code 3 pending at once (a path DOS cannot reach) and gives false.
 bool AssignWholeFileName(TextFile& file, std::string_view dosName);
 
 // Opens an existing file for reading (missing: code 2).
@@ -53,6 +71,23 @@ void CreateNewFile(TextFile& file);
 // the end-of-file mark 26, the file is first cut at the first such byte among them.
 void OpenForAppending(TextFile& file);
 
+// A new file that appears whole: CreateFileAside opens a file without a name in the folder
+// of the file's name, to be written as any other; PlaceFile puts it on stable storage and
+// gives it the name, failing with 5 when an entry of that name exists (made meanwhile by
+// another program), and leaves it open for appending. A file that fails to be placed, or
+// whose writes failed (the code is then pending), is dropped: no part of it ever appears.
+void CreateFileAside(TextFile& file);
+void PlaceFile(TextFile& file);
+
+// The exclusive lock of an open file, for a decision and the writes that follow it that no
+// other program may come between (each write takes the lock by itself otherwise). Held
+// until UnlockFile or the close. Devices have none; a failed lock leaves no code.
+void LockFile(TextFile& file);
+void UnlockFile(TextFile& file);
+
+// Puts what was written to the file on stable storage now (DOS's commit).
+void CommitFile(TextFile& file);
+
 // Writes: a text, a number right-aligned in `width` places (never cut), a line with CR LF.
 void FileWrite(TextFile& file, std::string_view text);
 void FileWriteNumber(TextFile& file, long value, int width);
@@ -64,6 +99,7 @@ void FileReadLine(TextFile& file, BoundedText<N>& line);
 // True at the end of the file or at an end-of-file mark.
 bool FileAtEnd(TextFile& file);
 
+// Commits a file that was written, then closes it.
 void CloseFile(TextFile& file);
 
 // How the open file's text ends, judged by its last byte alone: nothing at all, a line feed,

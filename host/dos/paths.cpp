@@ -15,7 +15,7 @@ namespace {
 
 bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperChar(char c) { return static_cast<char>(FileNameUpper(static_cast<std::uint8_t>(c))); }
 
 std::string UpperText(std::string_view text) {
   std::string upper(text);
@@ -30,6 +30,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+char DriveLetterUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EntryExists(const std::string& path) {
   struct stat info {};
@@ -75,12 +77,22 @@ std::string FindEntry(const std::string& folder, std::string_view dosName, bool&
   return upper;
 }
 
-// "NUL" or "PRN", with or without an extension or a trailing ":".
+// The device a last component names, with or without an extension or a trailing ":".
 DeviceKind DeviceOf(std::string_view component) {
   if (!component.empty() && component.back() == ':') component.remove_suffix(1);
-  std::string_view base = component.substr(0, component.find('.'));
-  if (SameIgnoringCase(base, "NUL")) return DeviceKind::Nul;
-  if (SameIgnoringCase(base, "PRN")) return DeviceKind::Printer;
+  const std::string_view base = component.substr(0, component.find('.'));
+  static constexpr struct {
+    std::string_view name;
+    DeviceKind device;
+  } kDevices[] = {
+      {"NUL", DeviceKind::Nul},      {"PRN", DeviceKind::Printer},  {"LPT1", DeviceKind::Printer},
+      {"LPT2", DeviceKind::Printer}, {"LPT3", DeviceKind::Printer}, {"CON", DeviceKind::Console},
+      {"AUX", DeviceKind::Serial},   {"COM1", DeviceKind::Serial},  {"COM2", DeviceKind::Serial},
+      {"COM3", DeviceKind::Serial},  {"COM4", DeviceKind::Serial},
+  };
+  for (const auto& device : kDevices) {
+    if (SameIgnoringCase(base, device.name)) return device.device;
+  }
   return DeviceKind::None;
 }
 
@@ -149,7 +161,7 @@ void ApplyDots(std::string_view component, std::vector<std::string>& folders) {
 }  // namespace
 
 std::string DriveFolder(char drive) {
-  drive = UpperChar(drive);
+  drive = DriveLetterUpper(drive);
   if (drive < 'A' || drive > 'Z') return {};
   char name[] = "JOTTA_DRIVE_X";
   name[sizeof name - 2] = drive;
@@ -215,7 +227,7 @@ HostPath MapDosPath(std::string_view dosPath) {
   const bool hasDrive = rest.size() >= 2 && rest[1] == ':' &&
                         ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'));
   if (hasDrive) {
-    const char drive = UpperChar(rest[0]);
+    const char drive = DriveLetterUpper(rest[0]);
     rest.remove_prefix(2);
     root = DriveFolder(drive);
     if (root.empty()) {

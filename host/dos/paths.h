@@ -2,14 +2,22 @@
 // is the home folder when JOTTA_DRIVE_C is unset; any other unnamed drive does not exist).
 // A path that begins with "/" is a host path used exactly as it stands. Components of a DOS
 // path are matched against the folder's entries without regard to case (an exact match
-// wins), cut to 8.3 as DOS cuts them, and a new entry gets the upper-case name. "." and ".."
-// never climb above a drive's root. NUL and PRN as the last component name the devices.
+// wins; case goes through code page 437's file-name table, so "café" and "CAFE" are one
+// name), cut to 8.3 as DOS cuts them, and a new entry gets the upper-case name. "." and ".."
+// never climb above a drive's root. The DOS device names, as the last component in any
+// folder (with or without an extension or a trailing ":"), name the devices.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-enum class DeviceKind { None, Nul, Printer };
+enum class DeviceKind {
+  None,
+  Nul,      // NUL
+  Printer,  // PRN, LPT1 to LPT3
+  Console,  // CON: the screen and the keys
+  Serial,   // AUX, COM1 to COM4: a port that is never ready
+};
 
 struct HostPath {
   int error = 0;              // 0, or the DOS error code: 2 file not found, 3 path not found

@@ -2,9 +2,7 @@
 #include "host/dos/printer.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -68,26 +66,10 @@ int StartSpooler(const std::string& spooler, int& childPid) {
 }
 
 // Writes the bytes; gives 0 or errno. A spooler that has gone away must fail the write, not
-// kill the program, so SIGPIPE is held back and a SIGPIPE this write raised is taken off again.
+// kill the program.
 int WriteToPrinter(int fd, std::string_view bytes) {
-  sigset_t pipeSignal;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  sigset_t savedMask;
-  sigprocmask(SIG_BLOCK, &pipeSignal, &savedMask);
-  sigset_t pendingBefore;
-  sigpending(&pendingBefore);
-  bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
-
-  const int result = WriteAllBytes(fd, bytes);
-
-  if (result == EPIPE && !wasPending) {
-    timespec noWait{};
-    while (sigtimedwait(&pipeSignal, nullptr, &noWait) == -1 && errno == EINTR) {
-    }
-  }
-  sigprocmask(SIG_SETMASK, &savedMask, nullptr);
-  return result;
+  SigpipeHeldBack held;
+  return WriteAllBytes(fd, bytes);
 }
 
 }  // namespace
@@ -96,8 +78,10 @@ void PrinterOpen(PrinterPort& port) {
   port = PrinterPort{};
   const char* target = std::getenv("JOTTA_PRN");
   if (target != nullptr && *target != '\0') {
-    // A file that cannot be opened is a printer that is not ready: every write says so.
-    port.fd = open(target, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // A file that cannot be opened is a printer that is not ready: every write says so. A
+    // FIFO nobody reads is one too: opened without waiting, it fails (ENXIO), and a reader
+    // that stops taking the lines fails the write instead of holding the program.
+    port.fd = open(target, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     return;
   }
   std::string spooler = FindOnPath("lp");

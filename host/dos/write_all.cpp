@@ -1,8 +1,10 @@
 #include "host/dos/write_all.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 int WriteAllBytes(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -18,3 +20,47 @@ int WriteAllBytes(int fd, std::string_view bytes) {
 }
 
 int WriteStandardOutput(std::string_view bytes) { return WriteAllBytes(STDOUT_FILENO, bytes); }
+
+namespace {
+
+sigset_t PipeSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  return set;
+}
+
+}  // namespace
+
+SigpipeHeldBack::SigpipeHeldBack() {
+  const sigset_t pipeSignal = PipeSignal();
+  sigprocmask(SIG_BLOCK, &pipeSignal, &saved_);
+  sigset_t pending;
+  sigpending(&pending);
+  wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+}
+
+SigpipeHeldBack::~SigpipeHeldBack() {
+  if (!wasPending_) {
+    const sigset_t pipeSignal = PipeSignal();
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) == 1) {
+      timespec noWait{};
+      while (sigtimedwait(&pipeSignal, nullptr, &noWait) == -1 && errno == EINTR) {
+      }
+    }
+  }
+  sigprocmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+int SyncFolderOf(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  if (fsync(fd) != 0 && errno != EINVAL) err = errno;
+  close(fd);
+  return err;
+}

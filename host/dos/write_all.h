@@ -1,6 +1,11 @@
-// Writing every byte of a buffer to a host descriptor.
+// Writing to host descriptors: every byte of a buffer, a pipe whose reader has gone failing
+// the write (EPIPE) instead of ending the program, and a folder's entries put on stable
+// storage.
 #pragma once
 
+#include <signal.h>
+
+#include <string>
 #include <string_view>
 
 // Writes all of `bytes` to `fd`, going on after an interrupted or short write. Gives 0, or
@@ -8,3 +13,22 @@
 int WriteAllBytes(int fd, std::string_view bytes);
 // WriteAllBytes to standard output.
 int WriteStandardOutput(std::string_view bytes);
+
+// While one of these lives, SIGPIPE is held back, and a SIGPIPE that a write raised in the
+// meantime is taken off again when it ends, so that a write to a pipe nobody reads fails
+// with EPIPE and the program goes on.
+class SigpipeHeldBack {
+ public:
+  SigpipeHeldBack();
+  ~SigpipeHeldBack();
+  SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+  SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+ private:
+  sigset_t saved_{};
+  bool wasPending_ = false;
+};
+
+// Puts the entries of the folder that holds `hostPath` on stable storage (a new name in it
+// survives a power cut). Gives 0 or errno.
+int SyncFolderOf(const std::string& hostPath);

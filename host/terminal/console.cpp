@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/dos/codepage.h"
+#include "host/dos/console_device.h"
 #include "host/dos/files.h"
 #include "host/terminal/keys.h"
 #include "host/terminal/line_editor.h"
@@ -453,3 +454,33 @@ void PresentScreen() {
   SetSignalHandBack(console.out.View());
   console.out.Clear();
 }
+
+// ---------------------------------------------------------------------------------------
+// CON, the console device: a text file named CON writes its lines at the cursor and reads
+// typed lines. Registered with the DOS services before main runs, so that no file can be
+// opened on CON before it.
+
+namespace {
+
+void WriteToConDevice(std::string_view bytes, bool lineEnd) {
+  if (lineEnd) {
+    ConsoleWriteLine(bytes);
+  } else {
+    ConsoleWrite(bytes);
+  }
+}
+
+std::size_t ReadFromConDevice(char* out, std::size_t capacity) {
+  bool atEnd = false;
+  const Text126 line = ReadTypedLine(&atEnd);
+  if (atEnd || capacity < 2) return 0;
+  const std::size_t length = std::min(line.Length(), capacity - 2);
+  std::copy_n(line.View().data(), length, out);
+  out[length] = '\r';
+  out[length + 1] = '\n';
+  return length + 2;
+}
+
+[[maybe_unused]] const bool conDeviceSet = (SetConsoleDevice({WriteToConDevice, ReadFromConDevice}), true);
+
+}  // namespace

@@ -155,6 +155,7 @@ TEST_F(InstallerE2e, TheInterpreterGetsANormalTerminalAndDefaultSignals) {
     ASSERT_TRUE(session.Started());
     AnswerTheQuestions(session, "util", "", "");
     // Keys typed after the runs still reach the installer, read in raw mode again.
+    Answer(session, "Do we change it?[Y]", "n");
     Answer(session, "Do we Print it?[Y]", "n");
     ASSERT_TRUE(session.WaitForText("Great! You've now installed Jotta.")) << session.Dump();
     EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();

@@ -308,10 +308,26 @@ TEST_F(FilesTest, ADeviceIsStampedWithThePresentMoment) {
   unsetenv("JOTTA_PRN");
 }
 
-TEST_F(FilesTest, ANameKeepsItsFirst79Characters) {
-  const std::string name = "C:\\" + std::string(80, 'A');
-  AssignFile(file_, name);
-  EXPECT_EQ(file_.name.Length(), 79u);
+// A name too long for a file name fails every open with 3, rather than name the file its
+// first 79 characters would name.
+TEST_F(FilesTest, ANameThatWouldBeCutFailsWith3) {
+  const std::string folder = "C:\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\";
+  fs::create_directories(c_ / "ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH");
+  // 79 characters whose extension is cut to FILE.TXT's.
+  const std::string fits = folder + "FILE.TXT" + std::string(5, 'X');
+  ASSERT_EQ(fits.size(), 79u);
+  for (const std::string& name : {fits + "X", fits + std::string(120, 'X')}) {
+    for (void (*open)(TextFile&) : {CreateFile, CreateNewFile, OpenForAppending, OpenForReading}) {
+      AssignFile(file_, name);
+      open(file_);
+      EXPECT_EQ(IoResult(), 3) << name.size();
+      EXPECT_EQ(file_.mode, FileMode::Closed);
+    }
+  }
+  EXPECT_FALSE(fs::exists(c_ / "ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/FILE.TXT"));
+  AssignFile(file_, fits);
+  CreateFile(file_);
+  EXPECT_EQ(IoResult(), 0);
 }
 
 // Two processes append to one file at once: every line arrives whole, none is lost.

@@ -68,7 +68,9 @@ TEST_F(DriveTest, MapsNamesOntoDriveC) {
       {"C:\\", ""},
       {"C:\\abc", "/abc"},                             // an exact match wins
       {"C:\\ABC", "/ABC"},
-      {"C:\\caf\x82.log", "/CAF\xC3\xA9.LOG"},         // code page 437 to UTF-8
+      // Upper-cased through code page 437's file-name table, then turned into UTF-8.
+      {"C:\\caf\x82.log", "/CAFE.LOG"},
+      {"C:\\\x84\x94\x81.log", "/\xC3\x84\xC3\x96\xC3\x9C.LOG"},  // äöü.log: ÄÖÜ.LOG
   };
   for (const MappingCase& test : cases) {
     const HostPath host = MapDosPath(test.dos);
@@ -82,6 +84,10 @@ TEST_F(DriveTest, FindsAnExistingHostNameInAnyCase) {
   WriteBytes(c_ / "LOG" / "Work", "");
   EXPECT_EQ(MapDosPath("C:\\LOG\\WORK").path, C("/LOG/Work"));
   EXPECT_EQ(MapDosPath("C:\\LOG\\work").path, C("/LOG/Work"));
+  // A host name with accented letters, found by their DOS capitals.
+  WriteBytes(c_ / "LOG" / "caf\xC3\xA9.txt", "");
+  EXPECT_EQ(MapDosPath("C:\\LOG\\CAFE.TXT").path, C("/LOG/caf\xC3\xA9.txt"));
+  EXPECT_EQ(MapDosPath("C:\\LOG\\CAF\x90.TXT").path, C("/LOG/CAF\xC3\x89.TXT"));  // É is a letter of its own
 }
 
 TEST_F(DriveTest, HostPathsAreUsedAsTheyStand) {
@@ -139,7 +145,11 @@ TEST_F(DriveTest, NamesTheDevices) {
       {"PRN", DeviceKind::Printer},  {"prn", DeviceKind::Printer},           {"PRN:", DeviceKind::Printer},
       {"PRN.TXT", DeviceKind::Printer}, {"C:\\LOG\\prn.log", DeviceKind::Printer}, {"NUL", DeviceKind::Nul},
       {"nul:", DeviceKind::Nul},     {"C:\\LOG\\NUL.X", DeviceKind::Nul},    {"C:\\LOG\\PRNX", DeviceKind::None},
-      {"C:\\PRN\\X", DeviceKind::None},
+      {"C:\\PRN\\X", DeviceKind::None},    {"LPT1", DeviceKind::Printer},          {"c:\\log\\lpt3.txt", DeviceKind::Printer},
+      {"LPT4", DeviceKind::None},      {"CON", DeviceKind::Console},           {"con:", DeviceKind::Console},
+      {"C:\\LOG\\Con.Log", DeviceKind::Console}, {"CONX", DeviceKind::None},  {"AUX", DeviceKind::Serial},
+      {"aux.dat", DeviceKind::Serial}, {"COM1", DeviceKind::Serial},          {"C:\\LOG\\com4:", DeviceKind::Serial},
+      {"COM5", DeviceKind::None},
   };
   for (const auto& test : cases) EXPECT_EQ(MapDosPath(test.dos).device, test.device) << test.dos;
 }

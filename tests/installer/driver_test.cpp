@@ -60,8 +60,8 @@ TEST_F(DriverTest, StopAtAQuestionEndsTheInstallerOnThatQuestionsScreen) {
 }
 
 TEST_F(DriverTest, TheDefaultsRunToTheClosingPage) {
-  // Enter at every question; the AUTOEXEC.BAT step is not offered for C:\LOG; no manual.
-  const ScreenSnapshot screen = RunUntilExit("y\ry\r\r\r\r\r\rn\r", RunFromTheDistribution);
+  // Enter at every question; no AUTOEXEC.BAT line; no manual.
+  const ScreenSnapshot screen = RunUntilExit("y\ry\r\r\r\r\r\rn\rn\r", RunFromTheDistribution);
   EXPECT_TRUE(MatchesGolden(screen, "closing_page"));
   const HelpPage& closing = HelpPageAt(9);
   for (int i = 1; i <= closing.count; ++i) {
@@ -74,18 +74,37 @@ TEST_F(DriverTest, TheDefaultsRunToTheClosingPage) {
   EXPECT_FALSE(std::filesystem::exists(scratch_ / "AUTOEXEC.BAT"));
 }
 
-TEST_F(DriverTest, AnotherLogDirectoryIsOfferedTheAutoexecStep) {
-  // Log directory NOTES: the AUTOEXEC.BAT question comes; yes adds the line.
-  const ScreenSnapshot screen = RunUntilExit("y\ry\r\r\r\rnotes\r\ry\rn\r", RunFromTheDistribution);
-  EXPECT_TRUE(ShowsText(screen, 40 - 17, 8, "Great! You've now installed Jotta.", WhiteOnBlue));
-  EXPECT_TRUE(std::filesystem::is_directory(scratch_ / "NOTES"));
-  EXPECT_EQ(ReadBytes(scratch_ / "AUTOEXEC.BAT"), "SET LOGDIR=C:\\NOTES\\\r\n");
+struct AutoexecOfferCase {
+  std::string title;
+  std::string_view keys;  // to the end, the manual declined
+  std::string before;     // AUTOEXEC.BAT before the run ("" for none)
+  std::string after;
+};
+
+// Offered whatever the log directory: reinstalling with the default after an installation
+// with another directory can put the SET line right.
+TEST_F(DriverTest, TheAutoexecStepIsOfferedOnEveryRun) {
+  const AutoexecOfferCase cases[] = {
+      {"another log directory", "y\ry\r\r\r\rnotes\r\ry\rn\r", "", "SET LOGDIR=C:\\NOTES\\\r\n"},
+      {"the default after another", "y\ry\r\r\r\r\r\ry\rn\r", "SET LOGDIR=C:\\NOTES\\\r\n",
+       "SET LOGDIR=C:\\NOTES\\\r\nSET LOGDIR=C:\\LOG\\\r\n"},
+      {"the default, declined", "y\ry\r\r\r\r\r\rn\rn\r", "SET LOGDIR=C:\\NOTES\\\r\n",
+       "SET LOGDIR=C:\\NOTES\\\r\n"},
+  };
+  for (const AutoexecOfferCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::filesystem::remove(scratch_ / "AUTOEXEC.BAT");
+    if (!c.before.empty()) WriteBytes(scratch_ / "AUTOEXEC.BAT", c.before);
+    const ScreenSnapshot screen = RunUntilExit(c.keys, RunFromTheDistribution);
+    EXPECT_TRUE(ShowsText(screen, 40 - 17, 8, "Great! You've now installed Jotta.", WhiteOnBlue));
+    EXPECT_EQ(ReadBytes(scratch_ / "AUTOEXEC.BAT"), c.after);
+  }
 }
 
 TEST_F(DriverTest, TheStepScreensFollowTheQuestions) {
   // The manual question is the last screen before the closing page: ending the input there
   // shows it, with the answers of the questions behind it.
-  const ScreenSnapshot screen = RunUntilExit("y\ry\r\r\r\r\r\r", RunFromTheDistribution);
+  const ScreenSnapshot screen = RunUntilExit("y\ry\r\r\r\r\r\rn\r", RunFromTheDistribution);
   EXPECT_TRUE(ShowsText(screen, 16, 8, "We can print a small manual.  Only about 8 pages.", WhiteOnBlue));
   EXPECT_EQ(screen.Row(8).find("Great!"), std::string::npos);
 }

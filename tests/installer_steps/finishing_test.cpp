@@ -1,6 +1,6 @@
-// The AUTOEXEC.BAT step and the manual step: when the step is offered, the line appended in
-// every state the file can be in, the file left alone on N, the manual's lines on the
-// printer, and the ends with the run-time error report.
+// The AUTOEXEC.BAT step and the manual step: the line appended in every state the file can
+// be in, the file left alone on N, the manual's lines on the printer, and the ends with the
+// run-time error report.
 #include "installer/finishing.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +14,6 @@
 namespace {
 
 using steps::StepsTest;
-
-struct OfferCase {
-  std::string logDir;
-  bool offered;
-};
-
-TEST(AutoexecStepOffered, OnlyTheLogbooksOwnDefaultNeedsNoSetLine) {
-  const OfferCase cases[] = {{"C:\\LOG", false}, {"C:\\LOGS", true}, {"D:\\LOG", true},
-                             {"C:\\\\LOG", true}, {"C:\\LOG\\OLD", true}, {"A:\\LOG", true}};
-  for (const OfferCase& c : cases) {
-    Answers().logDir.Assign(c.logDir);
-    EXPECT_EQ(AutoexecStepOffered(), c.offered) << c.logDir;
-  }
-}
 
 struct AutoexecCase {
   std::string title;
