@@ -52,7 +52,9 @@ bool OpenOutput(const ParsedCommand& parsed) {
   }
   if (parsed.redirection == OutputRedirection::Append) {
     OpenForAppending(out.file);
-    if (IoResult() == DosCode::FileNotFound) CreateFile(out.file);
+    const int code = IoResult();
+    if (code == DosCode::FileNotFound) CreateFile(out.file);
+    if (code != DosCode::None && code != DosCode::FileNotFound) return false;
   } else {
     CreateFile(out.file);
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/scratch.h"
+#include "tests/support/sync_trace.h"
 #include "tests/support/tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -140,6 +141,42 @@ TEST_F(InstallerE2e, InstallsEverythingAndTheInstalledLogbookWritesWhereAutoexec
   EXPECT_EQ(ReadBytes(c / "NOTES/MAIN.LOG"),
             "Opening the new file MAIN.LOG . \r\n===== 12/22/2026 02:30 PM=====\r\n14:30 installed fine\r\n");
   EXPECT_FALSE(fs::exists(c / "LOG"));
+}
+
+// DOS committed a file to the disk when it closed it: every file the installer and the
+// command interpreter it runs write (the batch files, AUTOEXEC.BAT, each copy before it is
+// renamed into place) is synced before it is closed, as strace sees it.
+TEST_F(InstallerE2e, EveryFileWrittenIsSyncedBeforeItIsClosed) {
+  const std::string strace = "/usr/bin/strace";
+  if (!fs::exists(strace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  const fs::path trace = scratch_ / "trace";
+  tmux::Options options = Installer();
+  options.command = {strace, "-f", "-o", trace.string(), "-e",
+                     "trace=openat,write,writev,pwrite64,fsync,fdatasync,close,rename", (kDist / "INSTALL.EXE").string()};
+  {
+    tmux::Session session(options);
+    ASSERT_TRUE(session.Started());
+    AnswerTheQuestions(session, "util", "notes", "type");
+    Answer(session, "Do we change it?[Y]", "");
+    Answer(session, "Do we Print it?[Y]", "");
+    ASSERT_TRUE(session.WaitForText("Great! You've now installed Jotta.")) << session.Dump();
+    EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+  }
+  const std::vector<sync_trace::Call> calls = sync_trace::Calls(ReadBytes(trace));
+  const std::string printer = (scratch_ / "printer.txt").string();
+  // The printer is a device: its lines are handed on as they are written.
+  const auto device = [&printer](const std::string& path) {
+    return path.starts_with("/dev/") || path.starts_with("/proc/") || path == printer;
+  };
+  EXPECT_EQ(sync_trace::ClosedUnsynced(calls, device), std::vector<std::string>{});
+  std::vector<std::string> written;
+  for (const sync_trace::Call& call : calls) {
+    const std::string name = fs::path(call.path).filename().string();
+    if (call.name == "openat" && call.result >= 0 && (name.ends_with(".BAT") || name.starts_with(".COPY-"))) {
+      written.push_back(name.starts_with(".COPY-") ? ".COPY-" : name);
+    }
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{".COPY-", ".COPY-", "V.BAT", "P.BAT", ".COPY-", ".COPY-", "AUTOEXEC.BAT"}));
 }
 
 // The command interpreter gets the terminal in its normal mode and the system's default

@@ -227,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(EveryPrompt, InterruptAtPrompt, testing::ValuesIn(Inter
 
 // Bytes a person, a cat on the keyboard or a broken terminal might send: control bytes,
 // broken UTF-8, escape sequences cut short, very long lines. Ctrl-C is left out (it ends the
-// program, which has its own test) and so is NUL, which tmux cannot send.
+// program, which has its own test), and so is Ctrl-\: typed ahead, it may reach the terminal
+// between two lines, while the logbook writes and syncs an entry with the terminal in its
+// normal mode, where it is the terminal's quit key. NUL is left out too: tmux cannot send it.
 std::string RandomTyping(std::uint32_t seed) {
   std::mt19937 random(seed);
   std::string bytes;
@@ -237,7 +239,7 @@ std::string RandomTyping(std::uint32_t seed) {
     switch (random() % 4) {
       case 0: {
         auto byte = static_cast<char>(random() % 256);
-        if (byte != '\x03' && byte != '\0') bytes.push_back(byte);
+        if (byte != '\x03' && byte != '\x1c' && byte != '\0') bytes.push_back(byte);
         break;
       }
       case 1:

@@ -1,5 +1,5 @@
 // Text files with DOS's result model: line ends, numbers, the end-of-file mark, stamps, the
-// pending code, devices, and appending from two processes at once.
+// pending code, devices, files made aside, and appending from two processes at once.
 #include "host/dos/files.h"
 
 #include <errno.h>
@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "host/terminal/console.h"
 #include "tests/support/moment.h"
 #include "tests/support/scratch.h"
 
@@ -106,6 +108,22 @@ TEST_F(FilesTest, OpeningFailuresGiveDosCodes) {
   Open(CreateFile, "NOSUCH\\X.TXT", 3);
   Open(CreateFile, "PLAIN\\X.TXT", 3);  // a path through a regular file
   Open(CreateFile, "BAD+NAME", 2);
+  // A FIFO nobody writes or reads, and an endless device: never waited on.
+  ASSERT_EQ(mkfifo((c_ / "FIFO").c_str(), 0644), 0);
+  Open(OpenForReading, "FIFO", 5);
+  Open(OpenForAppending, "FIFO", 5);
+  Open(CreateFile, "FIFO", 5);
+  AssignFile(file_, "/dev/zero");
+  OpenForReading(file_);
+  EXPECT_EQ(IoResult(), 5);
+  // No write permission bit for anyone: read-only, for root too; what it holds stays.
+  WriteBytes(c_ / "RO.TXT", "kept\r\n");
+  fs::permissions(c_ / "RO.TXT", fs::perms(0444));
+  Open(OpenForAppending, "RO.TXT", 5);
+  Open(CreateFile, "RO.TXT", 5);
+  Open(CreateNewFile, "RO.TXT", 5);
+  EXPECT_EQ(ReadBytes(c_ / "RO.TXT"), "kept\r\n");
+  Open(OpenForReading, "RO.TXT");
   AssignFile(file_, "Q:\\X.TXT");
   OpenForAppending(file_);
   EXPECT_EQ(IoResult(), 3);
@@ -271,6 +289,77 @@ TEST_F(FilesTest, TheNullDeviceSwallowsEverything) {
   Open(OpenForReading, "NUL:");
   EXPECT_TRUE(FileAtEnd(file_));
   EXPECT_TRUE(fs::is_empty(c_.Path()));
+}
+
+// CON is the console: lines written go to the screen at the cursor, lines read are typed.
+// AUX and COM1 to COM4 are a serial port that is never ready.
+TEST_F(FilesTest, TheConsoleAndTheSerialPortAreDevices) {
+  ResetConsoleForTest();
+  std::string shown;
+  CaptureConsoleOutputForTest(&shown);
+  Open(CreateFile, "CON.TXT");
+  FileWrite(file_, "on the ");
+  FileWriteLine(file_, "screen");
+  EXPECT_EQ(IoResult(), 0);
+  CloseFile(file_);
+  FeedKeysForTest("typed\r");
+  Open(OpenForReading, "con:");
+  Text40 line;
+  FileReadLine(file_, line);
+  EXPECT_EQ(line, "typed");
+  EXPECT_TRUE(FileAtEnd(file_));
+  CloseFile(file_);
+  CaptureConsoleOutputForTest(nullptr);
+  EXPECT_EQ(shown, "on the screen\ntyped\n");
+
+  fs::create_directory(c_ / "SUB");
+  for (const char* name : {"AUX", "com1", "COM4.DAT", "SUB\\com2:"}) {
+    Open(OpenForAppending, name);
+    FileWriteLine(file_, "never sent");
+    EXPECT_EQ(IoResult(), 152) << name;
+    Open(OpenForReading, name);
+    EXPECT_TRUE(FileAtEnd(file_));
+    EXPECT_EQ(IoResult(), 152) << name;
+  }
+  EXPECT_TRUE(fs::is_empty(c_ / "SUB"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(c_.Path()), fs::directory_iterator{}), 1);
+}
+
+// A file made aside appears whole when it is placed, or not at all.
+TEST_F(FilesTest, AFileMadeAsideAppearsWholeOrNotAtAll) {
+  Open(CreateFileAside, "NEW.LOG");
+  FileWriteLine(file_, "first");
+  FileWriteLine(file_, "second");
+  EXPECT_TRUE(fs::is_empty(c_.Path()));
+  PlaceFile(file_);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(ReadBytes(c_ / "NEW.LOG"), "first\r\nsecond\r\n");
+  FileWriteLine(file_, "appended");
+  CloseFile(file_);
+  EXPECT_EQ(ReadBytes(c_ / "NEW.LOG"), "first\r\nsecond\r\nappended\r\n");
+
+  // Made meanwhile by another program (in any case): 5, and that file stays as it is.
+  WriteBytes(c_ / "other.log", "the other's\r\n");
+  Open(CreateFileAside, "OTHER.LOG");
+  FileWriteLine(file_, "mine");
+  PlaceFile(file_);
+  EXPECT_EQ(IoResult(), 5);
+  EXPECT_EQ(file_.mode, FileMode::Closed);
+  EXPECT_EQ(ReadBytes(c_ / "other.log"), "the other's\r\n");
+
+  // A failed write, or a close before it is placed: nothing appears.
+  Open(CreateFileAside, "FAILED.LOG");
+  SetIoError(101);
+  PlaceFile(file_);
+  EXPECT_EQ(IoResult(), 101);
+  Open(CreateFileAside, "CLOSED.LOG");
+  FileWriteLine(file_, "dropped");
+  CloseFile(file_);
+  EXPECT_EQ(IoResult(), 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(c_.Path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NEW.LOG", "other.log"}));
 }
 
 TEST_F(FilesTest, ThePrinterGetsEachLine) {

@@ -1,11 +1,15 @@
-// V.BAT and P.BAT byte for byte for a few answers, and a program directory they cannot be
-// written into.
+// V.BAT and P.BAT byte for byte for a few answers, a program directory they cannot be
+// written into, and a disk that fills while they are written.
 #include "installer/batch_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "host/dos/program_start.h"
 
 #include "tests/installer_steps/step_fixture.h"
 
@@ -132,6 +136,29 @@ TEST_F(StepsTest, ABatchNameLongerThanAFileNameHoldsIsNeverCut) {
       EXPECT_TRUE(steps::Listing(C(host)).empty());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that fills while V.BAT is written: the run ends with the report, and the file
+// holds whole lines only.
+TEST_F(StepsTest, ABatchFileOnAFullDiskKeepsNoPartOfALine) {
+  steps::fs::create_directories(C("UTIL"));
+  ScreenSnapshot screen = EndsWith("", [] {
+    StartDosProgram();
+    const rlimit limit{60, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::atexit([] {
+      const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &none);
+    });
+    WriteViewBatch();
+  }, 101);
+  EXPECT_TRUE(steps::ShowsReport(screen, 1, 101));
+  const std::string written = ReadBytes(C("UTIL/V.BAT"));
+  EXPECT_EQ(written, "if x%1 == x? goto d\r\nif x%1 == x goto a\r\ngoto b\r\n:d\r\n");
 }
 
 }  // namespace

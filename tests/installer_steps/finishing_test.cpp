@@ -4,8 +4,12 @@
 #include "installer/finishing.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <string>
+
+#include "host/dos/program_start.h"
 
 #include "installer/batch_files.h"
 #include "installer/prompts.h"
@@ -235,6 +239,71 @@ TEST_F(StepsTest, AManualNameLongerThanAFileNameHoldsIsNeverCut) {
   ScreenSnapshot screen = EndsWith("\r", [] { PrintManual(); }, 3);
   EXPECT_TRUE(steps::ShowsReport(screen, screen.cursorRow - 1, 3));
   EXPECT_FALSE(steps::fs::exists(scratch_ / "printed.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// A file-size limit that the rest of the run keeps: a write past `bytes` fails (SIGXFSZ
+// ignored, as every program starts), and the limit is lifted again as the child ends so
+// that its screen can be written down.
+void LimitFileSize(rlim_t bytes) {
+  StartDosProgram();
+  const rlimit limit{bytes, RLIM_INFINITY};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::atexit([] {
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &none);
+  });
+}
+
+// The line end that the text lacks goes out with the SET line: a disk too full for the
+// line leaves the file as it was.
+TEST_F(StepsTest, ASetLineThatDoesNotFitLeavesAutoexecAsItWas) {
+  const std::string before = "PATH C:\\DOS";
+  WriteBytes(C("AUTOEXEC.BAT"), before);
+  Answers().logDir.Assign("C:\\LOGS");
+  const rlim_t room = before.size() + 5;
+  ScreenSnapshot screen = EndsWith("\r", [room] {
+    LimitFileSize(room);
+    UpdateAutoexec();
+  }, 101);
+  EXPECT_TRUE(steps::ShowsReport(screen, screen.cursorRow - 1, 101));
+  EXPECT_EQ(ReadBytes(C("AUTOEXEC.BAT")), before);
+}
+
+struct PermissionCase {
+  std::string title;
+  steps::fs::perms mode;
+  int code;           // the report's, or 0
+  std::string after;  // from "PATH C:\DOS" CR LF and an end-of-file mark
+};
+
+// As root, whom the host lets write anything: a file no one may write is read-only still,
+// and a file no one may read (but root) gets its end mark cut as any other.
+TEST_F(StepsTest, AReadOnlyAutoexecIsNeverWrittenAndAWriteOnlyOneIsAppendedToAsAnyOther) {
+  const std::string before = "PATH C:\\DOS\r\n\x1A";
+  const PermissionCase cases[] = {
+      {"read-only", steps::fs::perms(0444), 5, before},
+      {"write-only", steps::fs::perms(0200), 0, "PATH C:\\DOS\r\n" + Set},
+  };
+  for (const PermissionCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    WriteBytes(C("AUTOEXEC.BAT"), before);
+    steps::fs::permissions(C("AUTOEXEC.BAT"), c.mode);
+    Answers().logDir.Assign("C:\\LOGS");
+    if (c.code == 0) {
+      FeedKeysForTest("\r");
+      UpdateAutoexec();
+      EXPECT_EQ(IoResult(), 0);
+    } else {
+      ScreenSnapshot screen = EndsWith("\r", [] { UpdateAutoexec(); }, c.code);
+      EXPECT_TRUE(steps::ShowsReport(screen, screen.cursorRow - 1, c.code));
+    }
+    steps::fs::permissions(C("AUTOEXEC.BAT"), steps::fs::perms(0644));
+    EXPECT_EQ(ReadBytes(C("AUTOEXEC.BAT")), c.after);
+  }
 }
 
 }  // namespace

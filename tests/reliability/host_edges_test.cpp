@@ -1,0 +1,744 @@
+// The host is not DOS: the real programs at its edges. Closed standard handles, a full disk
+// and a file-size limit, logbooks started together on a new log and on yesterday's, lines
+// on stable storage, FIFOs and devices that must not hold a program, a copy interrupted by
+// a signal, read-only files for root, the code page's case table, the DOS devices, and
+// names too long to be cut. Each promise is one table, run against build/dist.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/moment.h"
+#include "tests/support/scratch.h"
+#include "tests/support/sync_trace.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDist = JOTTA_DIST_DIR;
+const std::string kJotta = (kDist / "JOTTA.EXE").string();
+const std::string kInstall = (kDist / "INSTALL.EXE").string();
+const std::string kView = (kDist / "VIEW.EXE").string();
+const std::string kCommand = (kDist / "DOS/COMMAND.COM").string();
+const std::string kStrace = "/usr/bin/strace";
+
+// The moment the programs' clock is frozen at, and the lines a log made then starts with.
+constexpr const char* kNow = "1990-07-30 09:05:00";
+const std::string kHeader = "=====  7/30/1990 09:05 AM=====";
+std::string NewLog(const std::string& name = "MAIN.LOG") {
+  return "Opening the new file " + name + " . \r\n" + kHeader + "\r\n";
+}
+
+// One run of a program: its arguments, and what differs from a plain start.
+struct Program {
+  std::vector<std::string> argv;
+  std::vector<std::pair<std::string, std::string>> environment;  // over the drive's own
+  std::string input;             // standard input's bytes
+  std::vector<int> closed;       // descriptors the program starts with closed
+  fs::path cwd;                  // empty: drive C's folder
+  rlim_t fileLimit = RLIM_INFINITY;
+  bool fakeClock = true;         // the clock frozen at kNow (libfaketime preloaded)
+
+  Program With(const std::string& name, const std::string& value) const {
+    Program changed = *this;
+    changed.environment.emplace_back(name, value);
+    return changed;
+  }
+  Program Input(const std::string& bytes) const {
+    Program changed = *this;
+    changed.input = bytes;
+    return changed;
+  }
+  Program Closed(const std::vector<int>& descriptors) const {
+    Program changed = *this;
+    changed.closed = descriptors;
+    return changed;
+  }
+  Program In(const fs::path& folder) const {
+    Program changed = *this;
+    changed.cwd = folder;
+    return changed;
+  }
+  Program FileLimit(rlim_t bytes) const {
+    Program changed = *this;
+    changed.fileLimit = bytes;
+    return changed;
+  }
+  // The host's own clock. libfaketime keeps a descriptor of its own open from before main
+  // (it would take a closed descriptor 0), and it stops strace's timers.
+  Program RealClock() const {
+    Program changed = *this;
+    changed.fakeClock = false;
+    return changed;
+  }
+};
+
+Program Started(std::vector<std::string> argv) {
+  Program program;
+  program.argv = std::move(argv);
+  return program;
+}
+
+struct Outcome {
+  int exitCode = -1;  // -1: ended by a signal or killed for taking too long
+  int signal = 0;
+  bool timedOut = false;
+  std::string output;  // standard output
+};
+
+// A drive C in a scratch folder with a LOG folder, COMMAND.COM at C:\DOS, a printer file,
+// and a distribution disk with small stand-ins for the package's files.
+class HostEdges : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Stamps are made in the programs' time zone.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    ASSERT_FALSE(scratch_.Path().empty());
+    fs::create_directories(C() / "LOG");
+    fs::create_directories(C() / "DOS");
+    fs::copy_file(kCommand, C() / "DOS/COMMAND.COM");
+    WriteBytes(Dist() / "JOTTA.EXE", "#!/bin/sh\n");
+    fs::permissions(Dist() / "JOTTA.EXE", fs::perms(0755));
+    WriteBytes(Dist() / "VIEW.EXE", "viewer");
+    WriteBytes(Dist() / "JOTTA.DOC", "the manual\r\n");
+  }
+
+  fs::path C() const { return drive_.empty() ? scratch_ / "c" : drive_; }
+  fs::path Dist() const { return scratch_ / "dist"; }
+  fs::path Log(const std::string& name = "MAIN.LOG") const { return C() / "LOG" / name; }
+  fs::path Printer() const { return scratch_ / "printer.txt"; }
+
+  // The environment of every run: drive C, the printer, a UTF-8 locale, no terminal.
+  std::vector<std::string> Environment(const Program& program) const {
+    std::map<std::string, std::string> values = {{"JOTTA_DRIVE_C", C().string()},
+                                                 {"JOTTA_PRN", Printer().string()},
+                                                 {"HOME", scratch_.Path().string()},
+                                                 {"PATH", "/usr/bin:/bin"},
+                                                 {"TZ", "UTC"},
+                                                 {"LANG", "C.UTF-8"},
+                                                 {"TERM", "dumb"},
+                                                 // libfaketime is preloaded ahead of a sanitizer build's runtime
+                                                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+    if (program.fakeClock) {
+      values["LD_PRELOAD"] = JOTTA_LIBFAKETIME;
+      values["FAKETIME"] = kNow;
+    }
+    for (const auto& [name, value] : program.environment) values[name] = value;
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : values) environment.push_back(name + "=" + value);
+    return environment;
+  }
+
+  // Starts the program; with a gate (a pipe's two ends), it waits until every write end of
+  // the pipe is closed, so that programs started behind one gate are released together.
+  pid_t Start(const Program& program, const fs::path& output, const int* gate = nullptr) {
+    std::vector<std::string> environment = Environment(program);
+    std::vector<std::string> arguments = program.argv;
+    std::vector<char*> envp;
+    for (std::string& text : environment) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& text : arguments) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const fs::path input = output.string() + ".in";
+    WriteBytes(input, program.input);
+    const std::string cwd = (program.cwd.empty() ? C() : program.cwd).string();
+    const auto closed = [&program](int fd) {
+      return std::find(program.closed.begin(), program.closed.end(), fd) != program.closed.end();
+    };
+
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (gate != nullptr) {
+      close(gate[1]);
+      char byte = 0;
+      while (read(gate[0], &byte, 1) > 0) {
+      }
+      close(gate[0]);
+    }
+    const int in = open(input.c_str(), O_RDONLY);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    close(in);
+    close(out);
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (closed(fd)) close(fd);
+    }
+    if (program.fileLimit != RLIM_INFINITY) {
+      const rlimit limit{program.fileLimit, program.fileLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+
+  // Waits for a program at most `seconds`, then kills it.
+  static Outcome Wait(pid_t pid, const fs::path& output, int seconds = 20) {
+    Outcome outcome;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        outcome.timedOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    outcome.output = ReadBytes(output);
+    return outcome;
+  }
+
+  Outcome Run(const Program& program, int seconds = 20) {
+    const fs::path output = scratch_ / "stdout";
+    return Wait(Start(program, output), output, seconds);
+  }
+
+  // Every entry below `folder`, relative to it, sorted.
+  static std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      names.push_back(fs::relative(entry.path(), folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ScratchFolder scratch_;
+  fs::path drive_;  // drive C's folder, when it is not scratch_/c
+};
+
+// Gives a file the stamp `moment`.
+void Stamp(const fs::path& path, std::time_t moment) {
+  const timespec times[2] = {{moment, 0}, {moment, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Standard handles: a program started with 0, 1 or 2 closed opens its files elsewhere, so
+// that neither the prompt nor a message lands in a file and no file is read as typed keys.
+
+struct ClosedCase {
+  std::string title;
+  std::vector<int> closed;
+};
+
+// A log made on the host's clock, with its date header and the entries' times as "HH:MM".
+std::string WithoutTimes(const std::string& log) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t end = log.find("\r\n", at);
+    end = end == std::string::npos ? log.size() : end + 2;
+    std::string line = log.substr(at, end - at);
+    if (line.starts_with("===== ")) line = "===== date =====\r\n";
+    if (line.size() > 6 && line[2] == ':' && line[5] == ' ') line = "HH:MM" + line.substr(5);
+    out += line;
+    at = end;
+  }
+  return out;
+}
+
+TEST_F(HostEdges, ClosedStandardHandlesAreNeverAFileOfTheProgram) {
+  const ClosedCase cases[] = {
+      {"0", {0}}, {"1", {1}}, {"2", {2}}, {"0 and 1", {0, 1}}, {"1 and 2", {1, 2}}, {"0, 1 and 2", {0, 1, 2}},
+  };
+  const std::string installerAnswers = "y\ny\n\n\n\n\n\nn\nn\n";
+  for (const ClosedCase& c : cases) {
+    SCOPED_TRACE("closed: " + c.title);
+    const bool inputClosed = c.closed.front() == 0;
+    fs::remove_all(C() / "LOG");
+    fs::create_directories(C() / "LOG");
+
+    // The logbook: one word, then the prompt.
+    Outcome run = Run(Started({kJotta, "word"}).Input("typed line\n\n").Closed(c.closed).RealClock());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(WithoutTimes(ReadBytes(Log())), "Opening the new file MAIN.LOG . \r\n===== date =====\r\nHH:MM word\r\n" +
+                                                  std::string(inputClosed ? "" : "HH:MM typed line\r\n\r\n"));
+
+    // The viewer on that log, which it leaves as it was.
+    const std::string log = ReadBytes(Log());
+    run = Run(Started({kView, "C:\\LOG\\MAIN.LOG"}).Closed(c.closed).RealClock());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadBytes(Log()), log);
+
+    // COMMAND.COM: its message never goes into the copy.
+    WriteBytes(C() / "A.TXT", "copied bytes\r\n");
+    fs::remove(C() / "B.TXT");
+    run = Run(Started({kCommand, "/C COPY A.TXT C:\\B.TXT"}).Closed(c.closed).RealClock());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadBytes(C() / "B.TXT"), "copied bytes\r\n");
+
+    // The installer, all defaults: its screens never go into a batch file.
+    fs::remove(C() / "V.BAT");
+    run = Run(Started({kInstall}).Input(installerAnswers).Closed(c.closed).In(Dist()).RealClock());
+    EXPECT_EQ(run.exitCode, 0);
+    if (!inputClosed) {
+      EXPECT_EQ(ReadBytes(C() / "V.BAT"),
+                "if x%1 == x? goto d\r\nif x%1 == x goto a\r\ngoto b\r\n:d\r\ndir C:\\LOG\\*.*\r\ngoto fin\r\n:a\r\n"
+                "LIST C:\\LOG\\main.log\r\ngoto fin\r\n:b\r\nLIST C:\\LOG\\%1\r\n:fin\r\n");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// No fragments: a line that does not fit leaves no part of itself, and the next entry
+// starts on a line of its own.
+
+// A small tmpfs mounted for the test, unmounted again at its end.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& where) : where_(where) {
+    fs::create_directories(where_);
+    mounted_ = mount("tmpfs", where_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+
+  // Fills what is free with one file, to the last byte.
+  void Fill() const {
+    const int fd = open((where_ / "FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, "f", 1) > 0) {
+    }
+    close(fd);
+  }
+  void Free() const { fs::remove(where_ / "FILLER"); }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+};
+
+struct FullCase {
+  std::string title;
+  bool smallDisk;  // else a file-size limit just past the log
+};
+
+TEST_F(HostEdges, ALineThatDoesNotFitLeavesNoPartOfItself) {
+  const FullCase cases[] = {{"a full tmpfs", true}, {"a file-size limit", false}};
+  for (const FullCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    SmallDisk disk(scratch_ / "small");
+    if (c.smallDisk) {
+      if (!disk.Mounted()) {
+        std::cout << "[  SKIPPED ] a full tmpfs: mounting one is not permitted here\n";
+        continue;
+      }
+      drive_ = scratch_ / "small";
+      fs::create_directories(C() / "LOG");
+    }
+    // A log whose last page has room for 10 bytes: the line below fits only in part.
+    std::string before = NewLog() + " 9:05 first entry\r\n";
+    before += std::string(4096 - 10 - before.size() - 2, 'x') + "\r\n";
+    WriteBytes(Log(), before);
+    Stamp(Log(), Moment(1990, 7, 30, 9, 0));
+    WriteBytes(C() / "OLD.TXT", "the old copy\r\n");
+    WriteBytes(C() / "BIG.TXT", std::string(20000, 'b'));
+    if (c.smallDisk) disk.Fill();
+    const rlim_t limit = c.smallDisk ? RLIM_INFINITY : before.size() + 10;
+
+    Outcome run = Run(Started({kJotta, "second entry, written on a full disk"}).FileLimit(limit));
+    EXPECT_EQ(run.exitCode, 0) << "signal " << run.signal;
+    EXPECT_EQ(ReadBytes(Log()), before);
+    // The command interpreter's copy: the old file stays whole, no temporary file is left.
+    run = Run(Started({kCommand, "/C COPY BIG.TXT C:\\OLD.TXT"}).FileLimit(limit));
+    EXPECT_EQ(run.exitCode, 0) << "signal " << run.signal;
+    EXPECT_EQ(run.output, "Insufficient disk space\n        0 File(s) copied\n");
+    EXPECT_EQ(ReadBytes(C() / "OLD.TXT"), "the old copy\r\n");
+
+    if (c.smallDisk) disk.Free();
+    run = Run(Started({kJotta, "third entry"}));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadBytes(Log()), before + " 9:05 third entry\r\n");
+    EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
+    for (const std::string& name : Listing(C())) EXPECT_FALSE(name.starts_with(".COPY-")) << name;
+    drive_.clear();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// A new log appears whole, and a day gets one date header, however many logbooks start at
+// the same moment: N logbooks released together, round after round.
+
+struct TogetherCase {
+  std::string title;
+  std::string before;  // the log before the round; empty: there is none
+  std::string start;   // what the log then starts with, before the entries
+};
+
+TEST_F(HostEdges, LogbooksStartedTogetherGiveOneOpeningLineAndOneHeaderADay) {
+  constexpr int kLogbooks = 8;
+  constexpr int kRounds = 40;
+  const std::string yesterday = "Opening the new file MAIN.LOG . \r\n=====  7/29/1990 05:00 PM=====\r\n17:00 old\r\n";
+  const TogetherCase cases[] = {
+      {"a missing log", "", NewLog()},
+      {"a log from yesterday", yesterday, yesterday + "\r\n" + kHeader + "\r\n"},
+  };
+  for (const TogetherCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    for (int round = 0; round < kRounds; ++round) {
+      fs::remove(Log());
+      if (!c.before.empty()) {
+        WriteBytes(Log(), c.before);
+        Stamp(Log(), Moment(1990, 7, 29, 17, 0));
+      }
+      int gate[2];
+      ASSERT_EQ(pipe(gate), 0);
+      std::vector<pid_t> pids;
+      std::vector<fs::path> outputs;
+      for (int i = 0; i < kLogbooks; ++i) {
+        outputs.push_back(scratch_ / ("stdout" + std::to_string(i)));
+        pids.push_back(Start(Started({kJotta, "logbook", std::to_string(i)}), outputs.back(), gate));
+      }
+      close(gate[0]);
+      close(gate[1]);
+      for (int i = 0; i < kLogbooks; ++i) EXPECT_EQ(Wait(pids[static_cast<std::size_t>(i)], outputs[static_cast<std::size_t>(i)]).exitCode, 0);
+
+      const std::string log = ReadBytes(Log());
+      ASSERT_TRUE(log.starts_with(c.start)) << "round " << round << ":\n" << log;
+      std::set<std::string> entries;
+      std::size_t at = c.start.size();
+      while (at < log.size()) {
+        const std::size_t end = log.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "round " << round << ":\n" << log;
+        entries.insert(log.substr(at, end - at));
+        at = end + 2;
+      }
+      std::set<std::string> expected;
+      for (int i = 0; i < kLogbooks; ++i) expected.insert(" 9:05 logbook " + std::to_string(i));
+      ASSERT_EQ(entries, expected) << "round " << round << ":\n" << log;
+    }
+  }
+  EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
+}
+
+// ---------------------------------------------------------------------------------------
+// Durable: every line of a log is on stable storage before the logbook waits for the next
+// one or ends, and every file the command interpreter writes is synced before it is closed
+// (a copy before it is renamed into place).
+
+TEST_F(HostEdges, EveryLineIsOnStableStorageBeforeTheNextWait) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  const fs::path trace = scratch_ / "trace";
+  // The logbook alone gets the frozen clock.
+  const Outcome run = Run(Started({kStrace, "-f", "-o", trace.string(), "-s", "256", "-E",
+                                   std::string("LD_PRELOAD=") + JOTTA_LIBFAKETIME, "-E", std::string("FAKETIME=") + kNow,
+                                   "-e", "trace=read,write,writev,fsync,fdatasync", kJotta, "word"})
+                              .Input("one line\nanother\n\n")
+                              .RealClock());
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(ReadBytes(Log()), NewLog() + " 9:05 word\r\n 9:05 one line\r\n 9:05 another\r\n\r\n");
+
+  // A log's lines end with CR LF; what goes to standard output (not a terminal) with LF.
+  std::set<long> unsynced;
+  int lines = 0;
+  int syncs = 0;
+  for (const sync_trace::Call& call : sync_trace::Calls(ReadBytes(trace))) {
+    if (sync_trace::IsWrite(call) && call.text.find("\\r\\n") != std::string::npos) {
+      unsynced.insert(call.fd);
+      ++lines;
+    }
+    if (sync_trace::IsSync(call)) syncs += static_cast<int>(unsynced.erase(call.fd));
+    if (call.name == "read" && call.fd == 0) {
+      EXPECT_TRUE(unsynced.empty()) << "waits with a line unsynced: " << call.text;
+    }
+  }
+  EXPECT_TRUE(unsynced.empty()) << "ends with a line unsynced";
+  EXPECT_EQ(lines, 6);   // the new log's two lines, then four entries
+  EXPECT_EQ(syncs, 5);   // the new log once, then each entry
+}
+
+TEST_F(HostEdges, TheCommandInterpretersFilesAreSyncedBeforeTheyAreClosed) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  const fs::path trace = scratch_ / "trace";
+  WriteBytes(C() / "A.TXT", "copied\r\n");
+  const Outcome run = Run(Started({kStrace, "-f", "-o", trace.string(), "-e",
+                                   "trace=openat,write,writev,fsync,fdatasync,close,rename", kCommand,
+                                   "/C COPY A.TXT C:\\B.TXT >C:\\OUT.TXT"})
+                              .RealClock());
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(ReadBytes(C() / "B.TXT"), "copied\r\n");
+  ASSERT_EQ(ReadBytes(C() / "OUT.TXT"), "        1 File(s) copied\r\n");
+  const std::vector<sync_trace::Call> calls = sync_trace::Calls(ReadBytes(trace));
+  const auto device = [](const std::string& path) { return path.starts_with("/dev/") || path.starts_with("/proc/"); };
+  EXPECT_EQ(sync_trace::ClosedUnsynced(calls, device), std::vector<std::string>{});
+  int written = 0;
+  for (const sync_trace::Call& call : calls) {
+    const bool forWriting = call.text.find("O_WRONLY") != std::string::npos || call.text.find("O_RDWR") != std::string::npos;
+    written += call.name == "openat" && forWriting && !call.path.starts_with("/dev/");
+  }
+  EXPECT_GE(written, 2);  // the copy and the redirected output
+}
+
+// ---------------------------------------------------------------------------------------
+// Not a regular file: a FIFO, a socket or a character device other than the DOS devices is
+// never waited on.
+
+struct NotAFileCase {
+  std::string title;
+  std::vector<std::string> argv;
+  std::vector<std::pair<std::string, std::string>> environment;
+  std::string output;
+};
+
+TEST_F(HostEdges, FifosSocketsAndEndlessDevicesNeverHoldAProgram) {
+  ASSERT_EQ(mkfifo((C() / "LOG/FIFO.LOG").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((scratch_ / "printer.fifo").c_str(), 0644), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (C() / "LOG/SOCKET.LOG").string();
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  WriteBytes(C() / "A.TXT", "a\r\n");
+  const std::string error = "ERROR Not able to open a log file\n";
+  const std::string denied = "Access denied\n        0 File(s) copied\n";
+  const std::vector<std::pair<std::string, std::string>> fifoPrinter = {{"JOTTA_PRN", (scratch_ / "printer.fifo").string()}};
+  const NotAFileCase cases[] = {
+      {"the viewer on a FIFO", {kView, "C:\\LOG\\FIFO.LOG"}, {}, "ERROR Not able to open C:\\LOG\\FIFO.LOG (access denied)\n"},
+      {"the viewer on a socket", {kView, "C:\\LOG\\SOCKET.LOG"}, {}, "ERROR Not able to open C:\\LOG\\SOCKET.LOG (access denied)\n"},
+      {"the viewer on /dev/zero", {kView, "/dev/zero"}, {}, "ERROR Not able to open /dev/zero (access denied)\n"},
+      {"a log that is a FIFO nobody reads", {kJotta, ":FIFO.LOG", "an", "entry"}, {}, error},
+      {"a log that is a socket", {kJotta, ":SOCKET.LOG", "an", "entry"}, {}, error},
+      {"copying from a FIFO", {kCommand, "/C COPY C:\\LOG\\FIFO.LOG C:\\X.TXT"}, {}, denied},
+      {"copying from /dev/zero", {kCommand, "/C COPY /dev/zero C:\\X.TXT"}, {}, denied},
+      {"copying onto a FIFO", {kCommand, "/C COPY A.TXT C:\\LOG\\FIFO.LOG"}, {}, denied},
+      {"redirecting into a FIFO", {kCommand, "/C COPY A.TXT C:\\X.TXT >C:\\LOG\\FIFO.LOG"}, {}, "File creation error\n"},
+      {"appending into a FIFO", {kCommand, "/C COPY A.TXT C:\\X.TXT >>C:\\LOG\\FIFO.LOG"}, {}, "File creation error\n"},
+      {"a printer that is a FIFO nobody reads", {kCommand, "/C COPY A.TXT PRN"}, fifoPrinter,
+       "Write fault error writing device PRN\n        0 File(s) copied\n"},
+      {"logging to that printer", {kJotta, ":PRN", "an", "entry"}, fifoPrinter, ""},
+  };
+  for (const NotAFileCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    const Outcome run = Run(Program{c.argv, c.environment, "", {}, {}, RLIM_INFINITY, true}, 5);
+    EXPECT_FALSE(run.timedOut) << "held";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, c.output);
+  }
+  close(listener);
+  EXPECT_FALSE(fs::exists(C() / "X.TXT"));
+  EXPECT_TRUE(fs::is_fifo(C() / "LOG/FIFO.LOG"));
+}
+
+// ---------------------------------------------------------------------------------------
+// A copy interrupted by a signal leaves no temporary file: each write of the copy is held
+// back by strace long enough for the signal to come in the middle of it.
+
+TEST_F(HostEdges, ACopyEndedBySignalLeavesNoTemporaryFile) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  WriteBytes(C() / "BIG.BIN", std::string(1 << 20, 'b'));
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    WriteBytes(C() / "DEST.BIN", "the old destination");
+    const fs::path output = scratch_ / "stdout";
+    const pid_t strace = Start(Started({kStrace, "-f", "-o", "/dev/null", "-e", "trace=write", "-e",
+                                        "inject=write:delay_enter=200000", kCommand, "/C COPY BIG.BIN C:\\DEST.BIN"})
+                                   .RealClock(),
+                               output);
+    // The temporary file is there once the copy has begun; then the signal goes to the
+    // interpreter (strace's child).
+    pid_t interpreter = -1;
+    for (int i = 0; i < 2000 && interpreter < 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      bool copying = false;
+      for (const std::string& name : Listing(C())) copying = copying || name.starts_with(".COPY-");
+      if (!copying) continue;
+      for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string status = ReadBytes(entry.path() / "status");
+        if (status.find("\nPPid:\t" + std::to_string(strace) + "\n") != std::string::npos) {
+          interpreter = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+        }
+      }
+    }
+    ASSERT_GT(interpreter, 0) << "the copy never began";
+    kill(interpreter, signal);
+    const Outcome run = Wait(strace, output, 10);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.signal == signal || run.exitCode == 128 + signal) << run.signal << " " << run.exitCode;
+    EXPECT_EQ(Listing(C()), (std::vector<std::string>{"BIG.BIN", "DEST.BIN", "DOS", "DOS/COMMAND.COM", "LOG"}));
+    EXPECT_EQ(ReadBytes(C() / "DEST.BIN"), "the old destination");
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Read-only: a file with no write permission bit for anyone is read-only for root too.
+
+struct ReadOnlyCase {
+  std::string title;
+  std::vector<std::string> argv;
+  fs::path file;
+  std::string output;
+};
+
+TEST_F(HostEdges, AReadOnlyFileIsNeverWrittenEvenByRoot) {
+  const std::string kept = "kept as it was\r\n";
+  const ReadOnlyCase cases[] = {
+      {"a log", {kJotta, "an", "entry"}, Log(), "ERROR Not able to open a log file\n"},
+      {"a log switched to", {kJotta, ":NOTES.TXT", "an", "entry"}, Log("NOTES.TXT"), "ERROR Not able to open a log file\n"},
+      {"a copy's destination", {kCommand, "/C COPY A.TXT C:\\RO.TXT"}, C() / "RO.TXT", "Access denied\n        0 File(s) copied\n"},
+      {"a redirection", {kCommand, "/C COPY A.TXT C:\\B.TXT >C:\\RO.TXT"}, C() / "RO.TXT", "File creation error\n"},
+      {"an appending redirection", {kCommand, "/C COPY A.TXT C:\\B.TXT >>C:\\RO.TXT"}, C() / "RO.TXT", "File creation error\n"},
+  };
+  WriteBytes(C() / "A.TXT", "new\r\n");
+  for (const ReadOnlyCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    WriteBytes(c.file, kept);
+    fs::permissions(c.file, fs::perms(0444));
+    const Outcome run = Run(Started(c.argv));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(ReadBytes(c.file), kept);
+    fs::permissions(c.file, fs::perms(0644));
+    fs::remove(c.file);
+  }
+  // A write bit for anyone at all is enough.
+  WriteBytes(Log(), NewLog());
+  fs::permissions(Log(), fs::perms(0404 | 0020));
+  EXPECT_EQ(Run(Started({kJotta, "an", "entry"})).exitCode, 0);
+  EXPECT_EQ(ReadBytes(Log()), NewLog() + "\r\n" + kHeader + "\r\n 9:05 an entry\r\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// The case table: names are compared and made upper-cased through code page 437's file-name
+// table, so "café" and "CAFE" are one file.
+
+struct CaseTableCase {
+  std::string first;   // the name, typed in a UTF-8 locale
+  std::string cp437;   // the same in code page 437, as the log's opening line holds it
+  std::string second;  // another spelling of it
+  std::string host;    // the one file both name
+};
+
+TEST_F(HostEdges, AccentedLettersAreOneFileInEitherCase) {
+  const CaseTableCase cases[] = {
+      {"café", "caf\x82", "CAFE", "CAFE"},
+      {"äöü.log", "\x84\x94\x81.log", "ÄÖÜ.LOG", "ÄÖÜ.LOG"},
+      {"çæåñ", "\x87\x91\x86\xA4", "ÇÆÅÑ", "ÇÆÅÑ"},
+      {"ÿèêëïîìô.òóû", "\x98\x8A\x88\x89\x8B\x8C\x8D\x93.\x95\xA2\x96", "yeeeiiio.oou", "YEEEIIIO.OOU"},
+      {"úáíéâàù", "\xA3\xA0\xA1\x82\x83\x85\x97", "UAIEAAU", "UAIEAAU"},
+  };
+  for (const CaseTableCase& c : cases) {
+    SCOPED_TRACE(c.first);
+    fs::remove_all(C() / "LOG");
+    fs::create_directories(C() / "LOG");
+    EXPECT_EQ(Run(Started({kJotta, ":" + c.first, "first"})).exitCode, 0);
+    EXPECT_EQ(Run(Started({kJotta, ":" + c.second, "second"})).exitCode, 0);
+    std::vector<std::string> logs = {c.host, "MAIN.LOG"};
+    std::sort(logs.begin(), logs.end());
+    EXPECT_EQ(Listing(C() / "LOG"), logs);
+    EXPECT_EQ(ReadBytes(Log(c.host)), NewLog(c.cp437) + " 9:05 first\r\n 9:05 second\r\n");
+
+    // COPY onto one spelling, then onto the other: one file, holding the second copy.
+    fs::create_directories(C() / "COPIES");
+    WriteBytes(C() / "ONE.TXT", "one");
+    WriteBytes(C() / "TWO.TXT", "two");
+    EXPECT_EQ(Run(Started({kCommand, "/C COPY ONE.TXT C:\\COPIES\\" + c.first})).output, "        1 File(s) copied\n");
+    EXPECT_EQ(Run(Started({kCommand, "/C COPY TWO.TXT C:\\COPIES\\" + c.second})).output, "        1 File(s) copied\n");
+    EXPECT_EQ(Listing(C() / "COPIES"), std::vector<std::string>{c.host});
+    EXPECT_EQ(ReadBytes(C() / "COPIES" / c.host), "two");
+    fs::remove_all(C() / "COPIES");
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The DOS devices, in any folder, with or without an extension or a trailing ":".
+
+struct DeviceCase {
+  std::string name;     // as a log switch names it (behind C:\LOG\), and as COPY's destination
+  std::string logged;   // what the entry " 9:05 x y" gives on standard output
+  bool printed;         // whether it reaches the printer
+  std::string copied;   // what COPY says
+};
+
+TEST_F(HostEdges, DeviceNamesAreDevicesInAnyFolder) {
+  const std::string copied = "        1 File(s) copied\n";
+  const DeviceCase cases[] = {
+      {"NUL", "", false, copied},
+      {"nul.txt", "", false, copied},
+      {"CON", " 9:05 x y\n", false, "a\r\n" + copied},
+      {"con.log", " 9:05 x y\n", false, "a\r\n" + copied},
+      {"Con:", " 9:05 x y\n", false, "a\r\n" + copied},
+      {"AUX", "", false, "Not ready error writing device AUX\n        0 File(s) copied\n"},
+      {"com1", "", false, "Not ready error writing device COM1\n        0 File(s) copied\n"},
+      {"COM4.DAT", "", false, "Not ready error writing device COM4\n        0 File(s) copied\n"},
+      {"COM3:", "", false, "Not ready error writing device COM3\n        0 File(s) copied\n"},
+      {"PRN", "", true, copied},
+      {"LPT1", "", true, copied},
+      {"lpt3.log", "", true, copied},
+  };
+  WriteBytes(C() / "A.TXT", "a\r\n");
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Printer());
+    Outcome run = Run(Started({kJotta, ":" + c.name, "x", "y"}));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, c.logged);
+    EXPECT_EQ(ReadBytes(Printer()), c.printed ? " 9:05 x y\r\n" : "");
+
+    fs::remove(Printer());
+    run = Run(Started({kCommand, "/C COPY A.TXT C:\\LOG\\" + c.name}));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, c.copied);
+    EXPECT_EQ(ReadBytes(Printer()), c.printed ? "a\r\n" : "");
+    EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Whole names: a name that a program would have to cut to 79 characters names no file.
+
+TEST_F(HostEdges, ANameTooLongToBeCutIsNotFound) {
+  // 80 characters: cut to 79, the name would lose the extension's last letter and name the
+  // file NNNNNNNN.T, which is another one.
+  const std::string folder = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDDD\\";
+  const std::string name = std::string(37, 'N') + ".TX";
+  ASSERT_EQ(folder.size() + name.size(), 80u);
+  const fs::path other = C() / "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/NNNNNNNN.T";
+  WriteBytes(other, "another file\r\n");
+
+  // The viewer's command line.
+  Outcome run = Run(Started({kView, folder + name}));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "ERROR Not able to open " + folder + name + " (path not found)\n");
+
+  // The log directory (40 characters) and a switch's log name (40).
+  run = Run(Started({kJotta, ":" + name, "an", "entry"}).With("LOGDIR", folder));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "ERROR Not able to open a log file\n");
+  EXPECT_EQ(ReadBytes(other), "another file\r\n");
+  EXPECT_EQ(Listing(other.parent_path()), (std::vector<std::string>{"MAIN.LOG", "NNNNNNNN.T"}));
+}
+
+}  // namespace
