@@ -36,6 +36,7 @@ void RunEntryLoop() {
     ClearScreen();
     MoveCursor(1, kPromptRow);
     ConsoleWrite("LOG: ");
+    SettleLog();
     ReadPromptLine();
     // The end of the typed input ends the loop; nothing more is recorded.
     if (state.inputEnded) return;

@@ -53,9 +53,10 @@ void OpenLog() {
   OpenForAppending(state.logFile);
   if (IoResult() != 0) CreateLog();
 
-  // Whether a header is due is decided, and the header written, under the log's lock, with
-  // the stamp read once the lock is held: logbooks that open one log at once give it one
-  // header a day.
+  // Whether a header is due is decided under the log's lock, with the stamp read once the
+  // lock is held, and the lock is kept until the entry that follows is written (or the
+  // logbook waits for one): logbooks that open one log at once give it one header a day,
+  // and each entry stands behind it.
   LockFile(state.logFile);
   const DosDate& today = OpenedOn();
   const FileDateTime stamp = FileStamp(state.logFile);
@@ -63,8 +64,14 @@ void OpenLog() {
     FileWriteLine(state.logFile);
     WriteDateHeader();
   }
-  UnlockFile(state.logFile);
-  CommitFile(state.logFile);
+}
+
+void SettleLog() {
+  TextFile& log = Logbook().logFile;
+  if (log.mode == FileMode::Closed) return;
+  // Stamped and on stable storage before another logbook may look at it.
+  CommitFile(log);
+  UnlockFile(log);
 }
 
 void CreateLog() {
@@ -95,6 +102,7 @@ void CreateLog() {
 void WriteEntry() {
   LogbookState& state = Logbook();
   const DosTime now = GetTime();
+  LockFile(state.logFile);
   if (state.entryText.Length() < 2) {
     FileWriteLine(state.logFile, state.entryText);
   } else {
@@ -106,5 +114,5 @@ void WriteEntry() {
     line.Append(state.entryText);
     FileWriteLine(state.logFile, line);
   }
-  CommitFile(state.logFile);
+  SettleLog();
 }

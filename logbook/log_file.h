@@ -3,7 +3,13 @@
 
 #include "host/dos/text.h"
 
+// Leaves the log locked against other logbooks until its next entry is written, or until
+// SettleLog.
 void OpenLog();
 void CreateLog();
+// Writes the entry, then settles the log.
 void WriteEntry();
+// Puts what was written to the log on stable storage and lets other logbooks at it; done
+// before every wait for a typed line.
+void SettleLog();
 BoundedText<8> TimeText();

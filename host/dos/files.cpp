@@ -252,12 +252,6 @@ void WriteToHost(TextFile& file, iovec* pieces, int count) {
     file.written = true;
     file.writtenAt = ClockNow();
     file.uncommitted = true;
-    if (file.regular) {
-      // DOS stamps a file it wrote from its own clock.
-      const timespec stamp{file.writtenAt, 0};
-      const timespec times[2] = {stamp, stamp};
-      futimens(file.fd, times);
-    }
   }
   if (err != 0) FailWithErrno(err);
 }
@@ -348,6 +342,13 @@ bool ReadyForInput(TextFile& file) {
     return false;
   }
   return true;
+}
+
+// DOS stamps a file it wrote from its own clock when it commits or closes it.
+void StampWritten(const TextFile& file) {
+  const timespec stamp{file.writtenAt, 0};
+  const timespec times[2] = {stamp, stamp};
+  futimens(file.fd, times);
 }
 
 // Closes a file made aside and never placed: nothing of it ever appears.
@@ -531,7 +532,8 @@ void PlaceFile(TextFile& file) {
     DropAside(file);
     return;
   }
-  // What was written is on stable storage before the name appears.
+  // What was written is on stable storage, and stamped, before the name appears.
+  if (file.written) StampWritten(file);
   if (fdatasync(file.fd) != 0 && errno != EINVAL) {
     FailWithErrno(errno);
     DropAside(file);
@@ -580,6 +582,7 @@ void CommitFile(TextFile& file) {
   }
   // A file made aside is committed when it is placed.
   if (!file.uncommitted || !file.regular || file.aside) return;
+  StampWritten(file);
   if (fdatasync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
   file.uncommitted = false;
 }
@@ -628,7 +631,10 @@ void CloseFile(TextFile& file) {
   }
   if (file.fd >= 0) {
     // DOS commits a file to the disk when it closes it.
-    if (file.uncommitted && file.regular && fsync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
+    if (file.uncommitted && file.regular) {
+      StampWritten(file);
+      if (fsync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
+    }
     if (close(file.fd) != 0 && errno != EINTR) FailWithErrno(errno);
   }
   ResetFile(file);

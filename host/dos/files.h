@@ -5,9 +5,9 @@
 // Every write reaches the host at once, a line in one write() call under an exclusive lock
 // of the file (flock), so that programs appending to one file never mix their lines. A line
 // reaches the file whole or not at all: a write that fails part-way (a full disk, a size
-// limit) cuts the file back to where the line began when nobody wrote behind it since. Each
-// write stamps the file with the DOS clock, as DOS stamps a file it wrote. A written file is
-// put on stable storage when it is closed (or committed before, by CommitFile).
+// limit) cuts the file back to where the line began when nobody wrote behind it since. A
+// written file is stamped with the DOS clock and put on stable storage when it is committed
+// (CommitFile) or closed, as DOS does.
 //
 // A host file with no write permission bit for anyone is read-only: opening it for writing
 // fails with 5, whoever runs the program. A host entry that is neither a regular file nor a
@@ -40,7 +40,7 @@ struct TextFile {
   bool pipe = false;           // fd is a FIFO or a socket: never waited on
   PrinterPort printer;         // the printer behind a file named PRN
   bool written = false;        // written since it was opened
-  std::time_t writtenAt = 0;   // the DOS clock at the last write (what FileStamp then gives)
+  std::time_t writtenAt = 0;   // the DOS clock at the last write (its stamp, what FileStamp gives)
   bool uncommitted = false;    // written since it was last put on stable storage
   bool locked = false;         // LockFile holds the file's lock
   bool aside = false;          // made by CreateFileAside and not placed yet
@@ -85,7 +85,7 @@ void PlaceFile(TextFile& file);
 void LockFile(TextFile& file);
 void UnlockFile(TextFile& file);
 
-// Puts what was written to the file on stable storage now (DOS's commit).
+// Stamps the file and puts what was written to it on stable storage now (DOS's commit).
 void CommitFile(TextFile& file);
 
 // Writes: a text, a number right-aligned in `width` places (never cut), a line with CR LF.

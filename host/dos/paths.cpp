@@ -290,9 +290,16 @@ HostPath MapDosPath(std::string_view dosPath) {
       result.error = DosCode::PathNotFound;
       return result;
     }
-    bool found = false;
     const std::string folder = FolderOf(root, folders);
-    std::string name = FindEntry(folder, CutToEightDotThree(component), found);
+    const std::string cut = CutToEightDotThree(component);
+    // The name as given, when it is a folder, is what FindEntry would find: one look.
+    std::string name = ToHostText(cut);
+    if (IsHostDirectory(Join(folder, name))) {
+      folders.push_back(std::move(name));
+      continue;
+    }
+    bool found = false;
+    name = FindEntry(folder, cut, found);
     if (!found || !IsHostDirectory(Join(folder, name))) {
       result.error = DosCode::PathNotFound;
       return result;

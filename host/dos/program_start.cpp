@@ -1,14 +1,12 @@
 #include "host/dos/program_start.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 
 namespace {
-
-bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
 // Opens /dev/null as descriptor `fd`. The descriptors below it are open already, so open
 // gives `fd` itself; dup2 makes sure. Inherited by programs started later, as DOS's are.
@@ -22,8 +20,12 @@ void OpenOnNull(int fd) {
 }  // namespace
 
 void StartDosProgram() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (!IsOpen(fd)) OpenOnNull(fd);
+  // One look at all three: a closed descriptor is reported as POLLNVAL.
+  pollfd handles[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  if (poll(handles, 3, 0) > 0) {
+    for (const pollfd& handle : handles) {
+      if ((handle.revents & POLLNVAL) != 0) OpenOnNull(handle.fd);
+    }
   }
   signal(SIGXFSZ, SIG_IGN);
 }
