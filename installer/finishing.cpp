@@ -28,6 +28,10 @@ Text80 ManualLine;
 
 // What has to go before the SET line so that it stands on a line of its own: nothing when
 // the text ends with a line end (or the file is empty), LF after a lone CR, else CR LF.
+// AUTOEXEC.BAT is opened for reading too, to find its end mark and how its text ends; a
+// file the host lets the installer write but not read (write-only, for a user who is not
+// root) cannot be looked into: it gets CR LF first, an empty line when its text did end
+// with one, and an end mark in it stays in front of the SET line, where DOS stops reading.
 std::string_view LineEndNeededBefore(TextFile& file) {
   switch (FileTextEnding(file)) {
     case TextEnding::Empty:

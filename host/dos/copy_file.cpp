@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/dos/attributes.h"
 #include "host/dos/console_device.h"
 #include "host/dos/dos_codes.h"
 #include "host/dos/paths.h"
@@ -150,9 +151,6 @@ int CopyToFile(int sourceFd, const struct stat& source, const std::string& targe
   return err;
 }
 
-// No write permission bit for anyone: DOS's read-only attribute, which holds for root too.
-bool IsReadOnly(const struct stat& info) { return (info.st_mode & 0222) == 0; }
-
 CopyOutcome CopyOpenSource(int sourceFd, const struct stat& sourceInfo, std::string_view destination) {
   HostPath target = MapDosPath(destination);
   if (target.error == DosCode::PathNotFound) return CopyOutcome::PathNotFound;
@@ -166,7 +164,7 @@ CopyOutcome CopyOpenSource(int sourceFd, const struct stat& sourceInfo, std::str
   if (exists && S_ISDIR(targetInfo.st_mode)) return CopyOutcome::CreationError;
   // Neither a read-only file nor an entry that is no file (a FIFO, a socket, a device) is
   // replaced.
-  if (exists && (!S_ISREG(targetInfo.st_mode) || IsReadOnly(targetInfo) || access(target.path.c_str(), W_OK) != 0)) {
+  if (exists && (!S_ISREG(targetInfo.st_mode) || IsReadOnlyOnHost(targetInfo) || access(target.path.c_str(), W_OK) != 0)) {
     return CopyOutcome::AccessDenied;
   }
   const int err = CopyToFile(sourceFd, sourceInfo, target.path);

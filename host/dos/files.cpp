@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/dos/attributes.h"
 #include "host/dos/console_device.h"
 #include "host/dos/printer.h"
 #include "host/dos/write_all.h"
@@ -85,9 +86,6 @@ bool OpenDevice(TextFile& file, DeviceKind device, FileMode mode) {
 
 bool IsPipe(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
-// No write permission bit for anyone: DOS's read-only attribute, which holds for root too.
-bool IsReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0; }
-
 // open() that never waits: a FIFO nobody writes or reads opens at once or fails.
 int OpenNoWait(const std::string& path, int flags) { return open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); }
 
@@ -112,7 +110,7 @@ int Checked(int fd, FileMode mode, bool refuseReadOnly, struct stat& info) {
     return -1;
   }
   const bool refused = S_ISDIR(info.st_mode) || (mode == FileMode::Input && !S_ISREG(info.st_mode)) ||
-                       (mode == FileMode::Output && refuseReadOnly && IsReadOnly(info));
+                       (mode == FileMode::Output && refuseReadOnly && IsReadOnlyOnHost(info));
   if (refused) {
     close(fd);
     SetIoError(DosCode::AccessDenied);
@@ -230,11 +228,12 @@ int WritePieces(int fd, iovec* pieces, int count, std::size_t& written) {
 // After a write that failed part-way: the `written` bytes it left behind are cut off again,
 // provided they are still the end of the file (the file's lock is held, so no program of
 // ours can have written behind them; another that did keeps its bytes and ours stay).
-void CutBack(int fd, std::size_t written) {
+// Gives whether they were cut (a cut that fails leaves them, and the write's code all the same).
+bool CutBack(int fd, std::size_t written) {
   const off_t end = lseek(fd, 0, SEEK_CUR);
   struct stat info {};
-  if (end < 0 || fstat(fd, &info) != 0 || info.st_size != end) return;
-  if (ftruncate(fd, end - static_cast<off_t>(written)) != 0) return;
+  if (end < 0 || fstat(fd, &info) != 0 || info.st_size != end) return false;
+  return ftruncate(fd, end - static_cast<off_t>(written)) == 0;
 }
 
 void WriteToHost(TextFile& file, iovec* pieces, int count) {
@@ -247,7 +246,7 @@ void WriteToHost(TextFile& file, iovec* pieces, int count) {
   } else {
     err = WritePieces(file.fd, pieces, count, written);
   }
-  if (err != 0 && file.regular && written > 0) CutBack(file.fd, written);
+  if (err != 0 && file.regular && written > 0) (void)CutBack(file.fd, written);
   if (written > 0) {
     file.written = true;
     file.writtenAt = ClockNow();

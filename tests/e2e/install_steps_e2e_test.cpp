@@ -151,6 +151,10 @@ TEST_F(InstallerE2e, EveryFileWrittenIsSyncedBeforeItIsClosed) {
   if (!fs::exists(strace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
   const fs::path trace = scratch_ / "trace";
   tmux::Options options = Installer();
+  // A sanitizer build's leak check cannot run under ptrace.
+  for (auto& [name, value] : options.environment) {
+    if (name == "ASAN_OPTIONS") value = "verify_asan_link_order=0:detect_leaks=0";
+  }
   options.command = {strace, "-f", "-o", trace.string(), "-e",
                      "trace=openat,write,writev,pwrite64,fsync,fdatasync,close,rename", (kDist / "INSTALL.EXE").string()};
   {

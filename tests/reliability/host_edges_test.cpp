@@ -39,6 +39,8 @@ const std::string kInstall = (kDist / "INSTALL.EXE").string();
 const std::string kView = (kDist / "VIEW.EXE").string();
 const std::string kCommand = (kDist / "DOS/COMMAND.COM").string();
 const std::string kStrace = "/usr/bin/strace";
+// A sanitizer build's leak check cannot run under ptrace.
+const std::string kTracedSanitizer = "verify_asan_link_order=0:detect_leaks=0";
 
 // The moment the programs' clock is frozen at, and the lines a log made then starts with.
 constexpr const char* kNow = "1990-07-30 09:05:00";
@@ -456,6 +458,7 @@ TEST_F(HostEdges, EveryLineIsOnStableStorageBeforeTheNextWait) {
                                    std::string("LD_PRELOAD=") + JOTTA_LIBFAKETIME, "-E", std::string("FAKETIME=") + kNow,
                                    "-e", "trace=read,write,writev,fsync,fdatasync", kJotta, "word"})
                               .Input("one line\nanother\n\n")
+                              .With("ASAN_OPTIONS", kTracedSanitizer)
                               .RealClock());
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(ReadBytes(Log()), NewLog() + " 9:05 word\r\n 9:05 one line\r\n 9:05 another\r\n\r\n");
@@ -486,6 +489,7 @@ TEST_F(HostEdges, TheCommandInterpretersFilesAreSyncedBeforeTheyAreClosed) {
   const Outcome run = Run(Started({kStrace, "-f", "-o", trace.string(), "-e",
                                    "trace=openat,write,writev,fsync,fdatasync,close,rename", kCommand,
                                    "/C COPY A.TXT C:\\B.TXT >C:\\OUT.TXT"})
+                              .With("ASAN_OPTIONS", kTracedSanitizer)
                               .RealClock());
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(ReadBytes(C() / "B.TXT"), "copied\r\n");
@@ -565,6 +569,7 @@ TEST_F(HostEdges, ACopyEndedBySignalLeavesNoTemporaryFile) {
     const fs::path output = scratch_ / "stdout";
     const pid_t strace = Start(Started({kStrace, "-f", "-o", "/dev/null", "-e", "trace=write", "-e",
                                         "inject=write:delay_enter=200000", kCommand, "/C COPY BIG.BIN C:\\DEST.BIN"})
+                                   .With("ASAN_OPTIONS", kTracedSanitizer)
                                    .RealClock(),
                                output);
     // The temporary file is there once the copy has begun; then the signal goes to the
