@@ -276,7 +276,7 @@ TEST_P(RandomTypingAtPrompt, NeverCrashesHangsOrLogsAControlByte) {
   // Whatever state the keys left: end any sequence, wipe the line, then leave the program
   // (an empty line ends the logbook; STOP ends the installer at any question).
   for (int i = 0; i < 5 && !session.Exited(); ++i) {
-    session.SendBytes("~" + std::string(130, '\x7f') + (prompt.installer ? "STOP\r" : "\r"));
+    session.SendBytes(std::string("~").append(130, '\x7f').append(prompt.installer ? "STOP\r" : "\r"));
   }
   const int code = session.WaitForExit(20000);
   // The installer may also have finished its work and stopped at the printer or a file.
