@@ -30,16 +30,17 @@ expect_same() {  # what, expected, actual
   [ "$2" = "$3" ] || fail "$1"$'\n'"$(diff <(echo "$2") <(echo "$3") || true)"
 }
 
-# The logbook found on PATH, with a fresh home, the clock pinned: an entry in MAIN.LOG, a
-# switch through the short name, and the version line.
-expect_entries_recorded() {  # bin folder
-  local home=$scratch/home-$RANDOM
+# The programs found on PATH, with a fresh home, the clock pinned: an entry in MAIN.LOG, a
+# switch through the short name, the version line, and the viewer's answer to a missing log.
+expect_entries_recorded() {  # home, bin folder
+  local home=$1 bin=$2 version missing
   mkdir -p "$home/LOG"
-  run() { env -i HOME="$home" PATH="$1:/usr/bin:/bin" TZ=UTC faketime '2026-12-22 09:05:00' "${@:2}" </dev/null; }
-  run "$1" jotta meeting moved to Friday >/dev/null || fail "jotta ended with $?"
-  run "$1" jl ';work' called Bob >/dev/null || fail "jl ended with $?"
-  local version
-  version=$(run "$1" jotta VERS) || fail "jotta VERS ended with $?"
+  run() { env -i HOME="$home" PATH="$bin:/usr/bin:/bin" TZ=UTC faketime '2026-12-22 09:05:00' "$@" </dev/null; }
+  run jotta meeting moved to Friday >/dev/null || fail "jotta ended with $?"
+  run jl ';work' called Bob >/dev/null || fail "jl ended with $?"
+  version=$(run jotta VERS) || fail "jotta VERS ended with $?"
+  missing=$(run jotta-view 'C:\LOG\NOTES') || fail "jotta-view ended with $?"
+  [ "$missing" = 'ERROR Not able to open C:\LOG\NOTES (file not found)' ] || fail "jotta-view printed: $missing"
   expect_same "the log MAIN.LOG" \
     "$(printf 'Opening the new file MAIN.LOG . \r\n===== 12/22/2026 09:05 AM=====\r\n 9:05 meeting moved to Friday\r\n.')" \
     "$(cat "$home/LOG/MAIN.LOG"; echo .)"
@@ -53,7 +54,8 @@ has_symbols() { readelf -S --wide "$1" | grep -q '\.symtab'; }
 
 case $what in
 install)
-  prefix=$scratch/home/.local
+  home=$scratch/home
+  prefix=$home/.local
   cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install"; }
   expect_same "the installed files" "$(expected_files)" "$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)"
   [ "$(readlink "$prefix/$JOTTA_BINDIR/jl")" = jotta ] || fail "jl is not a link to jotta"
@@ -69,7 +71,7 @@ install)
   for page in jotta jl jotta-view; do
     MANPATH=$prefix/$JOTTA_MANDIR man -w "$page" >/dev/null || fail "man does not find $page"
   done
-  expect_entries_recorded "$prefix/$JOTTA_BINDIR"
+  expect_entries_recorded "$home" "$prefix/$JOTTA_BINDIR"
   ;;
 deb)
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
@@ -100,7 +102,7 @@ deb)
     grep -qE "^-rwxr-xr-x root/root .* \./usr/$program$" <<<"$listing" || fail "$program: $listing"
   done
   dpkg-deb -x "$deb" "$scratch/root"
-  expect_entries_recorded "$scratch/root/usr/$JOTTA_BINDIR"
+  expect_entries_recorded "$scratch/home" "$scratch/root/usr/$JOTTA_BINDIR"
   ;;
 man_pages)
   for page in "$source"/docs/*.1; do
