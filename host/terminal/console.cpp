@@ -17,7 +17,6 @@
 #include "host/terminal/line_editor.h"
 #include "host/dos/io_result.h"
 #include "host/dos/run_program.h"
-#include "host/terminal/ending.h"
 #include "host/terminal/screen_model.h"
 #include "host/terminal/terminal.h"
 #include "host/dos/write_all.h"
@@ -230,7 +229,9 @@ int NextKey() {
 [[noreturn]] void Break() {
   ConsoleState& console = Console();
   if (!console.taken && console.sink == nullptr && OutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
-  EndProgram(255);
+  // Ctrl-Break ends the program here, as DOS's console did: the terminal is handed back first.
+  ReleaseConsole();
+  std::exit(255);
 }
 
 // Keys come from a terminal in raw mode (not from a test, not from a pipe).
