@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 
 int LastTop(int lineCount) { return std::max(0, lineCount - PageRows); }
 

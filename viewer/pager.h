@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/text.h"
+#include "host/dos/text.h"
 
 constexpr int PageRows = 24;  // rows 1 to 24 show the file; row 25 is the status line
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/files.h"
+#include "host/dos/files.h"
 #include "logbook/log_directory.h"
 
 ViewedFile& Viewed() {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/text.h"
+#include "host/dos/text.h"
 
 struct ViewedFile {
   Text80 name;

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "host/console.h"
-#include "host/program.h"
-#include "host/screen_model.h"
+#include "host/terminal/console.h"
+#include "host/terminal/ending.h"
+#include "host/terminal/screen_model.h"
 #include "screen/screen_writer.h"
 
 namespace {

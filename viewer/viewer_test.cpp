@@ -10,8 +10,8 @@
 #include <ostream>
 #include <string>
 
-#include "host/keys.h"
-#include "host/screen_model.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/screen_model.h"
 #include "viewer/pager.h"
 #include "viewer/view_file.h"
 #include "viewer/view_screen.h"
