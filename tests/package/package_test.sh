@@ -3,7 +3,7 @@
 # package built by cpack, the man pages, and the README's package lists.
 #   package_test.sh install|deb|man_pages|readme_packages BUILD_DIR SOURCE_DIR
 # install and deb read the layout from JOTTA_BINDIR, JOTTA_MANDIR, JOTTA_DOCDIR and
-# JOTTA_DOSDIR (relative to the prefix).
+# JOTTA_DOSDIR (relative to the prefix), and libfaketime from JOTTA_LIBFAKETIME.
 set -euo pipefail
 what=$1
 build=$(realpath "$2")
@@ -35,7 +35,10 @@ expect_same() {  # what, expected, actual
 expect_entries_recorded() {  # home, bin folder
   local home=$1 bin=$2 version missing
   mkdir -p "$home/LOG"
-  run() { env -i HOME="$home" PATH="$bin:/usr/bin:/bin" TZ=UTC faketime '2026-12-22 09:05:00' "$@" </dev/null; }
+  run() {
+    env -i HOME="$home" PATH="$bin:/usr/bin:/bin" TZ=UTC LD_PRELOAD="$JOTTA_LIBFAKETIME" \
+      FAKETIME='2026-12-22 09:05:00' "$@" </dev/null
+  }
   run jotta meeting moved to Friday >/dev/null || fail "jotta ended with $?"
   run jl ';work' called Bob >/dev/null || fail "jl ended with $?"
   version=$(run jotta VERS) || fail "jotta VERS ended with $?"
