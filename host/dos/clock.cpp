@@ -4,15 +4,9 @@
 
 namespace {
 
-struct ClockState {
-  bool pinned = false;
-  std::time_t moment = 0;
-};
+std::time_t HostNow() { return std::time(nullptr); }
 
-ClockState& Clock() {
-  static ClockState clock;
-  return clock;
-}
+ClockSource clockSource = HostNow;
 
 std::tm LocalTime(std::time_t moment) {
   std::tm local{};
@@ -22,17 +16,9 @@ std::tm LocalTime(std::time_t moment) {
 
 }  // namespace
 
-std::time_t ClockNow() {
-  if (Clock().pinned) return Clock().moment;
-  return std::time(nullptr);
-}
+std::time_t ClockNow() { return clockSource(); }
 
-void PinClockForTest(std::time_t moment) {
-  Clock().pinned = true;
-  Clock().moment = moment;
-}
-
-void UnpinClockForTest() { Clock().pinned = false; }
+void SetClockSource(ClockSource source) { clockSource = source != nullptr ? source : HostNow; }
 
 DosDate DateOf(std::time_t moment) {
   const std::tm local = LocalTime(moment);
@@ -47,7 +33,7 @@ DosTime TimeOf(std::time_t moment) {
 DosDate GetDate() { return DateOf(ClockNow()); }
 
 DosTime GetTime() {
-  if (Clock().pinned) return TimeOf(Clock().moment);
+  if (clockSource != HostNow) return TimeOf(clockSource());
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   DosTime time = TimeOf(now.tv_sec);

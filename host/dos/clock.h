@@ -1,4 +1,5 @@
-// The DOS clock: the host's local time (TZ honoured). Tests may pin it to a fixed moment.
+// The DOS clock: the host's local time (TZ honoured), or the moments of a clock source handed
+// in (a test's fixed moment).
 #pragma once
 
 #include <ctime>
@@ -20,10 +21,11 @@ struct DosTime {
 DosDate GetDate();
 DosTime GetTime();
 
-// Seconds since the epoch as the DOS clock sees them (the pinned moment in tests).
+// Seconds since the epoch as the DOS clock sees them.
 std::time_t ClockNow();
-void PinClockForTest(std::time_t moment);
-void UnpinClockForTest();
+// Where ClockNow takes its moments from; nullptr puts back the host's clock.
+using ClockSource = std::time_t (*)();
+void SetClockSource(ClockSource source);
 
 // Local date and time of a moment, as GetDate and GetTime give them.
 DosDate DateOf(std::time_t moment);

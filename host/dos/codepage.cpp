@@ -98,7 +98,7 @@ bool HostIsUtf8() {
   return utf8;
 }
 
-void SetHostUtf8ForTest(bool utf8) { utf8Override = utf8 ? 1 : 0; }
+void SetHostUtf8(bool utf8) { utf8Override = utf8 ? 1 : 0; }
 
 std::string_view GlyphUtf8(std::uint8_t c) {
   const GlyphTable& t = Glyphs();

@@ -12,7 +12,9 @@
 
 // True when LC_ALL, else LC_CTYPE, else LANG names a UTF-8 character set. Read once.
 bool HostIsUtf8();
-void SetHostUtf8ForTest(bool utf8);
+// Decides the character set instead of the locale (for a caller that knows better, such as
+// a test of either case).
+void SetHostUtf8(bool utf8);
 
 // The UTF-8 form of the screen glyph of a code page 437 byte (0 to 31 and 127 included:
 // 1 is U+263A, 127 is U+2302; 0 shows as a blank).

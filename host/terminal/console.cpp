@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include "host/dos/codepage.h"
 #include "host/dos/console_device.h"
@@ -19,7 +18,6 @@
 #include "host/terminal/line_editor.h"
 #include "host/dos/io_result.h"
 #include "host/dos/run_program.h"
-#include "host/terminal/ending.h"
 #include "host/terminal/screen_model.h"
 #include "host/terminal/terminal.h"
 #include "host/dos/write_all.h"
@@ -41,11 +39,8 @@ struct ConsoleState {
   char input[256] = {};
   int inputLength = 0;
   int inputPos = 0;
-  // Keys fed by a test.
-  bool fed = false;
-  std::string feed;
-  std::vector<std::size_t> feedPauses;  // offsets where a fed part ends
-  std::size_t feedPos = 0;
+  KeySource* source = nullptr;  // keys handed in instead of the terminal's
+  bool partEnds = false;        // the bytes in `input` end a part of the source's input
   std::string* sink = nullptr;
 };
 
@@ -207,21 +202,21 @@ int NextKey() {
     int key = console.decoder.Next();
     if (key != KeyNone) return key;
     if (console.inputEnded) return KeyEndOfInput;
-    if (console.fed) {
-      if (console.feedPos < console.feed.size()) {
-        console.decoder.Feed(static_cast<std::uint8_t>(console.feed[console.feedPos++]));
-        for (std::size_t pause : console.feedPauses) {
-          if (pause == console.feedPos) console.decoder.Timeout();
-        }
-      } else if (console.decoder.Pending()) {
+    if (console.inputPos < console.inputLength) {
+      console.decoder.Feed(static_cast<std::uint8_t>(console.input[console.inputPos++]));
+      if (console.source != nullptr && console.partEnds && console.inputPos == console.inputLength) {
         console.decoder.Timeout();
-      } else {
-        console.inputEnded = true;
       }
       continue;
     }
-    if (console.inputPos < console.inputLength) {
-      console.decoder.Feed(static_cast<std::uint8_t>(console.input[console.inputPos++]));
+    if (console.source != nullptr) {
+      const std::size_t got = console.source->Next(console.input, sizeof console.input, console.partEnds);
+      if (got == 0) {
+        console.decoder.Timeout();
+        console.inputEnded = true;
+      }
+      console.inputLength = static_cast<int>(std::min(got, sizeof console.input));
+      console.inputPos = 0;
       continue;
     }
     bool more = InputIsTerminal() ? FillFromTerminal(console) : (PresentScreen(), FillFromPipe(console));
@@ -235,11 +230,13 @@ int NextKey() {
 [[noreturn]] void Break() {
   ConsoleState& console = Console();
   if (!console.taken && console.sink == nullptr && OutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
-  EndProgram(255);
+  // Ctrl-Break ends the program here, as DOS's console did: the terminal is handed back first.
+  ReleaseConsole();
+  std::exit(255);
 }
 
 // Keys come from a terminal in raw mode (not from a test, not from a pipe).
-bool ReadsTerminal() { return !Console().fed && InputIsTerminal(); }
+bool ReadsTerminal() { return Console().source == nullptr && InputIsTerminal(); }
 
 void StartReading() {
   SetHooks();
@@ -356,7 +353,7 @@ Text126 ReadTypedLine(bool* atEnd) {
   // The console is a text file too: while a code is pending its reads do nothing.
   if (IoPending()) return {};
   ConsoleState& console = Console();
-  if (!console.fed && !InputIsTerminal()) {
+  if (console.source == nullptr && !InputIsTerminal()) {
     SetHooks();
     return ReadPipedLine(atEnd);
   }
@@ -399,25 +396,17 @@ int ReadKey() {
   return key;
 }
 
-void FeedKeysForTest(std::string_view bytes) {
+void SetKeySource(KeySource* source) {
   ConsoleState& console = Console();
-  console.fed = true;
-  console.inputEnded = false;
-  console.feed.append(bytes);
-  console.feedPauses.push_back(console.feed.size());
-}
-
-void CaptureConsoleOutputForTest(std::string* sink) { Console().sink = sink; }
-
-void ResetConsoleForTest() {
-  ConsoleState& console = Console();
-  Screen() = ScreenModel{};
+  console.source = source;
   console.decoder = KeyDecoder(HostIsUtf8());
-  console.feed.clear();
-  console.feedPauses.clear();
-  console.feedPos = 0;
   console.inputEnded = false;
+  console.inputLength = 0;
+  console.inputPos = 0;
+  console.partEnds = false;
 }
+
+void SetConsoleSink(std::string* sink) { Console().sink = sink; }
 
 namespace {
 

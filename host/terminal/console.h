@@ -4,6 +4,7 @@
 // Ctrl-Break while reading ends the program with exit code 255.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,17 +32,24 @@ Text126 ReadTypedLine(bool* atEnd = nullptr);
 // the input has ended. Ctrl-Break ends the program with exit code 255.
 int ReadKey();
 
-// Tests feed the console's keyboard with bytes as a terminal would send them; the end of
-// each fed part counts as a quiet moment (so a lone Esc is Esc), and once all are used up
-// the input has ended.
-void FeedKeysForTest(std::string_view bytes);
-// Tests take what the console writes: with a sink set, the console never takes the
+// Where keys come from instead of the terminal or standard input: bytes as a terminal would
+// send them, in parts. The end of a part counts as a quiet moment (so a lone Esc is Esc).
+class KeySource {
+ public:
+  // Stores up to `capacity` bytes of the input in `out` and gives how many; 0 when the input
+  // has ended. `partEnds` tells whether the bytes given end a part.
+  virtual std::size_t Next(char* out, std::size_t capacity, bool& partEnds) = 0;
+
+ protected:
+  ~KeySource() = default;
+};
+// Hands the console a key source (nullptr: the terminal or standard input again). The
+// console's input starts afresh: nothing read before is left over.
+void SetKeySource(KeySource* source);
+// Hands the console a sink for what it writes: with one set, the console never takes the
 // terminal, and its plain output (what an output that is not a terminal gets) is appended
 // to the sink. nullptr gives the output back.
-void CaptureConsoleOutputForTest(std::string* sink);
-// A fresh console for the next test: blank model in light grey on black, cursor at 1, 1,
-// no fed keys.
-void ResetConsoleForTest();
+void SetConsoleSink(std::string* sink);
 
 // Hands the terminal back in its normal state, leaving on it what the program showed (the
 // program is about to end).

@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/terminal/console.h"
 #include "tests/support/moment.h"
 #include "tests/support/scratch.h"
+#include "tests/support/console_feed.h"
 
 namespace fs = std::filesystem;
 
@@ -40,12 +40,12 @@ class FilesTest : public ::testing::Test {
   void SetUp() override {
     setenv("JOTTA_DRIVE_C", c_.Path().c_str(), 1);
     (void)IoResult();
-    PinClockForTest(Moment(1990, 7, 30, 9, 5));
+    PinClock(Moment(1990, 7, 30, 9, 5));
   }
   void TearDown() override {
     if (file_.mode != FileMode::Closed) CloseFile(file_);
     (void)IoResult();
-    UnpinClockForTest();
+    UnpinClock();
   }
 
   // Opens the named file of drive C with `open` and expects the code `code`.
@@ -294,22 +294,22 @@ TEST_F(FilesTest, TheNullDeviceSwallowsEverything) {
 // CON is the console: lines written go to the screen at the cursor, lines read are typed.
 // AUX and COM1 to COM4 are a serial port that is never ready.
 TEST_F(FilesTest, TheConsoleAndTheSerialPortAreDevices) {
-  ResetConsoleForTest();
+  ResetConsole();
   std::string shown;
-  CaptureConsoleOutputForTest(&shown);
+  CaptureConsoleOutput(&shown);
   Open(CreateFile, "CON.TXT");
   FileWrite(file_, "on the ");
   FileWriteLine(file_, "screen");
   EXPECT_EQ(IoResult(), 0);
   CloseFile(file_);
-  FeedKeysForTest("typed\r");
+  FeedKeys("typed\r");
   Open(OpenForReading, "con:");
   Text40 line;
   FileReadLine(file_, line);
   EXPECT_EQ(line, "typed");
   EXPECT_TRUE(FileAtEnd(file_));
   CloseFile(file_);
-  CaptureConsoleOutputForTest(nullptr);
+  CaptureConsoleOutput(nullptr);
   EXPECT_EQ(shown, "on the screen\ntyped\n");
 
   fs::create_directory(c_ / "SUB");

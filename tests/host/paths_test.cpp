@@ -31,7 +31,7 @@ class DriveTest : public ::testing::Test {
     unsetenv("JOTTA_DRIVE_Q");
     saved_ = fs::current_path();
     fs::current_path(elsewhere_.Path());
-    SetHostUtf8ForTest(true);
+    SetHostUtf8(true);
   }
   void TearDown() override {
     fs::current_path(saved_);
