@@ -499,7 +499,11 @@ void CreateFileAside(TextFile& file) {
   // A device is there already: there is nothing to place.
   if (OpenDevice(file, host.device, FileMode::Output)) return;
   const std::string folder = FolderOf(host.path);
-  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
+  // An unnamed file is given its name through /proc (linkat of /proc/self/fd/N), so it is
+  // made only where /proc is there.
+  int fd = -1;
+  errno = EOPNOTSUPP;
+  if (access("/proc/self/fd", F_OK) == 0) fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // A file system without unnamed files: a hidden name in the same folder stands in, with
     // the permissions a file created by name gets.
@@ -543,7 +547,6 @@ void PlaceFile(TextFile& file) {
     char self[40];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd);
     linked = linkat(AT_FDCWD, self, AT_FDCWD, host.path.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno == ENOENT) linked = linkat(file.fd, "", AT_FDCWD, host.path.c_str(), AT_EMPTY_PATH);
   } else {
     linked = link(file.asidePath.c_str(), host.path.c_str());
   }
