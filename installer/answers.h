@@ -2,7 +2,7 @@
 // read by the later steps.
 #pragma once
 
-#include "host/text.h"
+#include "host/dos/text.h"
 
 struct InstallationAnswers {
   Text255 bootDrive;     // e.g. "C:"

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "host/terminal/ending.h"
 #include "installer/answers.h"
 
 TextFile OutFile;

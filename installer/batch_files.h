@@ -1,7 +1,7 @@
 // V.BAT and P.BAT in the program directory.
 #pragma once
 
-#include "host/files.h"
+#include "host/dos/files.h"
 
 extern TextFile OutFile;
 void WriteViewBatch();

@@ -3,10 +3,11 @@
 // current directory, which nothing here changes.
 #include "installer/copying.h"
 
-#include "host/console.h"
-#include "host/files.h"
-#include "host/program.h"
-#include "host/text.h"
+#include "host/terminal/console.h"
+#include "host/dos/files.h"
+#include "host/dos/directories.h"
+#include "host/dos/run_program.h"
+#include "host/dos/text.h"
 #include "installer/answers.h"
 #include "installer/batch_files.h"
 #include "installer/prompts.h"

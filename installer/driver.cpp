@@ -1,6 +1,6 @@
 #include "installer/driver.h"
 
-#include "host/program.h"
+#include "host/terminal/ending.h"
 #include "installer/copying.h"
 #include "installer/finishing.h"
 #include "installer/prompts.h"

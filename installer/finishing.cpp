@@ -2,14 +2,11 @@
 // opened) and the manual step (JOTTA.DOC line by line to the printer).
 #include "installer/finishing.h"
 
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "host/console.h"
-#include "host/paths.h"
-#include "host/text.h"
+#include "host/terminal/console.h"
+#include "host/dos/text.h"
+#include "host/terminal/ending.h"
 #include "installer/answers.h"
 #include "installer/batch_files.h"
 #include "installer/prompts.h"
@@ -31,25 +28,17 @@ Text80 ManualLine;
 
 // What has to go before the SET line so that it stands on a line of its own: nothing when
 // the text ends with a line end (or the file is empty), LF after a lone CR, else CR LF.
-// Reads only the file's last byte.
-std::string_view LineEndNeededBefore(std::string_view dosName) {
-  HostPath host = MapDosPath(dosName);
-  if (host.error != 0 || host.device != DeviceKind::None) return "\r\n";
-  int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "\r\n";
-  std::string_view needed = "\r\n";
-  struct stat info {};
-  char last = 0;
-  if (fstat(fd, &info) == 0) {
-    if (info.st_size == 0) {
-      needed = "";
-    } else if (pread(fd, &last, 1, info.st_size - 1) == 1) {
-      if (last == '\n') needed = "";
-      if (last == '\r') needed = "\n";
-    }
+std::string_view LineEndNeededBefore(TextFile& file) {
+  switch (FileTextEnding(file)) {
+    case TextEnding::Empty:
+    case TextEnding::LineFeed:
+      return "";
+    case TextEnding::CarriageReturn:
+      return "\n";
+    case TextEnding::Other:
+      break;
   }
-  close(fd);
-  return needed;
+  return "\r\n";
 }
 
 }  // namespace
@@ -76,10 +65,10 @@ void UpdateAutoexec() {
     if (named) {
       CreateNewFile(AuxFile);
     } else {
-      SetIoError(3);
+      SetIoError(DosCode::PathNotFound);
     }
   } else {
-    std::string_view lineEnd = LineEndNeededBefore(AuxFile.name);
+    std::string_view lineEnd = LineEndNeededBefore(AuxFile);
     if (!lineEnd.empty()) {
       FileWrite(AuxFile, lineEnd);
       MustSucceed();

@@ -1,7 +1,7 @@
 #include "installer/prompts.h"
 
-#include "host/console.h"
-#include "host/program.h"
+#include "host/terminal/console.h"
+#include "host/terminal/ending.h"
 #include "screen/screen_writer.h"
 
 namespace {

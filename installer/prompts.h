@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "host/text.h"
+#include "host/dos/text.h"
 
 // The PC text colours the installer's screens use.
 inline constexpr int Black = 0;

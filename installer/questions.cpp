@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "host/console.h"
-#include "host/program.h"
+#include "host/terminal/console.h"
+#include "host/terminal/ending.h"
 #include "installer/answers.h"
 #include "installer/prompts.h"
 #include "screen/screen_writer.h"

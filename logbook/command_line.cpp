@@ -1,9 +1,9 @@
 #include "logbook/command_line.h"
 
-#include "host/console.h"
-#include "host/environment.h"
-#include "host/files.h"
-#include "host/program.h"
+#include "host/terminal/console.h"
+#include "host/dos/environment.h"
+#include "host/dos/files.h"
+#include "host/terminal/ending.h"
 #include "logbook/entry_loop.h"
 #include "logbook/log_directory.h"
 #include "logbook/log_file.h"

@@ -1,6 +1,6 @@
 #include "logbook/entry_loop.h"
 
-#include "host/console.h"
+#include "host/terminal/console.h"
 #include "logbook/log_file.h"
 #include "logbook/logbook_state.h"
 

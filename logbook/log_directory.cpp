@@ -1,6 +1,6 @@
 #include "logbook/log_directory.h"
 
-#include "host/environment.h"
+#include "host/dos/environment.h"
 
 Text40 LogDirectoryFromEnvironment() {
   const Text255 value = GetEnvVar("LOGDIR");

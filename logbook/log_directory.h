@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "host/text.h"
+#include "host/dos/text.h"
 
 inline constexpr std::string_view DefaultLogName = "MAIN.LOG";
 

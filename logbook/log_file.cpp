@@ -1,9 +1,9 @@
 #include "logbook/log_file.h"
 
-#include "host/clock.h"
-#include "host/console.h"
-#include "host/files.h"
-#include "host/program.h"
+#include "host/dos/clock.h"
+#include "host/terminal/console.h"
+#include "host/dos/files.h"
+#include "host/terminal/ending.h"
 #include "logbook/logbook_state.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Opening logs, creating them with their opening line, date headers and entry lines.
 #pragma once
 
-#include "host/text.h"
+#include "host/dos/text.h"
 
 void OpenLog();
 void CreateLog();

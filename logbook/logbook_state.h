@@ -1,8 +1,8 @@
 // The logbook's state: the log directory, the current log and the entry being recorded.
 #pragma once
 
-#include "host/files.h"
-#include "host/text.h"
+#include "host/dos/files.h"
+#include "host/dos/text.h"
 
 struct LogbookState {
   Text40 logDirPath;   // prefix of every log path; set once at start

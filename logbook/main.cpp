@@ -1,5 +1,5 @@
 // JOTTA: adds time-stamped one-line entries to a log file.
-#include "host/environment.h"
+#include "host/dos/environment.h"
 #include "logbook/command_line.h"
 
 int main(int argc, char** argv) {

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "host/environment.h"
-#include "host/screen_model.h"
+#include "host/dos/environment.h"
+#include "host/terminal/screen_model.h"
 
 namespace {
 

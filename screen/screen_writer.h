@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/text.h"
+#include "host/dos/text.h"
 
 // The adapter settings that InitScreen chooses. A terminal has no adapter: the video segment
 // is B800h (colour) unless JOTTA_VIDEO=MONO (any case) asks for a monochrome screen (B000h), and there

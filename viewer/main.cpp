@@ -1,8 +1,8 @@
 // VIEW.EXE [file]: shows a log file a page at a time, from its end. Without a name it shows
 // the default log that the logbook would open.
-#include "host/console.h"
-#include "host/environment.h"
-#include "host/program.h"
+#include "host/terminal/console.h"
+#include "host/dos/environment.h"
+#include "host/terminal/ending.h"
 #include "viewer/view_file.h"
 #include "viewer/view_screen.h"
 

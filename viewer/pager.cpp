@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 #include "viewer/line_count.h"
 #include "viewer/view_file.h"
 #include "viewer/view_lines.h"

@@ -15,8 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/line_editor.h"
-#include "host/text.h"
+#include "host/terminal/line_editor.h"
+#include "host/dos/text.h"
 #include "viewer/view_search.h"
 
 enum class PagerMode { Page, Prompt, Help };

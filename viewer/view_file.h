@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/files.h"
-#include "host/text.h"
+#include "host/dos/files.h"
+#include "host/dos/text.h"
 
 constexpr std::int64_t CacheBlockBytes = 64 * 1024;
 constexpr int CacheBlocks = 8;

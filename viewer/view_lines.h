@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/text.h"
+#include "host/dos/text.h"
 
 constexpr std::int64_t PieceBytes = 1024;
 

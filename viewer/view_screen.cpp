@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/console.h"
-#include "host/keys.h"
-#include "host/program.h"
-#include "host/screen_model.h"
+#include "host/terminal/console.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/ending.h"
+#include "host/terminal/screen_model.h"
 #include "viewer/view_lines.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/text.h"
+#include "host/dos/text.h"
 
 // The capital of a code page 437 letter; any other byte is itself.
 std::uint8_t FoldCase(std::uint8_t c);

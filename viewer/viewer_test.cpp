@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
-#include "host/screen_model.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/screen_model.h"
 #include "tests/support/line_split.h"
 #include "tests/support/scratch.h"
 #include "viewer/line_count.h"

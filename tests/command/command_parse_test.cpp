@@ -1,5 +1,5 @@
 // The command line parser: the switch, the words, the redirections and their edge cases.
-#include "host/command/command_parse.h"
+#include "command/command_parse.h"
 
 #include <gtest/gtest.h>
 

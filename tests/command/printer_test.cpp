@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/files.h"
+#include "host/dos/files.h"
 #include "tests/command/step_support.h"
 
 namespace {

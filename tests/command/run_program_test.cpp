@@ -1,6 +1,6 @@
 // RunProgram: a host executable started directly with the tail as its one argument, the
 // DOS codes when it cannot be, the tail bound, the child's signals and the hooks around it.
-#include "host/program.h"
+#include "host/dos/run_program.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/codepage.h"
+#include "host/dos/codepage.h"
 #include "tests/command/step_support.h"
 
 namespace {
@@ -25,7 +25,7 @@ class RunProgramTest : public ::testing::Test {
     steps::fs::copy_file(Recorder, scratch_ / "c/DOS/REC.EXE");
     setenv("JOTTA_DRIVE_C", (scratch_ / "c").c_str(), 1);
     setenv("RECORD_FILE", (scratch_ / "record.txt").c_str(), 1);
-    SetHostUtf8ForTest(false);
+    SetHostUtf8(false);
     // A shell would run its words in the working directory: PWNED would land here.
     savedCwd_ = steps::fs::current_path();
     steps::fs::current_path(scratch_.Path());
@@ -65,7 +65,7 @@ TEST_F(RunProgramTest, FindsTheProgramWithoutRegardToCase) {
 }
 
 TEST_F(RunProgramTest, GivesTheTailInTheHostsCharacterSet) {
-  SetHostUtf8ForTest(true);
+  SetHostUtf8(true);
   EXPECT_EQ(RunProgram("C:\\DOS\\REC.EXE", "caf\x82"), 0);  // code page 437's e acute
   EXPECT_EQ(Record().substr(0, Record().find("nondefault")), "argc=2\narg=caf\xC3\xA9\n");
 }

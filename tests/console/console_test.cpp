@@ -5,23 +5,24 @@
 #include <string>
 #include <string_view>
 
-#include "host/codepage.h"
-#include "host/console.h"
-#include "host/files.h"
-#include "host/keys.h"
-#include "host/screen_model.h"
+#include "host/dos/codepage.h"
+#include "host/terminal/console.h"
+#include "host/dos/files.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/screen_model.h"
+#include "tests/support/console_feed.h"
 
 namespace {
 
 class ConsoleTest : public testing::Test {
  protected:
   void SetUp() override {
-    SetHostUtf8ForTest(true);
-    ResetConsoleForTest();
-    CaptureConsoleOutputForTest(&output_);
+    SetHostUtf8(true);
+    ResetConsole();
+    CaptureConsoleOutput(&output_);
   }
   void TearDown() override {
-    CaptureConsoleOutputForTest(nullptr);
+    CaptureConsoleOutput(nullptr);
     IoResult();
   }
   static const Cell& At(int column, int row) { return Screen().cells[CellIndex(column, row)]; }
@@ -158,13 +159,13 @@ TEST_F(ConsoleTest, PlainOutputCarriesNoEscapeCodes) {
 }
 
 TEST_F(ConsoleTest, PlainOutputOutsideUtf8KeepsBytesButNoControls) {
-  SetHostUtf8ForTest(false);
+  SetHostUtf8(false);
   ConsoleWriteLine("\x82\x1b!");
   EXPECT_EQ(output_, "\x82?!\n");
 }
 
 TEST_F(ConsoleTest, NothingIsWrittenOrReadWhileAFileCodeIsPending) {
-  FeedKeysForTest("typed\r");
+  FeedKeys("typed\r");
   SetIoError(101);
   ConsoleWrite("lost");
   ConsoleWriteLine("lost");
@@ -193,13 +194,13 @@ TEST_P(TypedLineTest, ReadsAndEchoes) {
   std::string keys;
   for (char k : c.keys) {
     if (k == '|') {
-      FeedKeysForTest(keys);
+      FeedKeys(keys);
       keys.clear();
     } else {
       keys.push_back(k);
     }
   }
-  FeedKeysForTest(keys);
+  FeedKeys(keys);
   MoveCursor(1, 23);
   ConsoleWrite("LOG: ");
   bool atEnd = true;
@@ -230,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Console, TypedLineTest, testing::ValuesIn(kTypedCases),
 TEST_F(ConsoleTest, EchoIsInTheCurrentColours) {
   SetTextColour(14);
   SetBackground(1);
-  FeedKeysForTest("ab\x7f\r");
+  FeedKeys("ab\x7f\r");
   MoveCursor(10, 5);
   ReadTypedLine();
   EXPECT_EQ(At(10, 5), (Cell{'a', 0x1E}));
@@ -246,8 +247,8 @@ TEST_F(ConsoleTest, LongLineWrapsAndIsErasedAcrossTheWrap) {
   keys += "\r";
   // Esc alone needs its quiet moment: feed the part after it separately.
   const std::size_t cut = keys.find('|');
-  FeedKeysForTest(keys.substr(0, cut));
-  FeedKeysForTest(keys.substr(cut + 1));
+  FeedKeys(keys.substr(0, cut));
+  FeedKeys(keys.substr(cut + 1));
   MoveCursor(1, 23);
   ConsoleWrite("LOG: ");
   Text126 line = ReadTypedLine();
@@ -259,7 +260,7 @@ TEST_F(ConsoleTest, LongLineWrapsAndIsErasedAcrossTheWrap) {
 }
 
 TEST_F(ConsoleTest, TypedLineStopsAt126) {
-  FeedKeysForTest(std::string(130, 'q') + "\r");
+  FeedKeys(std::string(130, 'q') + "\r");
   MoveCursor(1, 23);
   ConsoleWrite("LOG: ");
   Text126 line = ReadTypedLine();
@@ -274,7 +275,7 @@ TEST_F(ConsoleTest, EchoOnTheLastRowScrolls) {
   MoveCursor(1, 1);
   ConsoleWrite("gone");
   MoveCursor(75, 25);
-  FeedKeysForTest("0123456789\r");
+  FeedKeys("0123456789\r");
   EXPECT_EQ(ReadTypedLine(), "0123456789");
   EXPECT_EQ(RowText(1), "");
   EXPECT_EQ(RowText(23, 75), "012345");
@@ -283,7 +284,7 @@ TEST_F(ConsoleTest, EchoOnTheLastRowScrolls) {
 }
 
 TEST_F(ConsoleTest, EndOfInput) {
-  FeedKeysForTest("first\rlast without enter");
+  FeedKeys("first\rlast without enter");
   bool atEnd = true;
   EXPECT_EQ(ReadTypedLine(&atEnd), "first");
   EXPECT_FALSE(atEnd);
@@ -297,8 +298,8 @@ TEST_F(ConsoleTest, EndOfInput) {
 }
 
 TEST_F(ConsoleTest, ReadKeyGivesKeysWithoutEcho) {
-  FeedKeysForTest("a\x1b[B\x1b[6~\x01\x1b[C\r");
-  FeedKeysForTest("\x1b");
+  FeedKeys("a\x1b[B\x1b[6~\x01\x1b[C\r");
+  FeedKeys("\x1b");
   const int expected[] = {'a', KeyDown, KeyPageDown, KeyEnter, KeyEscape, KeyEndOfInput};
   for (int key : expected) EXPECT_EQ(ReadKey(), key);
   EXPECT_EQ(RowText(1), "");
@@ -308,8 +309,8 @@ TEST_F(ConsoleTest, ReadKeyGivesKeysWithoutEcho) {
 // Fed keys are all there at once: a wait with a limit takes them as ReadKey does, and
 // without a terminal the screen model has just one size.
 TEST_F(ConsoleTest, ReadKeyWithinTakesKeysThatAreThere) {
-  FeedKeysForTest("q\x1b[5~\x01");
-  FeedKeysForTest("\x1b");
+  FeedKeys("q\x1b[5~\x01");
+  FeedKeys("\x1b");
   const int expected[] = {'q', KeyPageUp, KeyEscape, KeyEndOfInput};
   for (int key : expected) EXPECT_EQ(ReadKeyWithin(0), key);
   EXPECT_EQ(ShownScreenRows(), ScreenRows);
@@ -321,7 +322,7 @@ using ConsoleDeathTest = ConsoleTest;
 TEST_F(ConsoleDeathTest, CtrlCWhileReadingALineEndsWith255) {
   EXPECT_EXIT(
       {
-        FeedKeysForTest("half typed\x03more\r");
+        FeedKeys("half typed\x03more\r");
         ReadTypedLine();
       },
       testing::ExitedWithCode(255), "");
@@ -330,7 +331,7 @@ TEST_F(ConsoleDeathTest, CtrlCWhileReadingALineEndsWith255) {
 TEST_F(ConsoleDeathTest, CtrlCAtReadKeyEndsWith255) {
   EXPECT_EXIT(
       {
-        FeedKeysForTest("\x03");
+        FeedKeys("\x03");
         ReadKey();
       },
       testing::ExitedWithCode(255), "");

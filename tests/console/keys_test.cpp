@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/keys.h"
+#include "host/terminal/keys.h"
 
 namespace {
 

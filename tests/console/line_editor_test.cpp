@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
-#include "host/line_editor.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/line_editor.h"
 
 namespace {
 

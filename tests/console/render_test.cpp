@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "host/codepage.h"
-#include "host/terminal.h"
+#include "host/dos/codepage.h"
+#include "host/terminal/terminal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/screen_model.h"
+#include "host/terminal/screen_model.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/files.h"
+#include "host/dos/files.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/codepage.h"
+#include "host/dos/codepage.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -68,11 +68,11 @@ std::size_t CountAscii(std::string_view text, char c) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  SetHostUtf8ForTest(false);
+  SetHostUtf8(false);
   FuzzCheck(ToHostText(bytes) == bytes, "outside UTF-8 the way out copies");
   FuzzCheck(FromHostText(bytes) == bytes, "outside UTF-8 the way in copies");
 
-  SetHostUtf8ForTest(true);
+  SetHostUtf8(true);
   const std::string out = ToHostText(bytes);
   std::vector<char32_t> points;
   FuzzCheck(DecodeStrict(out, points), "what goes out is valid UTF-8");

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/command/command_parse.h"
+#include "command/command_parse.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

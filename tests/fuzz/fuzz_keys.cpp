@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
-#include "host/line_editor.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/line_editor.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

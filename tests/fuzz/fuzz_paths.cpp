@@ -19,8 +19,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "host/codepage.h"
-#include "host/paths.h"
+#include "host/dos/codepage.h"
+#include "host/dos/paths.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -88,7 +88,7 @@ bool Inside(const std::string& path, const std::string& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetHostUtf8ForTest(true);
+  SetHostUtf8(true);
   driveC = MakeScratch("/tmp/fuzz_paths_c.XXXXXX");
   driveD = MakeScratch("/tmp/fuzz_paths_d.XXXXXX");
   fs::create_directories(driveC + "/LOG");

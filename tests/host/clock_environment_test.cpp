@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/clock.h"
-#include "host/codepage.h"
-#include "host/environment.h"
+#include "host/dos/clock.h"
+#include "host/dos/codepage.h"
+#include "host/dos/environment.h"
+#include "tests/support/console_feed.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr std::time_t kMonday = 649328742;
 
 TEST(Clock, PinnedClockGivesLocalDateAndTime) {
   TimeZone utc("UTC0");
-  PinClockForTest(kMonday);
+  PinClock(kMonday);
   const DosDate date = GetDate();
   const DosTime time = GetTime();
   EXPECT_EQ(ClockNow(), kMonday);
@@ -53,7 +54,7 @@ TEST(Clock, PinnedClockGivesLocalDateAndTime) {
   EXPECT_EQ(time.minute, 5);
   EXPECT_EQ(time.second, 42);
   EXPECT_EQ(time.hundredths, 0);
-  UnpinClockForTest();
+  UnpinClock();
 }
 
 TEST(Clock, HonoursTheTimeZone) {
@@ -68,7 +69,7 @@ TEST(Clock, HonoursTheTimeZone) {
 }
 
 TEST(Clock, UnpinnedClockRuns) {
-  UnpinClockForTest();
+  UnpinClock();
   const std::time_t before = std::time(nullptr);
   const std::time_t now = ClockNow();
   EXPECT_GE(now, before);
@@ -83,7 +84,7 @@ struct WordsCase {
 };
 
 TEST(CommandLine, SplitsTheTailAtBlanksAndControlCharacters) {
-  SetHostUtf8ForTest(true);
+  SetHostUtf8(true);
   const WordsCase cases[] = {
       {{}, {}},
       {{"VERS"}, {"VERS"}},
@@ -109,7 +110,7 @@ TEST(CommandLine, SplitsTheTailAtBlanksAndControlCharacters) {
 }
 
 TEST(Environment, LooksUpTheUpperCasedName) {
-  SetHostUtf8ForTest(true);
+  SetHostUtf8(true);
   setenv("JOTTA_TEST_VALUE", "D:\\NOTES\\ caf\xC3\xA9", 1);
   EXPECT_EQ(GetEnvVar("jotta_test_value"), "D:\\NOTES\\ caf\x82");
   EXPECT_EQ(GetEnvVar("JOTTA_TEST_VALUE"), "D:\\NOTES\\ caf\x82");

@@ -1,6 +1,6 @@
 // Text files with DOS's result model: line ends, numbers, the end-of-file mark, stamps, the
 // pending code, devices, and appending from two processes at once; files read by position.
-#include "host/files.h"
+#include "host/dos/files.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 
 #include "tests/support/moment.h"
 #include "tests/support/scratch.h"
+#include "tests/support/console_feed.h"
 
 namespace fs = std::filesystem;
 
@@ -41,12 +42,12 @@ class FilesTest : public ::testing::Test {
   void SetUp() override {
     setenv("JOTTA_DRIVE_C", c_.Path().c_str(), 1);
     (void)IoResult();
-    PinClockForTest(Moment(1990, 7, 30, 9, 5));
+    PinClock(Moment(1990, 7, 30, 9, 5));
   }
   void TearDown() override {
     if (file_.mode != FileMode::Closed) CloseFile(file_);
     (void)IoResult();
-    UnpinClockForTest();
+    UnpinClock();
   }
 
   // Opens the named file of drive C with `open` and expects the code `code`.

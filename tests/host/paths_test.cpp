@@ -1,12 +1,12 @@
 // DOS paths onto host folders: drives, case, 8.3 cuts, dots, devices, invalid names.
-#include "host/paths.h"
+#include "host/dos/paths.h"
 
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "host/codepage.h"
+#include "host/dos/codepage.h"
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +31,7 @@ class DriveTest : public ::testing::Test {
     unsetenv("JOTTA_DRIVE_Q");
     saved_ = fs::current_path();
     fs::current_path(elsewhere_.Path());
-    SetHostUtf8ForTest(true);
+    SetHostUtf8(true);
   }
   void TearDown() override {
     fs::current_path(saved_);

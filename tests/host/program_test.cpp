@@ -1,5 +1,6 @@
 // Ending the program, the run-time error report, and making directories.
-#include "host/program.h"
+#include "host/terminal/ending.h"
+#include "host/dos/directories.h"
 
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -9,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/files.h"
+#include "host/dos/files.h"
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -92,15 +93,8 @@ TEST(RuntimeError, MustSucceedWithNothingPendingGoesOn) {
   SUCCEED();
 }
 
-void HookForTest() { (void)!write(2, "hook ran", 8); }
-
-TEST(EndProgramDeathTest, RunsTheExitHookAndExitsWithTheCode) {
-  EXPECT_EXIT(
-      {
-        SetExitHook(HookForTest);
-        EndProgram(7);
-      },
-      ::testing::ExitedWithCode(7), "hook ran");
+TEST(EndProgramDeathTest, ExitsWithTheCode) {
+  EXPECT_EXIT(EndProgram(7), ::testing::ExitedWithCode(7), "");
 }
 
 class DirectoryTest : public ::testing::Test {

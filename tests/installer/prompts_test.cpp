@@ -7,9 +7,10 @@
 
 #include <string>
 
-#include "host/console.h"
+#include "host/terminal/console.h"
 #include "screen/screen_writer.h"
 #include "tests/installer/screen_dump.h"
+#include "tests/support/console_feed.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST_F(PromptsTest, AskYesNoTakesTheFirstCharacterAndReadsARejectedAnswerAgainIn
     SCOPED_TRACE(std::string(c.keys));
     ResetScreen();
     PlaceYesNoPrompt();
-    FeedKeysForTest(c.keys);
+    FeedKeys(c.keys);
     EXPECT_EQ(AskYesNo(), c.yes);
     const ScreenSnapshot screen = TakeSnapshot();
     EXPECT_TRUE(ShowsText(screen, 1, 24, "Shall we continue ?[", GreenOnBlue));
@@ -133,7 +134,7 @@ TEST_F(PromptsTest, AskYesNoTakesTheFirstCharacterAndReadsARejectedAnswerAgainIn
 
 TEST_F(PromptsTest, TheEchoOfAnAnswerIsWhiteOnBlue) {
   PlaceYesNoPrompt();
-  FeedKeysForTest("yes\r");
+  FeedKeys("yes\r");
   EXPECT_TRUE(AskYesNo());
   EXPECT_TRUE(ShowsText(TakeSnapshot(), 21, 24, "yes", WhiteOnBlue));
 }
@@ -167,7 +168,7 @@ TEST_F(PromptsTest, ConfirmStopShowsTheProblemAndEndsOnYes) {
 
 TEST_F(PromptsTest, ConfirmStopReturnsOnNoAndClearsNothing) {
   ShowHelpPage(1);
-  FeedKeysForTest("n\r");
+  FeedKeys("n\r");
   ConfirmStop("Can not make the directory ", "C:\\LOG");
   const ScreenSnapshot screen = TakeSnapshot();
   EXPECT_TRUE(MatchesGolden(screen, "confirm_stop_answered_no"));
@@ -203,7 +204,7 @@ TEST_F(PromptsTest, ANoOnTheIntroductionEndsBeforeThePreview) {
 }
 
 TEST_F(PromptsTest, ThePreviewListsTheQuestionsWithItemFiveBelowItemSix) {
-  FeedKeysForTest("y\ryes\r");
+  FeedKeys("y\ryes\r");
   ShowIntroduction();
   const ScreenSnapshot screen = TakeSnapshot();
   EXPECT_TRUE(MatchesGolden(screen, "preview_answered_yes"));

@@ -6,11 +6,12 @@
 
 #include <string>
 
-#include "host/console.h"
+#include "host/terminal/console.h"
 #include "installer/answers.h"
 #include "installer/prompts.h"
 #include "screen/screen_writer.h"
 #include "tests/installer/screen_dump.h"
+#include "tests/support/console_feed.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(QuestionsTest, EachQuestionScreenShowsItsHeaderPromptAndHelpAndReadsAtIts
     SCOPED_TRACE(q.name);
     SetUp();
     Answers().installDrive.Assign("C:");
-    FeedKeysForTest(std::string(q.typed) + "\r");
+    FeedKeys(std::string(q.typed) + "\r");
     q.ask();
     const ScreenSnapshot screen = TakeSnapshot();
     EXPECT_TRUE(MatchesGolden(screen, std::string("question_") + q.name));
@@ -116,7 +117,7 @@ TEST_F(QuestionsTest, AnswersGetTheirDefaultsAndAreComposedIntoDrivesAndPaths) {
     SCOPED_TRACE(std::string(c.keys) + " on " + std::string(c.installDrive));
     SetUp();
     Answers().installDrive = c.installDrive;
-    FeedKeysForTest(c.keys);
+    FeedKeys(c.keys);
     c.ask();
     EXPECT_EQ((Answers().*c.field).View(), c.expected);
   }
@@ -124,7 +125,7 @@ TEST_F(QuestionsTest, AnswersGetTheirDefaultsAndAreComposedIntoDrivesAndPaths) {
 
 TEST_F(QuestionsTest, OnlyTheQuestionsOwnAnswerIsSet) {
   Answers().installDrive.Assign("E:");
-  FeedKeysForTest("util\r");
+  FeedKeys("util\r");
   AskProgramDir();
   EXPECT_EQ(Answers().installDrive.View(), "E:");
   EXPECT_TRUE(Answers().bootDrive.Empty());
@@ -135,7 +136,7 @@ TEST_F(QuestionsTest, OnlyTheQuestionsOwnAnswerIsSet) {
 TEST_F(QuestionsTest, ALongAnswerIsComposedInFull) {
   const std::string name(126, 'n');  // the longest line ReadTypedLine gives
   Answers().installDrive.Assign("C:");
-  FeedKeysForTest(name + "\r");
+  FeedKeys(name + "\r");
   AskLogDir();
   EXPECT_EQ(Answers().logDir.View(), "C:\\" + std::string(126, 'N'));
 }
@@ -159,7 +160,7 @@ TEST_F(QuestionsTest, ARefusedDriveIsAskedAgainAfterANoAtShallWeStop) {
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(std::string(c.keys));
     SetUp();
-    FeedKeysForTest(c.keys);
+    FeedKeys(c.keys);
     c.ask();
     EXPECT_EQ((Answers().*c.field).View(), c.expected);
     // The question was drawn afresh: no message is left on rows 20 and 21.

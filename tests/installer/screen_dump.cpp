@@ -8,8 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/codepage.h"
-#include "host/console.h"
+#include "host/dos/codepage.h"
+#include "host/terminal/console.h"
+#include "tests/support/console_feed.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ void ResetScreen() {
   // terminal works on the model alone.
   static std::string consoleOutput;
   consoleOutput.clear();
-  CaptureConsoleOutputForTest(&consoleOutput);
-  ResetConsoleForTest();
+  CaptureConsoleOutput(&consoleOutput);
+  ResetConsole();
 }
 
 std::string RenderScreen(const ScreenSnapshot& screen) {
@@ -127,7 +128,7 @@ bool RunInChild(std::string_view keys, const std::function<void()>& body, int co
   EXPECT_EXIT(
       {
         std::atexit(WriteSnapshotAtExit);
-        FeedKeysForTest(keyText);
+        FeedKeys(keyText);
         body();
         std::fputs("the run returned instead of ending the program", stderr);
         std::_Exit(99);

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/screen_model.h"
+#include "host/terminal/screen_model.h"
 
 // Cell attributes: background in the high four bits, foreground in the low four.
 constexpr std::uint8_t WhiteOnBlue = 0x1F;

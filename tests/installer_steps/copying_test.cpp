@@ -11,6 +11,7 @@
 
 #include "installer/prompts.h"
 #include "tests/installer_steps/step_fixture.h"
+#include "tests/support/console_feed.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_P(EnsureDirectoryTest, TestsAndMakes) {
   ClearScreen();
   MoveCursor(7, 7);
   const ScreenSnapshot before = TakeSnapshot();
-  FeedKeysForTest("n\r");
+  FeedKeys("n\r");
 
   EnsureDirectory(c.path);
 
@@ -126,7 +127,7 @@ TEST_F(StepsTest, TheDirectoriesScreenWithBothPresentShowsOnlyTheEmptyPanel) {
 TEST_F(StepsTest, LogDirEqualToProgramDirIsMadeOnceAndFoundTheSecondTime) {
   Answers().logDir.Assign("C:\\JOTTA");
   Answers().programDir.Assign("C:\\JOTTA");
-  FeedKeysForTest("");  // a question would find no answer and end the program
+  FeedKeys("");  // a question would find no answer and end the program
   MakeDirectories();
   EXPECT_TRUE(steps::fs::is_directory(C("JOTTA")));
   const ScreenSnapshot screen = TakeSnapshot();
@@ -256,7 +257,7 @@ TEST_F(StepsTest, HostileAnswersNeverReachAShell) {
   };
   std::string answers;
   for (int i = 0; i < 40; ++i) answers += "n\r";  // every "Shall we stop?" goes on
-  FeedKeysForTest(answers);
+  FeedKeys(answers);
   for (const std::string& answer : hostile) {
     RunCopy("JOTTA.exe", answer);
     RunCopy(answer + "\\JOTTA.exe", answer + "\\L.EXE");

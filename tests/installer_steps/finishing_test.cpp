@@ -10,6 +10,7 @@
 #include "installer/batch_files.h"
 #include "installer/prompts.h"
 #include "tests/installer_steps/step_fixture.h"
+#include "tests/support/console_feed.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_P(UpdateAutoexecTest, AppendsTheSetLineOnALineOfItsOwn) {
   const AutoexecCase& c = GetParam();
   if (c.exists) WriteBytes(C("AUTOEXEC.BAT"), c.before);
   Answers().logDir.Assign("C:\\LOGS");
-  FeedKeysForTest("\r");
+  FeedKeys("\r");
   UpdateAutoexec();
   EXPECT_EQ(ReadBytes(C("AUTOEXEC.BAT")), c.after);
   EXPECT_EQ(steps::Listing(C("")), std::vector<std::string>{"AUTOEXEC.BAT"});
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StepsTest, TheAutoexecQuestionScreen) {
   Answers().logDir.Assign("C:\\LOGS");
-  FeedKeysForTest("n\r");
+  FeedKeys("n\r");
   UpdateAutoexec();
   const ScreenSnapshot screen = TakeSnapshot();
   EXPECT_TRUE(ShowsText(screen, 21, 1, InstallerTitle, WhiteOnBlue));
@@ -101,7 +102,7 @@ TEST_F(StepsTest, NLeavesAutoexecUntouched) {
   struct stat info {};
   stat(C("AUTOEXEC.BAT").c_str(), &info);
   Answers().logDir.Assign("C:\\LOGS");
-  FeedKeysForTest("no\r");
+  FeedKeys("no\r");
   UpdateAutoexec();
   EXPECT_EQ(ReadBytes(C("AUTOEXEC.BAT")), before);
   struct stat afterInfo {};
@@ -112,7 +113,7 @@ TEST_F(StepsTest, NLeavesAutoexecUntouched) {
 
 TEST_F(StepsTest, NWithoutAutoexecMakesNone) {
   Answers().logDir.Assign("C:\\LOGS");
-  FeedKeysForTest("n\r");
+  FeedKeys("n\r");
   UpdateAutoexec();
   EXPECT_FALSE(steps::fs::exists(C("AUTOEXEC.BAT")));
 }
@@ -120,7 +121,7 @@ TEST_F(StepsTest, NWithoutAutoexecMakesNone) {
 TEST_F(StepsTest, ALongLogDirIsWrittenWhole) {
   const std::string logDir = "C:\\" + std::string(250, 'L');
   Answers().logDir.Assign(logDir);
-  FeedKeysForTest("\r");
+  FeedKeys("\r");
   UpdateAutoexec();
   EXPECT_EQ(ReadBytes(C("AUTOEXEC.BAT")), "SET LOGDIR=" + logDir + "\\\r\n");
 }
@@ -130,7 +131,7 @@ TEST_F(StepsTest, TheBootDrivesAutoexecIsTheOneChanged) {
   setenv("JOTTA_DRIVE_A", (scratch_ / "a").c_str(), 1);
   Answers().bootDrive.Assign("A:");
   Answers().logDir.Assign("C:\\LOGS");
-  FeedKeysForTest("\r");
+  FeedKeys("\r");
   UpdateAutoexec();
   unsetenv("JOTTA_DRIVE_A");
   EXPECT_EQ(ReadBytes(scratch_ / "a/AUTOEXEC.BAT"), Set);
@@ -175,7 +176,7 @@ TEST_P(PrintManualTest, SendsTheManualLineByLine) {
   const ManualCase& c = GetParam();
   WriteBytes(C("UTIL/JOTTA.DOC"), c.manual);
   WriteBytes(scratch_ / "printed.txt", "");
-  FeedKeysForTest("\r");
+  FeedKeys("\r");
   PrintManual();
   EXPECT_EQ(ReadBytes(scratch_ / "printed.txt"), c.printed);
   EXPECT_EQ(AuxFile.mode, FileMode::Closed);
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StepsTest, TheManualQuestionScreenStaysWhileItPrints) {
   WriteBytes(C("UTIL/JOTTA.DOC"), "line\r\n");
-  FeedKeysForTest("yes\r");
+  FeedKeys("yes\r");
   PrintManual();
   const ScreenSnapshot screen = TakeSnapshot();
   EXPECT_TRUE(ShowsText(screen, 21, 5, "5. Do you want the manual printed [Y]  ", RedOnBlue));
@@ -212,7 +213,7 @@ TEST_F(StepsTest, TheManualQuestionScreenStaysWhileItPrints) {
 
 TEST_F(StepsTest, NPrintsNothing) {
   WriteBytes(C("UTIL/JOTTA.DOC"), "line\r\n");
-  FeedKeysForTest("n\r");
+  FeedKeys("n\r");
   PrintManual();
   EXPECT_FALSE(steps::fs::exists(scratch_ / "printed.txt"));
 }

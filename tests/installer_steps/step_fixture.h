@@ -13,12 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "host/console.h"
-#include "host/files.h"
+#include "host/terminal/console.h"
+#include "host/dos/files.h"
 #include "installer/answers.h"
 #include "screen/screen_writer.h"
 #include "tests/command/step_support.h"
 #include "tests/installer/screen_dump.h"
+#include "tests/support/console_feed.h"
 
 namespace steps {
 
@@ -34,7 +35,7 @@ class StepsTest : public ::testing::Test {
     fs::current_path(scratch_ / "dist");
     setenv("JOTTA_DRIVE_C", (scratch_ / "c").c_str(), 1);
     setenv("JOTTA_PRN", (scratch_ / "printed.txt").c_str(), 1);
-    ResetConsoleForTest();
+    ResetConsole();
     ResetScreen();
     InitScreen();
     (void)IoResult();

@@ -8,20 +8,21 @@
 
 #include <gtest/gtest.h>
 
-#include "host/clock.h"
-#include "host/environment.h"
-#include "host/files.h"
+#include "host/dos/clock.h"
+#include "host/dos/environment.h"
+#include "host/dos/files.h"
 #include "logbook/command_line.h"
 #include "logbook/log_file.h"
 #include "logbook/logbook_state.h"
 #include "tests/support/moment.h"
 #include "tests/support/scratch.h"
+#include "tests/support/console_feed.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void At(int year, int month, int day, int hour, int minute) { PinClockForTest(Moment(year, month, day, hour, minute)); }
+void At(int year, int month, int day, int hour, int minute) { PinClock(Moment(year, month, day, hour, minute)); }
 
 // The logbook ends the process with code 0 where it gives up: a test that ends that way by
 // surprise must fail, not pass.
@@ -52,7 +53,7 @@ class LogTest : public ::testing::Test {
     InsideTest() = false;
     if (Logbook().logFile.mode != FileMode::Closed) CloseFile(Logbook().logFile);
     (void)IoResult();
-    UnpinClockForTest();
+    UnpinClock();
   }
 
   static void Open(const char* name) {
@@ -303,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{{":notes.txt", "two", "words"}, "NOTES.TXT", " 9:05 two words\r\n"}));
 
 TEST_F(LogTest, ASwitchNameKeepsFortyCharacters) {
-  const std::string word = ":" + std::string(45, 'n');
+  // Appended rather than ":" + std::string(...), which GCC 12 falsely flags (-Wrestrict) in Release.
+  const std::string word = std::string(":").append(45, 'n');
   const char* argv[] = {"JOTTA.EXE", word.c_str()};
   SetCommandLine(2, argv);
   Open("MAIN.LOG");

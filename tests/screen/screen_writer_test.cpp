@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/screen_model.h"
+#include "host/terminal/screen_model.h"
 
 namespace {
 

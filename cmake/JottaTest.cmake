@@ -1,0 +1,31 @@
+# jotta_add_test(<target> ROOM <room> KIND <unit|e2e|reliability> SOURCES <file>...
+#                [LIBS <library>...] [DEPENDS <target>...] [DEFINES <definition>...]
+#                [PREFIX <test name prefix>])
+# One GoogleTest program: built with our warnings against the named libraries, its tests
+# registered with ctest under PREFIX (the room and a dot by default) and labelled with both
+# the room and the kind, so that `ctest -L installer` or `ctest -L e2e` selects them.
+function(jotta_add_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 T "" "ROOM;KIND;PREFIX" "SOURCES;LIBS;DEPENDS;DEFINES")
+  if(NOT T_ROOM OR NOT T_KIND OR NOT T_SOURCES)
+    message(FATAL_ERROR "jotta_add_test(${name}) needs ROOM, KIND and SOURCES")
+  endif()
+  if(NOT DEFINED T_PREFIX)
+    set(T_PREFIX "${T_ROOM}.")
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} jotta_warnings GTest::gtest_main)
+  if(T_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${T_DEFINES})
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  gtest_discover_tests(${name} TEST_PREFIX "${T_PREFIX}" TEST_LIST ${name}_TESTS)
+  # Both labels go on once the tests are known: ctest reads this after the discovered list.
+  set(labels "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labels}" "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_ROOM};${T_KIND}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels}")
+endfunction()

@@ -1,0 +1,67 @@
+#include "host/dos/environment.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "host/dos/codepage.h"
+
+namespace {
+
+// The command tail as DOS would hand it over: the arguments joined by blanks, code page 437.
+std::string& CommandTail() {
+  static std::string tail;
+  return tail;
+}
+
+bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// Finds word `index` (from 1) of the tail; gives an empty view beyond the count.
+std::string_view FindWord(int index) {
+  const std::string_view tail = CommandTail();
+  std::size_t at = 0;
+  int number = 0;
+  while (at < tail.size()) {
+    while (at < tail.size() && IsSeparator(tail[at])) ++at;
+    if (at == tail.size()) break;
+    std::size_t end = at;
+    while (end < tail.size() && !IsSeparator(tail[end])) ++end;
+    if (++number == index) return tail.substr(at, end - at);
+    at = end;
+  }
+  return {};
+}
+
+}  // namespace
+
+void SetCommandLine(int argc, const char* const* argv) {
+  std::string joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) joined += ' ';
+    joined += argv[i];
+  }
+  CommandTail() = FromHostText(joined);
+}
+
+Text255 GetEnvVar(std::string_view name) {
+  char upper[256];
+  std::size_t length = 0;
+  for (char c : name) {
+    if (length + 1 == sizeof upper) break;
+    upper[length++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  upper[length] = '\0';
+  const char* value = std::getenv(upper);
+  if (value == nullptr) return {};
+  return Text255(FromHostText(value));
+}
+
+int ParamCount() {
+  int count = 0;
+  while (!FindWord(count + 1).empty()) ++count;
+  return count;
+}
+
+Text255 ParamWord(int index) {
+  if (index < 1) return {};
+  return Text255(FindWord(index));
+}

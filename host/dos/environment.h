@@ -1,0 +1,16 @@
+// The environment and the command tail, as DOS hands them to a program.
+#pragma once
+
+#include "host/dos/text.h"
+
+// Takes the host's arguments once at start: joined by blanks and turned into code page 437,
+// they make the command tail that ParamWord splits.
+void SetCommandLine(int argc, const char* const* argv);
+
+// The value of the upper-cased name in the environment, in code page 437; unset gives "".
+Text255 GetEnvVar(std::string_view name);
+
+// Words of the command tail, split at blanks and control characters (a run of separators
+// counts as one); case kept. ParamWord counts from 1 and gives "" beyond the count.
+int ParamCount();
+Text255 ParamWord(int index);

@@ -1,0 +1,290 @@
+#include "host/dos/paths.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "host/dos/codepage.h"
+#include "host/dos/dos_codes.h"
+
+namespace {
+
+bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperChar(c);
+  return upper;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  }
+  return true;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string Join(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// The host name of the entry of `folder` that DOS name `dosName` (already cut) matches: the
+// name as given or upper-cased when such an entry exists (checked first: no folder read),
+// else the first entry equal to it without regard to case. `found` tells whether one exists;
+// when none does, the result is the upper-cased name a new entry gets.
+std::string FindEntry(const std::string& folder, std::string_view dosName, bool& found) {
+  found = true;
+  std::string given = ToHostText(dosName);
+  if (EntryExists(Join(folder, given))) return given;
+  std::string upper = ToHostText(UpperText(dosName));
+  if (upper != given && EntryExists(Join(folder, upper))) return upper;
+  if (DIR* dir = opendir(folder.c_str())) {
+    std::string match;
+    while (dirent* entry = readdir(dir)) {
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (SameIgnoringCase(FromHostText(name), dosName)) {
+        match = name;
+        break;
+      }
+    }
+    closedir(dir);
+    if (!match.empty()) return match;
+  }
+  found = false;
+  return upper;
+}
+
+// "NUL" or "PRN", with or without an extension or a trailing ":".
+DeviceKind DeviceOf(std::string_view component) {
+  if (!component.empty() && component.back() == ':') component.remove_suffix(1);
+  std::string_view base = component.substr(0, component.find('.'));
+  if (SameIgnoringCase(base, "NUL")) return DeviceKind::Nul;
+  if (SameIgnoringCase(base, "PRN")) return DeviceKind::Printer;
+  return DeviceKind::None;
+}
+
+std::string RealFolder(const std::string& folder) {
+  char resolved[PATH_MAX];
+  if (realpath(folder.c_str(), resolved) == nullptr) return {};
+  return resolved;
+}
+
+// Where relative DOS names start: a drive's root folder and the host names of the folders
+// below it down to the current directory.
+struct Location {
+  char drive = 0;                    // 0 when the working directory lies in no drive
+  std::string root;                  // the drive's folder, or the working directory
+  std::vector<std::string> folders;  // host names below root
+};
+
+// The current drive and directory come from the working directory: the drive whose folder
+// holds it (the deepest one when folders nest). Outside every drive the working directory
+// itself is where relative names start.
+Location CurrentLocation() {
+  Location location;
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return location;
+  const std::string_view here = cwd;
+  std::size_t best = 0;
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    const std::string folder = DriveFolder(drive);
+    if (folder.empty()) continue;
+    std::string real = RealFolder(folder);
+    if (real.empty()) continue;
+    if (real != "/" && real.back() == '/') real.pop_back();
+    const bool inside = here == real || real == "/" ||
+                        (here.starts_with(real) && here.size() > real.size() && here[real.size()] == '/');
+    if (inside && (location.drive == 0 || real.size() > best)) {
+      location.drive = drive;
+      location.root = real;
+      best = real.size();
+    }
+  }
+  if (location.drive == 0) {
+    location.root = cwd;
+    return location;
+  }
+  std::string_view rest = here.substr(location.root == "/" ? 0 : location.root.size());
+  while (!rest.empty()) {
+    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    const std::size_t end = rest.find('/');
+    const std::string_view name = rest.substr(0, end);
+    if (!name.empty()) location.folders.emplace_back(name);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
+  }
+  return location;
+}
+
+std::string FolderOf(const std::string& root, const std::vector<std::string>& folders) {
+  std::string folder = root;
+  for (const std::string& name : folders) folder = Join(folder, name);
+  return folder;
+}
+
+void ApplyDots(std::string_view component, std::vector<std::string>& folders) {
+  if (component == ".." && !folders.empty()) folders.pop_back();
+}
+
+}  // namespace
+
+std::string DriveFolder(char drive) {
+  drive = UpperChar(drive);
+  if (drive < 'A' || drive > 'Z') return {};
+  char name[] = "JOTTA_DRIVE_X";
+  name[sizeof name - 2] = drive;
+  const char* folder = std::getenv(name);
+  if (folder != nullptr && *folder != '\0') return folder;
+  if (drive == 'C') {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return home;
+  }
+  return {};
+}
+
+bool IsValidDosName(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  int dots = 0;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32) return false;
+    switch (c) {
+      case '"': case '/': case '\\': case '[': case ']': case ':': case '<': case '|':
+      case '>': case '+': case '=': case ';': case ',': case ' ':
+      // DOS's wildcards name no single file.
+      case '*': case '?':
+        return false;
+      case '.':
+        if (++dots > 1) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+std::string CutToEightDotThree(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  std::string cut(name.substr(0, dot).substr(0, 8));
+  if (dot != std::string_view::npos) {
+    const std::string_view extension = name.substr(dot + 1).substr(0, 3);
+    if (!extension.empty()) {
+      cut += '.';
+      cut += extension;
+    }
+  }
+  return cut;
+}
+
+HostPath MapDosPath(std::string_view dosPath) {
+  HostPath result;
+  if (!dosPath.empty() && dosPath.front() == '/') {
+    // A NUL would silently name a shorter path on the host: no such file, as DOS would say.
+    if (dosPath.find('\0') != std::string_view::npos) {
+      result.error = DosCode::FileNotFound;
+      return result;
+    }
+    result.path = ToHostText(dosPath);
+    return result;
+  }
+
+  std::string root;
+  std::vector<std::string> folders;
+  std::string_view rest = dosPath;
+  const bool hasDrive = rest.size() >= 2 && rest[1] == ':' &&
+                        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'));
+  if (hasDrive) {
+    const char drive = UpperChar(rest[0]);
+    rest.remove_prefix(2);
+    root = DriveFolder(drive);
+    if (root.empty()) {
+      result.error = DosCode::PathNotFound;
+      return result;
+    }
+    if (rest.empty() || !IsDosSeparator(rest.front())) {
+      // "X:" and "X:NAME" start in X's current directory, which is its root unless X is the
+      // drive of the working directory.
+      Location here = CurrentLocation();
+      if (here.drive == drive) folders = std::move(here.folders);
+    }
+  } else {
+    Location here = CurrentLocation();
+    const bool absolute = !rest.empty() && IsDosSeparator(rest.front());
+    if (here.drive != 0) {
+      root = here.root;
+      if (!absolute) folders = std::move(here.folders);
+    } else if (absolute) {
+      // Outside every drive a rooted path means drive C, the drive DOS starts on.
+      root = DriveFolder('C');
+      if (root.empty()) {
+        result.error = DosCode::PathNotFound;
+        return result;
+      }
+    } else {
+      root = here.root;
+    }
+  }
+
+  // Every component but the last must be an existing directory.
+  for (;;) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsDosSeparator(rest[end])) ++end;
+    const std::string_view component = rest.substr(0, end);
+    const bool last = end == rest.size();
+    if (!last) rest.remove_prefix(end + 1);
+
+    if (component.empty() || component == "." || component == "..") {
+      ApplyDots(component, folders);
+      if (last) {
+        result.path = FolderOf(root, folders);
+        return result;
+      }
+      continue;
+    }
+    if (last) {
+      result.device = DeviceOf(component);
+      if (result.device != DeviceKind::None) return result;
+      if (!IsValidDosName(component)) {
+        result.error = DosCode::FileNotFound;
+        return result;
+      }
+      bool found = false;
+      const std::string folder = FolderOf(root, folders);
+      result.path = Join(folder, FindEntry(folder, CutToEightDotThree(component), found));
+      return result;
+    }
+    if (!IsValidDosName(component)) {
+      result.error = DosCode::PathNotFound;
+      return result;
+    }
+    bool found = false;
+    const std::string folder = FolderOf(root, folders);
+    std::string name = FindEntry(folder, CutToEightDotThree(component), found);
+    if (!found || !IsHostDirectory(Join(folder, name))) {
+      result.error = DosCode::PathNotFound;
+      return result;
+    }
+    folders.push_back(std::move(name));
+  }
+}

@@ -1,0 +1,17 @@
+// Running another program: DOS's "load and execute" on the host.
+#pragma once
+
+#include <string_view>
+
+// Starts the host program that the DOS path `file` names, without a shell, with `tail` as
+// its one argument, and waits for it. Gives 0 when it ran (its exit status is not read),
+// 2 when there is no such program, 8 when it cannot be started for lack of resources, and
+// 11 for a tail longer than the 126 characters DOS can hand on (nothing is started).
+// The child runs with the system's default signal handling and the terminal in its normal
+// mode; both are put back afterwards.
+int RunProgram(std::string_view file, std::string_view tail);
+
+// Called around RunProgram's child (`before` true just before it starts, false once it has
+// ended): the console registers here to hand the terminal over and take it back.
+using ChildHook = void (*)(bool before);
+void SetChildHook(ChildHook hook);

@@ -1,0 +1,20 @@
+#include "host/dos/write_all.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+int WriteAllBytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+int WriteStandardOutput(std::string_view bytes) { return WriteAllBytes(STDOUT_FILENO, bytes); }

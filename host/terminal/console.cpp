@@ -1,0 +1,521 @@
+// The console: line mode until the first ClearScreen on a terminal (writes go out as plain
+// text at the terminal's cursor), then the terminal shows the screen model and is brought
+// up to it before every wait for a key and at the end. Keys come from the terminal in raw
+// mode, from standard input a line at a time when it is not a terminal, or from a test.
+#include "host/terminal/console.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "host/dos/codepage.h"
+#include "host/dos/files.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/line_editor.h"
+#include "host/dos/io_result.h"
+#include "host/dos/run_program.h"
+#include "host/terminal/screen_model.h"
+#include "host/terminal/terminal.h"
+#include "host/dos/write_all.h"
+
+namespace {
+
+// How long the input must stay quiet after an Esc before it counts as the Esc key: long
+// enough that an arrow key split across two reads (over a slow link) is still one key.
+constexpr int EscapeQuietMilliseconds = 100;
+
+struct ConsoleState {
+  bool taken = false;      // the terminal shows the model
+  bool hooksSet = false;
+  FrontBuffer front;
+  TerminalOutput out{STDOUT_FILENO};
+  KeyDecoder decoder{HostIsUtf8()};
+  bool inputEnded = false;
+  bool resizeSeen = false;  // the renderer drew for a new size (or after a stop) since asked
+  // Bytes read from standard input and not used yet.
+  char input[256] = {};
+  int inputLength = 0;
+  int inputPos = 0;
+  KeySource* source = nullptr;  // keys handed in instead of the terminal's
+  bool partEnds = false;        // the bytes in `input` end a part of the source's input
+  std::string* sink = nullptr;
+};
+
+ConsoleState& Console() {
+  static ConsoleState state;
+  return state;
+}
+
+void HandBack();
+
+void ChildHook(bool before) {
+  ConsoleState& console = Console();
+  if (!console.taken) return;
+  if (before) {
+    PresentScreen();
+    console.out.Append("\x1b[0m\x1b[?25h");
+    console.out.Flush();
+    console.front.attribute = -1;
+  } else {
+    console.front.valid = false;  // what the child wrote is unknown: draw it all again
+  }
+}
+
+void SetHooks() {
+  ConsoleState& console = Console();
+  if (console.hooksSet) return;
+  console.hooksSet = true;
+  InstallTerminalSignals();
+  SetChildHook(ChildHook);
+  // A way out that skips EndProgram (main returning, exit called elsewhere) hands the
+  // terminal back too; after the exit hook this finds nothing left to do.
+  static bool atExitSet = false;
+  if (!atExitSet) {
+    atExitSet = true;
+    std::atexit(HandBack);
+  }
+}
+
+void Render();
+
+void HandBack() {
+  ConsoleState& console = Console();
+  LeaveRawMode();
+  if (console.taken) {
+    // The last frame and the hand-back go out in one write.
+    Render();
+    AppendHandBack(console.front, console.out);
+    console.out.Flush();
+    console.taken = false;
+  }
+}
+
+
+void PlainOut(std::string_view bytes) {
+  ConsoleState& console = Console();
+  if (console.sink != nullptr) {
+    console.sink->append(bytes);
+  } else {
+    WriteAllBytes(STDOUT_FILENO, bytes);
+  }
+}
+
+// Plain output gathered in a fixed buffer: a line goes out in one write.
+class PlainText {
+ public:
+  ~PlainText() { Flush(); }
+  void Append(std::string_view bytes) {
+    for (char c : bytes) {
+      if (length_ == sizeof data_) Flush();
+      data_[length_++] = c;
+    }
+  }
+  void AppendCharacter(std::uint8_t c) { Append(ShownCharacter(c, HostIsUtf8())); }
+  void Flush() {
+    if (length_ > 0 && !Console().taken) PlainOut(std::string_view(data_, length_));
+    length_ = 0;
+  }
+
+ private:
+  char data_[1024];
+  std::size_t length_ = 0;
+};
+
+void WriteText(std::string_view text, bool lineEnd) {
+  ScreenModel& screen = Screen();
+  PlainText plain;
+  for (char ch : text) {
+    auto c = static_cast<std::uint8_t>(ch);
+    if (c == '\n') {
+      ModelLineEnd(screen);
+      plain.Append("\n");
+    } else if (c == '\r') {
+      screen.cursorColumn = 1;
+    } else {
+      PutModelCharacter(screen, c);
+      plain.AppendCharacter(c);
+    }
+  }
+  if (lineEnd) {
+    ModelLineEnd(screen);
+    plain.Append("\n");
+  }
+}
+
+// Whether ClearScreen may take the terminal: a known type needs no terminfo for a clear.
+bool CanTakeTerminal() {
+  ConsoleState& console = Console();
+  if (console.sink != nullptr || !OutputIsTerminal()) return false;
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && KnownAnsiTerminal(term)) return true;
+  return LoadTerminalCaps().addressable;
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+long long NowMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// How long a read of keys may wait: ReadKey waits for ever; ReadKeyWithin until its
+// deadline (-1: none), and comes back early when the terminal was resized.
+struct KeyWait {
+  bool within = false;
+  long long deadline = -1;
+  // The poll timeout left: -1 for no limit, else 0 or more.
+  int Left() const {
+    if (deadline < 0) return -1;
+    const long long left = deadline - NowMilliseconds();
+    return left <= 0 ? 0 : static_cast<int>(left);
+  }
+};
+
+enum class Filled { Bytes, Ended, Quiet };
+
+// Waits for bytes from the terminal (a lone Esc's quiet moment counts as bytes: it finishes
+// the key).
+Filled FillFromTerminal(ConsoleState& console, const KeyWait& wait) {
+  for (;;) {
+    PresentScreen();
+    if (wait.within && console.resizeSeen) {
+      console.resizeSeen = false;
+      return Filled::Quiet;
+    }
+    const bool pending = console.decoder.Pending();
+    struct pollfd ready {STDIN_FILENO, POLLIN, 0};
+    int count = ::poll(&ready, 1, pending ? EscapeQuietMilliseconds : wait.Left());
+    if (count < 0) {
+      if (errno == EINTR) {
+        if (TakeResize()) {
+          console.front.valid = false;
+          console.resizeSeen = true;
+        }
+        continue;
+      }
+      return Filled::Ended;
+    }
+    if (count == 0) {
+      if (!pending) return Filled::Quiet;
+      console.decoder.Timeout();
+      return Filled::Bytes;
+    }
+    ssize_t n = ::read(STDIN_FILENO, console.input, sizeof console.input);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return Filled::Ended;
+    console.inputLength = static_cast<int>(n);
+    console.inputPos = 0;
+    return Filled::Bytes;
+  }
+}
+
+// Reads more of standard input when it is not a terminal; false at its end.
+bool FillFromPipe(ConsoleState& console) {
+  for (;;) {
+    ssize_t n = ::read(STDIN_FILENO, console.input, sizeof console.input);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    console.inputLength = static_cast<int>(n);
+    console.inputPos = 0;
+    return true;
+  }
+}
+
+// Whether standard input that is not a terminal has bytes (or its end) within the wait.
+bool PipeReady(const KeyWait& wait) {
+  for (;;) {
+    struct pollfd ready {STDIN_FILENO, POLLIN, 0};
+    const int count = ::poll(&ready, 1, wait.Left());
+    if (count < 0 && errno == EINTR) continue;
+    return count != 0;
+  }
+}
+
+// The next key from wherever the keys come from; KeyEndOfInput once the input has ended;
+// KeyNone when a ReadKeyWithin's wait ends first.
+int NextKey(const KeyWait& wait = {}) {
+  ConsoleState& console = Console();
+  for (;;) {
+    int key = console.decoder.Next();
+    if (key != KeyNone) return key;
+    if (console.inputEnded) return KeyEndOfInput;
+    if (console.inputPos < console.inputLength) {
+      console.decoder.Feed(static_cast<std::uint8_t>(console.input[console.inputPos++]));
+      if (console.source != nullptr && console.partEnds && console.inputPos == console.inputLength) {
+        console.decoder.Timeout();
+      }
+      continue;
+    }
+    if (console.source != nullptr) {
+      const std::size_t got = console.source->Next(console.input, sizeof console.input, console.partEnds);
+      if (got == 0) {
+        console.decoder.Timeout();
+        console.inputEnded = true;
+      }
+      console.inputLength = static_cast<int>(std::min(got, sizeof console.input));
+      console.inputPos = 0;
+      continue;
+    }
+    bool more = true;
+    if (InputIsTerminal()) {
+      const Filled filled = FillFromTerminal(console, wait);
+      if (filled == Filled::Quiet) return KeyNone;
+      more = filled == Filled::Bytes;
+    } else {
+      PresentScreen();
+      if (wait.within && !PipeReady(wait)) return KeyNone;
+      more = FillFromPipe(console);
+    }
+    if (!more) {
+      console.decoder.Timeout();
+      console.inputEnded = true;
+    }
+  }
+}
+
+[[noreturn]] void Break() {
+  ConsoleState& console = Console();
+  if (!console.taken && console.sink == nullptr && OutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
+  // Ctrl-Break ends the program here, as DOS's console did: the terminal is handed back first.
+  ReleaseConsole();
+  std::exit(255);
+}
+
+// Keys come from a terminal in raw mode (not from a test, not from a pipe).
+bool ReadsTerminal() { return Console().source == nullptr && InputIsTerminal(); }
+
+void StartReading() {
+  SetHooks();
+  if (!ReadsTerminal()) return;
+  const bool wasRaw = InRawMode();
+  EnterRawMode();
+  // Keys typed ahead in the normal mode were echoed by the terminal itself: what it shows
+  // is unknown now.
+  if (!wasRaw && KeysWaiting() && Console().taken) Console().front.valid = false;
+}
+
+void EchoErase(int count) {
+  ScreenModel& screen = Screen();
+  PlainText plain;
+  for (int i = 0; i < count; ++i) {
+    ModelStepBack(screen);
+    screen.cells[CellIndex(screen.cursorColumn, screen.cursorRow)] = Cell{' ', CurrentAttribute(screen)};
+    plain.Append("\b \b");
+  }
+}
+
+// A line of standard input that is not a terminal: converted from the locale, without
+// control characters, its first 126 characters kept. A Ctrl-Z ends the input, as in DOS.
+Text126 ReadPipedLine(bool* atEnd) {
+  ConsoleState& console = Console();
+  PresentScreen();
+  Text126 line;
+  Utf8Decoder decoder;
+  const bool utf8 = HostIsUtf8();
+  const auto take = [&line](char32_t cp) {
+    const std::uint8_t c = Cp437FromCodePoint(cp);
+    if (c >= 32 && c != 127) line.Append(static_cast<char>(c));
+  };
+  bool any = false;
+  for (;;) {
+    if (console.inputEnded) break;
+    if (console.inputPos == console.inputLength && !FillFromPipe(console)) {
+      console.inputEnded = true;
+      break;
+    }
+    const auto byte = static_cast<std::uint8_t>(console.input[console.inputPos++]);
+    if (byte == 26) {
+      console.inputEnded = true;
+      break;
+    }
+    any = true;
+    if (byte == '\n') break;
+    if (!utf8) {
+      if (byte >= 32 && byte != 127) line.Append(static_cast<char>(byte));
+      continue;
+    }
+    char32_t points[2];
+    const int n = decoder.Feed(byte, points);
+    for (int i = 0; i < n; ++i) take(points[i]);
+  }
+  if (decoder.Pending()) take(U'?');
+  if (!any) {
+    if (atEnd != nullptr) *atEnd = true;
+    return {};
+  }
+  WriteText({}, true);
+  return line;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The operations
+
+void ClearScreen() {
+  ClearModel(Screen());
+  ConsoleState& console = Console();
+  if (!console.taken && CanTakeTerminal()) {
+    console.taken = true;
+    console.front.valid = false;
+    SetHooks();
+  }
+}
+
+void MoveCursor(int column, int row) {
+  if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+  Screen().cursorColumn = column;
+  Screen().cursorRow = row;
+}
+
+int CursorColumn() { return Screen().cursorColumn; }
+int CursorRow() { return Screen().cursorRow; }
+
+void SetTextColour(int colour) {
+  auto value = static_cast<unsigned>(colour) & 0x0Fu;
+  if (colour > 15) value |= 0x10u;
+  Screen().textColour = static_cast<std::uint8_t>(value);
+}
+
+void SetBackground(int colour) { Screen().background = static_cast<std::uint8_t>(static_cast<unsigned>(colour) & 0x07u); }
+
+void ConsoleWrite(std::string_view text) {
+  if (IoPending()) return;
+  WriteText(text, false);
+}
+
+void ConsoleWriteNumber(long value, int width) {
+  if (IoPending()) return;
+  Text255 text;
+  AppendNumber(text, value, width);
+  WriteText(text, false);
+}
+
+void ConsoleWriteLine(std::string_view text) {
+  if (IoPending()) return;
+  WriteText(text, true);
+}
+
+Text126 ReadTypedLine(bool* atEnd) {
+  if (atEnd != nullptr) *atEnd = false;
+  // The console is a text file too: while a code is pending its reads do nothing.
+  if (IoPending()) return {};
+  ConsoleState& console = Console();
+  if (console.source == nullptr && !InputIsTerminal()) {
+    SetHooks();
+    return ReadPipedLine(atEnd);
+  }
+  StartReading();
+  LineEditor editor;
+  for (;;) {
+    LineEdit edit = editor.HandleKey(NextKey());
+    switch (edit.kind) {
+      case LineEdit::Kind::None:
+        break;
+      case LineEdit::Kind::Insert:
+        WriteText(std::string_view(&edit.character, 1), false);
+        break;
+      case LineEdit::Kind::Erase:
+        EchoErase(edit.count);
+        break;
+      case LineEdit::Kind::Break:
+        Break();
+      case LineEdit::Kind::EndOfInput:
+        if (editor.Line().Empty()) {
+          LeaveRawMode();
+          if (atEnd != nullptr) *atEnd = true;
+          return {};
+        }
+        [[fallthrough]];  // a last line without its Enter still counts
+      case LineEdit::Kind::Done:
+        WriteText({}, true);
+        LeaveRawMode();
+        return editor.Line();
+    }
+  }
+}
+
+int ReadKey() {
+  StartReading();
+  int key = NextKey();
+  while (key == KeyIgnored) key = NextKey();
+  if (key == KeyBreak) Break();
+  LeaveRawMode();
+  return key;
+}
+
+int ReadKeyWithin(int milliseconds) {
+  StartReading();
+  KeyWait wait;
+  wait.within = true;
+  if (milliseconds >= 0) wait.deadline = NowMilliseconds() + milliseconds;
+  int key = NextKey(wait);
+  while (key == KeyIgnored) key = NextKey(wait);
+  if (key == KeyBreak) Break();
+  if (key != KeyNone) LeaveRawMode();
+  return key;
+}
+
+int ShownScreenRows() {
+  int columns = ScreenColumns;
+  int rows = ScreenRows;
+  if (!Console().taken || !TerminalSize(columns, rows)) return ScreenRows;
+  return ShownModelRows(columns, rows);
+}
+
+void SetKeySource(KeySource* source) {
+  ConsoleState& console = Console();
+  console.source = source;
+  console.decoder = KeyDecoder(HostIsUtf8());
+  console.inputEnded = false;
+  console.inputLength = 0;
+  console.inputPos = 0;
+  console.partEnds = false;
+}
+
+void SetConsoleSink(std::string* sink) { Console().sink = sink; }
+
+namespace {
+
+// Brings the front buffer up to the model into the output buffer, without writing it.
+void Render() {
+  ConsoleState& console = Console();
+  int columns = ScreenColumns;
+  int rows = ScreenRows;
+  TerminalSize(columns, rows);
+  if (TakeResize()) {
+    console.front.valid = false;
+    console.resizeSeen = true;
+  }
+  // terminfo is read only when a cell must be drawn: a clear alone needs none of it.
+  static const TerminalCaps plainCaps{};
+  bool drawsCells = false;
+  const ScreenModel& screen = Screen();
+  for (int i = 0; i < ScreenCells && !drawsCells; ++i) {
+    drawsCells = screen.cells[i] != (console.front.valid ? console.front.cells[i] : Cell{});
+  }
+  RenderFrame(screen, console.front, drawsCells ? LoadTerminalCaps() : plainCaps, columns, rows, console.out);
+}
+
+}  // namespace
+
+void ReleaseConsole() {
+  HandBack();
+  Console().hooksSet = false;
+}
+
+void PresentScreen() {
+  ConsoleState& console = Console();
+  if (!console.taken) return;
+  Render();
+  console.out.Flush();
+  AppendHandBack(console.front, console.out);
+  SetSignalHandBack(console.out.View());
+  console.out.Clear();
+}

@@ -1,0 +1,70 @@
+// The console: clearing, the cursor, colours, writing and reading typed lines, all on the one
+// screen model. The terminal is taken only when the console first needs it; on an output
+// that is not a terminal, writes go out as plain lines and no escape code is ever written.
+// Ctrl-Break while reading ends the program with exit code 255.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/dos/text.h"
+
+void ClearScreen();                       // blanks in the current colours; cursor to 1, 1
+void MoveCursor(int column, int row);     // an off-screen position is ignored
+int CursorColumn();
+int CursorRow();
+void SetTextColour(int colour);           // 0 to 15; above 15, colour mod 16 blinking
+void SetBackground(int colour);           // colour mod 8
+
+// At the cursor in the current colours; wraps after column 80; a line end on row 25
+// scrolls. Nothing happens while a file error code is pending.
+void ConsoleWrite(std::string_view text);
+void ConsoleWriteNumber(long value, int width);  // right-aligned in `width`, never cut
+void ConsoleWriteLine(std::string_view text = {});
+
+// Reads one typed line with echo (at most 126 characters; Enter echoes a line end). When
+// standard input is not a terminal a line of it is taken instead; at its end the result is
+// KeyEndOfInput's answer: `atEnd` is set and the text is empty.
+Text126 ReadTypedLine(bool* atEnd = nullptr);
+
+// Reads one key (host/keys.h) without echo, showing the screen first; KeyEndOfInput when
+// the input has ended. Ctrl-Break ends the program with exit code 255.
+int ReadKey();
+
+// As ReadKey, but waits at most `milliseconds` (0: takes only a key that has come already;
+// below 0: no limit) and gives KeyNone when no key came in that time, or when the terminal
+// was resized (or the program continued after a stop), so that the caller can lay out its
+// screen again. After KeyNone the terminal stays in raw mode, so that a key typed while the
+// caller works between two calls is not echoed; a key, or the end of the program, ends it.
+int ReadKeyWithin(int milliseconds);
+// How many rows of the screen model the terminal shows (host/terminal/terminal.h's ShownModelRows);
+// 25 when the console has not taken a terminal or its size cannot be read.
+int ShownScreenRows();
+
+// Where keys come from instead of the terminal or standard input: bytes as a terminal would
+// send them, in parts. The end of a part counts as a quiet moment (so a lone Esc is Esc).
+class KeySource {
+ public:
+  // Stores up to `capacity` bytes of the input in `out` and gives how many; 0 when the input
+  // has ended. `partEnds` tells whether the bytes given end a part.
+  virtual std::size_t Next(char* out, std::size_t capacity, bool& partEnds) = 0;
+
+ protected:
+  ~KeySource() = default;
+};
+// Hands the console a key source (nullptr: the terminal or standard input again). The
+// console's input starts afresh: nothing read before is left over.
+void SetKeySource(KeySource* source);
+// Hands the console a sink for what it writes: with one set, the console never takes the
+// terminal, and its plain output (what an output that is not a terminal gets) is appended
+// to the sink. nullptr gives the output back.
+void SetConsoleSink(std::string* sink);
+
+// Hands the terminal back in its normal state, leaving on it what the program showed (the
+// program is about to end).
+void ReleaseConsole();
+
+// Shows the screen model on the terminal now (the console does this before it waits for a
+// key and when the program ends).
+void PresentScreen();
