@@ -302,11 +302,15 @@ TEST_P(ViewerInTmux, WhatIsNotAFileIsRefusedWithOneLine) {
       {"c:\\nodir\\work.log", "ERROR Not able to open c:\\nodir\\work.log (path not found)"},
   };
   for (const auto& c : cases) {
-    tmux::Session session(ViewOptions({c.name}));
+    // Through a shell that stays, so that the line is on the screen before the pane closes,
+    // and the exit code is seen; the wait is the time limit of a viewer that must not hang.
+    tmux::Options options = ViewOptions({});
+    options.command = {"/bin/sh", "-c", "\"$0\" \"$1\"; echo rc=$?; exec sleep 60", JOTTA_VIEW_PROGRAM, c.name};
+    tmux::Session session(options);
     ASSERT_TRUE(session.Started());
-    EXPECT_EQ(session.WaitForExit(5000), 0) << c.name << "\n" << session.Dump();
-    EXPECT_TRUE(session.WaitForRow(1, c.message, 2000)) << session.Dump();
-    EXPECT_EQ(session.Row(2), "") << session.Dump();
+    ASSERT_TRUE(session.WaitForText("rc=", 5000)) << c.name << "\n" << session.Dump();
+    EXPECT_EQ(session.Row(1), c.message) << session.Dump();
+    EXPECT_EQ(session.Row(2), "rc=0") << session.Dump();
   }
   close(listener);
 }
