@@ -142,10 +142,15 @@ void AppendAttribute(std::uint8_t attribute, const TerminalCaps& caps, TerminalO
   out.Append('m');
 }
 
+int ShownModelRows(int columns, int rows) {
+  const bool small = columns < ScreenColumns || rows < ScreenRows - 1;
+  return small ? std::max(rows - 1, 0) : std::min(rows, ScreenRows);
+}
+
 void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCaps& caps, int columns, int rows,
                  TerminalOutput& out) {
   const bool small = columns < ScreenColumns || rows < ScreenRows - 1;
-  const int shownRows = small ? std::max(rows - 1, 0) : std::min(rows, ScreenRows);
+  const int shownRows = ShownModelRows(columns, rows);
   const int shownColumns = std::min(columns, ScreenColumns);
 
   if (!front.valid || front.columns != columns || front.rows != rows) {

@@ -60,6 +60,11 @@ struct FrontBuffer {
 constexpr std::string_view SmallTerminalMessage =
     "This terminal is smaller than 80x24: enlarge it to see the whole screen.";
 
+// How many rows of the model a terminal of `columns` by `rows` shows: all 25 on one of 25
+// rows or more, 24 on an 80x24 one, and on a smaller one all of its rows but the last,
+// which holds the message.
+int ShownModelRows(int columns, int rows);
+
 // Brings the terminal (of `columns` by `rows`) from `front` to `screen`. An 80x24 terminal
 // shows rows 1 to 24; a larger one the top-left 80x25; a smaller one as much as fits above
 // the one-line message.

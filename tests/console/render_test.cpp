@@ -131,6 +131,13 @@ TEST_F(RenderTest, Row25IsNotDrawnOnAn80x24Terminal) {
   EXPECT_EQ(bytes, "\x1b[24Hy\b");
 }
 
+TEST(ShownRows, WhatEachTerminalSizeShows) {
+  const struct {
+    int columns, rows, shown;
+  } cases[] = {{80, 25, 25}, {80, 24, 24}, {120, 50, 25}, {80, 23, 22}, {79, 25, 24}, {60, 10, 9}, {80, 1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(ShownModelRows(c.columns, c.rows), c.shown) << c.columns << "x" << c.rows;
+}
+
 TEST_F(RenderTest, LargerTerminalShowsTheTopLeft) {
   Frame(120, 40);
   Put(80, 25, 'q');

@@ -530,9 +530,9 @@ TEST_F(HostEdges, FifosSocketsAndEndlessDevicesNeverHoldAProgram) {
   const std::string denied = "Access denied\n        0 File(s) copied\n";
   const std::vector<std::pair<std::string, std::string>> fifoPrinter = {{"JOTTA_PRN", (scratch_ / "printer.fifo").string()}};
   const NotAFileCase cases[] = {
-      {"the viewer on a FIFO", {kView, "C:\\LOG\\FIFO.LOG"}, {}, "ERROR Not able to open C:\\LOG\\FIFO.LOG (access denied)\n"},
-      {"the viewer on a socket", {kView, "C:\\LOG\\SOCKET.LOG"}, {}, "ERROR Not able to open C:\\LOG\\SOCKET.LOG (access denied)\n"},
-      {"the viewer on /dev/zero", {kView, "/dev/zero"}, {}, "ERROR Not able to open /dev/zero (access denied)\n"},
+      {"the viewer on a FIFO", {kView, "C:\\LOG\\FIFO.LOG"}, {}, "ERROR Not able to open C:\\LOG\\FIFO.LOG (not a regular file)\n"},
+      {"the viewer on a socket", {kView, "C:\\LOG\\SOCKET.LOG"}, {}, "ERROR Not able to open C:\\LOG\\SOCKET.LOG (not a regular file)\n"},
+      {"the viewer on /dev/zero", {kView, "/dev/zero"}, {}, "ERROR Not able to open /dev/zero (not a regular file)\n"},
       {"a log that is a FIFO nobody reads", {kJotta, ":FIFO.LOG", "an", "entry"}, {}, error},
       {"a log that is a socket", {kJotta, ":SOCKET.LOG", "an", "entry"}, {}, error},
       {"copying from a FIFO", {kCommand, "/C COPY C:\\LOG\\FIFO.LOG C:\\X.TXT"}, {}, denied},
