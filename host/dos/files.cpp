@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/dos/printer.h"
+#include "host/dos/slow_operation.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ bool OpenHost(TextFile& file, const std::string& path, int flags, FileMode mode,
 
 void CreateWith(TextFile& file, int flags) {
   CloseIfOpen(file);
+  BeforeSlowOperation();
   HostPath host;
   if (!MapName(file, host)) return;
   if (OpenDevice(file, host.device, FileMode::Output)) return;
@@ -159,6 +161,7 @@ void WriteBytes(TextFile& file, std::string_view text, bool lineEnd) {
       text = std::string_view(line, text.size() + 2);
       lineEnd = false;
     }
+    BeforeSlowOperation();
     int code = PrinterWrite(file.printer, text);
     if (code == 0 && lineEnd) code = PrinterWrite(file.printer, "\r\n");
     if (code != 0) SetIoError(code);
@@ -229,6 +232,7 @@ bool AssignWholeFileName(TextFile& file, std::string_view dosName) {
 
 void OpenForReading(TextFile& file) {
   CloseIfOpen(file);
+  BeforeSlowOperation();
   HostPath host;
   if (!MapName(file, host)) return;
   if (host.device == DeviceKind::Printer) {
@@ -277,6 +281,7 @@ void OpenForAppendingAfresh(TextFile& file) {
 
 void OpenForAppending(TextFile& file) {
   CloseIfOpen(file);
+  BeforeSlowOperation();
   // A code left pending by an earlier failure stays pending (the first failure is kept),
   // but it neither stops this open nor undoes it, as it stops no create either.
   const int earlier = IoResult();
