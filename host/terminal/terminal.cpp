@@ -73,7 +73,7 @@ Glyph GlyphOf(std::uint8_t c, const TerminalCaps& caps) {
   if (!caps.enterAlt.Empty()) {
     char vt100 = DrawingVt100[at];
     // A terminal without the solid block draws the blocks as its checker board.
-    if (vt100 == '0' && caps.altCharacter['0'] == 0) vt100 = 'a';
+    if (vt100 == '0' && caps.altCharacter[static_cast<unsigned char>('0')] == 0) vt100 = 'a';
     const char& shown = caps.altCharacter[static_cast<unsigned char>(vt100)];
     if (shown != 0) return {std::string_view(&shown, 1), true};
   }
@@ -758,7 +758,7 @@ void SetSignalHandBack(std::string_view bytes) {
   SignalHandBack& handBack = HandBack();
   const int next = 1 - handBack.current;
   const std::size_t n = std::min(bytes.size(), sizeof handBack.bytes[0]);
-  std::memcpy(handBack.bytes[next], bytes.data(), n);
+  if (n > 0) std::memcpy(handBack.bytes[next], bytes.data(), n);
   handBack.length[next] = n;
   handBack.current = next;
 }
