@@ -91,8 +91,6 @@ struct FrontBuffer {
   int rows = 0;
   int viewColumn = 0;         // the view: model columns and rows before its first
   int viewRow = 0;
-  int shownColumns = 0;       // the view's size in the last frame
-  int shownRows = 0;
   // The message of a terminal smaller than 80x24 is said once: it stands on the terminal's
   // last row from the first small frame until a key has been read after it.
   Notice notice = Notice::NotYet;
