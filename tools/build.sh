@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the package into build/ (the distribution disk is build/dist/).
+# Builds the programs into build/ (the distribution disk is build/dist/); no tests.
+# tools/test.sh builds the same folder with the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+tools/deps.sh build
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOTTA_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)"

@@ -1,13 +1,50 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need (missing ones only).
+# Installs the Debian packages of tools/packages.txt that are missing.
+#   tools/deps.sh build          what building the programs needs (tools/build.sh)
+#   tools/deps.sh test           that and what the tests need (tools/test.sh)
+#   tools/deps.sh --list GROUP   prints the packages of one group, installs nothing
+# Without root or sudo it says what is missing and leaves the rest to the build, which fails
+# with its own message only when something it really needs is absent.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libncurses-dev tmux faketime hyperfine clang libclang-rt-14-dev clang-16 libclang-rt-16-dev valgrind strace)
+cd "$(dirname "$0")/.."
+
+group_packages() {  # group
+  local found=0
+  while read -r name rest; do
+    [ "$name" = "$1" ] || continue
+    echo "$rest"
+    found=1
+  done < tools/packages.txt
+  ((found)) || { echo "deps.sh: no group '$1' in tools/packages.txt" >&2; exit 2; }
+}
+
+if [ "${1:-}" = --list ]; then
+  group_packages "${2:?deps.sh --list GROUP}"
+  exit 0
+fi
+case ${1:-} in
+  build) read -ra packages <<<"$(group_packages build)" ;;
+  test) read -ra packages <<<"$(group_packages build) $(group_packages test)" ;;
+  *) echo "usage: tools/deps.sh build|test|--list GROUP" >&2; exit 2 ;;
+esac
+
+if ! command -v dpkg-query >/dev/null; then
+  echo "deps.sh: not a Debian system; the build needs the equivalents of: ${packages[*]}" >&2
+  exit 0
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 ((${#missing[@]})) || exit 0
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "deps.sh: missing Debian packages, and no sudo to install them: ${missing[*]}" >&2
+    echo "deps.sh: as root: apt-get install ${missing[*]}" >&2
+    exit 0
+  fi
+  sudo=(sudo)
+fi
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"

@@ -17,7 +17,7 @@ targets=("$@")
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DJOTTA_SANITIZE=address,undefined \
-  -DJOTTA_TESTS=OFF -DJOTTA_FUZZ=ON >/dev/null
+  -DJOTTA_TESTS=OFF -DJOTTA_WERROR=ON -DJOTTA_FUZZ=ON >/dev/null
 if ! cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >build-fuzz/build.log 2>&1; then
   tail -n 60 build-fuzz/build.log
   exit 1

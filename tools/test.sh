@@ -1,27 +1,28 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then the address and undefined-behaviour
-# sanitizer build, then short fuzz runs of the input decoders, the path mapping and the
-# command parser.
+# Builds and runs every test: the normal build (GCC), the address and undefined-behaviour
+# sanitizer build, a Release build with clang 16, then short fuzz runs of the input decoders,
+# the path mapping and the command parser. Every warning is an error in these builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh
+tools/deps.sh test
 jobs=$(nproc)
 
 run_tests() {  # build folder, cmake options...
   local folder=$1
   shift
-  cmake -S . -B "$folder" "$@" >/dev/null
+  cmake -S . -B "$folder" -DJOTTA_TESTS=ON -DJOTTA_WERROR=ON "$@" >/dev/null
   cmake --build "$folder" -j"$jobs"
   (cd "$folder" && ctest --output-on-failure -j"$jobs") | tee "$folder/ctest.log"
 }
 
 run_tests build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_tests build-sanitize -DCMAKE_BUILD_TYPE=Debug -DJOTTA_SANITIZE=address,undefined
+run_tests build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-16
 mkdir -p build-fuzz
 tools/fuzz.sh | tee build-fuzz/fuzz-summary.log
 
-# One closing line for both test runs and the fuzz targets.
-passed=$(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/p' build/ctest.log build-sanitize/ctest.log |
-  awk '{ total += $1 } END { print total + 0 }')
+# One closing line for the test runs and the fuzz targets.
+passed=$(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/p' \
+  build/ctest.log build-sanitize/ctest.log build-clang/ctest.log | awk '{ total += $1 } END { print total + 0 }')
 fuzzed=$(grep -c 'no failure' build-fuzz/fuzz-summary.log || true)
 echo "tests: $((passed + fuzzed)) passed, 0 failed"

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Status, StatusLines, testing::Values(
     StatusCase{"WORK", 5, 0, " WORK  Lines 1-5 of 5", "Lines 1-5 of 5"},
     StatusCase{"NEW.LOG", 0, 0, " NEW.LOG  Empty file", "Empty file"},
     // A long name gives way to the line numbers and the keys.
-    StatusCase{std::string(79, 'N'), 120, 0, " " + std::string(44, 'N') + "  Lines 1-24 of 120",
+    StatusCase{std::string(79, 'N'), 120, 0, std::string(" ").append(44, 'N').append("  Lines 1-24 of 120"),
                "  Lines 1-24 of 120"}));
 
 struct ScreenLineCase {

@@ -21,7 +21,6 @@
 #include "host/dos/run_program.h"
 #include "host/dos/slow_operation.h"
 #include "host/dos/write_all.h"
-#include "host/terminal/ending.h"
 #include "host/terminal/keys.h"
 #include "host/terminal/line_editor.h"
 #include "host/terminal/screen_model.h"
@@ -275,7 +274,9 @@ int NextKey() {
 [[noreturn]] void Break() {
   ConsoleState& console = Console();
   if (!Taken() && console.sink == nullptr && OutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
-  EndProgram(255);
+  // Ctrl-Break ends the program here, as DOS's console did: the terminal is handed back first.
+  ReleaseConsole();
+  std::exit(255);
 }
 
 // Keys come from a terminal in raw mode (not from a test, not from a pipe).

@@ -274,9 +274,10 @@ TEST_P(RandomTypingAtPrompt, NeverCrashesHangsOrLogsAControlByte) {
   }
   for (std::size_t at = 0; at < typing.size(); at += 500) session.SendBytes(typing.substr(at, 500));
   // Whatever state the keys left: end any sequence, wipe the line, then leave the program
-  // (an empty line ends the logbook; STOP ends the installer at any question).
+  // (an empty line ends the logbook; STOP ends the installer at any question). Appended, as
+  // "~" + std::string(...) trips GCC 12's false -Wrestrict alarm in Release builds.
   for (int i = 0; i < 5 && !session.Exited(); ++i) {
-    session.SendBytes("~" + std::string(130, '\x7f') + (prompt.installer ? "STOP\r" : "\r"));
+    session.SendBytes(std::string("~").append(130, '\x7f').append(prompt.installer ? "STOP\r" : "\r"));
   }
   const int code = session.WaitForExit(20000);
   // The installer may also have finished its work and stopped at the printer or a file.

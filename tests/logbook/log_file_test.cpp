@@ -304,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{{":notes.txt", "two", "words"}, "NOTES.TXT", " 9:05 two words\r\n"}));
 
 TEST_F(LogTest, ASwitchNameKeepsFortyCharacters) {
-  const std::string word = ":" + std::string(45, 'n');
+  // Appended rather than ":" + std::string(...), which GCC 12 falsely flags (-Wrestrict) in Release.
+  const std::string word = std::string(":").append(45, 'n');
   const char* argv[] = {"JOTTA.EXE", word.c_str()};
   SetCommandLine(2, argv);
   Open("MAIN.LOG");

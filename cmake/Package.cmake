@@ -1,0 +1,33 @@
+# The Debian package of the host installation (cmake/Install.cmake):
+#   cmake --build build --target package     leaves build/jotta_<version>-1_<arch>.deb
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME jotta)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "terminal logbook of time-stamped one-line entries")
+# The long description, in lines as dpkg shows them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Jotta appends short, time-stamped one-line entries to plain-text logs, from"
+  "words on the command line (jotta meeting moved to Friday, or jl for short) or"
+  "typed at its LOG: prompt; a word such as :work switches to another log."
+  "jotta-view shows a log a screen at a time."
+  ""
+  "The programs were written for MS-DOS and run natively in Linux terminals,"
+  "writing the same code page 437, CR LF logs. The DOS package, with its"
+  "full-screen installer, is included for an installation onto a drive mapped"
+  "from a host folder.")
+set(JOTTA_PACKAGE_MAINTAINER "Jotta developers <jotta@example.org>" CACHE STRING
+  "The Debian package's Maintainer field")
+set(CPACK_PACKAGE_CONTACT ${JOTTA_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${JOTTA_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The C library's version from the programs themselves; terminfo and the C++ runtime are
+# linked in.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Printing goes to lp when JOTTA_PRN names no file.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-client)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The host installation as a user meets it: cmake --install into a fresh prefix, the Debian
+# package built by cpack, the man pages, and the README's package lists.
+#   package_test.sh install|deb|man_pages|readme_packages BUILD_DIR SOURCE_DIR
+# install and deb read the layout from JOTTA_BINDIR, JOTTA_MANDIR, JOTTA_DOCDIR and
+# JOTTA_DOSDIR (relative to the prefix), and libfaketime from JOTTA_LIBFAKETIME.
+set -euo pipefail
+what=$1
+build=$(realpath "$2")
+source=$(realpath "$3")
+scratch=$(mktemp -d /tmp/jotta-package-XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# Every file and link the installation holds, relative to its prefix.
+expected_files() {
+  printf '%s\n' \
+    "$JOTTA_BINDIR/jl" "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" \
+    "$JOTTA_MANDIR/man1/jl.1" "$JOTTA_MANDIR/man1/jotta.1" "$JOTTA_MANDIR/man1/jotta-view.1" \
+    "$JOTTA_DOCDIR/JOTTA.DOC" "$JOTTA_DOCDIR/README.md" \
+    "$JOTTA_DOSDIR/INSTALL.EXE" "$JOTTA_DOSDIR/JOTTA.EXE" "$JOTTA_DOSDIR/VIEW.EXE" \
+    "$JOTTA_DOSDIR/JOTTA.DOC" "$JOTTA_DOSDIR/DOS/COMMAND.COM" | sort
+}
+
+expect_same() {  # what, expected, actual
+  [ "$2" = "$3" ] || fail "$1"$'\n'"$(diff <(echo "$2") <(echo "$3") || true)"
+}
+
+# The programs found on PATH, with a fresh home, the clock pinned: an entry in MAIN.LOG, a
+# switch through the short name, the version line, and the viewer's answer to a missing log.
+expect_entries_recorded() {  # home, bin folder
+  local home=$1 bin=$2 version missing
+  mkdir -p "$home/LOG"
+  run() {
+    env -i HOME="$home" PATH="$bin:/usr/bin:/bin" TZ=UTC LD_PRELOAD="$JOTTA_LIBFAKETIME" \
+      FAKETIME='2026-12-22 09:05:00' "$@" </dev/null
+  }
+  run jotta meeting moved to Friday >/dev/null || fail "jotta ended with $?"
+  run jl ';work' called Bob >/dev/null || fail "jl ended with $?"
+  version=$(run jotta VERS) || fail "jotta VERS ended with $?"
+  missing=$(run jotta-view 'C:\LOG\NOTES') || fail "jotta-view ended with $?"
+  [ "$missing" = 'ERROR Not able to open C:\LOG\NOTES (file not found)' ] || fail "jotta-view printed: $missing"
+  expect_same "the log MAIN.LOG" \
+    "$(printf 'Opening the new file MAIN.LOG . \r\n===== 12/22/2026 09:05 AM=====\r\n 9:05 meeting moved to Friday\r\n.')" \
+    "$(cat "$home/LOG/MAIN.LOG"; echo .)"
+  expect_same "the log WORK" \
+    "$(printf 'Opening the new file work . \r\n===== 12/22/2026 09:05 AM=====\r\n 9:05 called Bob\r\n.')" \
+    "$(cat "$home/LOG/WORK"; echo .)"
+  [[ $version == *"Version 2.0"*'C:\LOG\MAIN.LOG'* ]] || fail "VERS printed: $version"
+}
+
+has_symbols() { readelf -S --wide "$1" | grep -q '\.symtab'; }
+
+case $what in
+install)
+  home=$scratch/home
+  prefix=$home/.local
+  cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install"; }
+  expect_same "the installed files" "$(expected_files)" "$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)"
+  [ "$(readlink "$prefix/$JOTTA_BINDIR/jl")" = jotta ] || fail "jl is not a link to jotta"
+  [ "$(readlink "$prefix/$JOTTA_MANDIR/man1/jl.1")" = jotta.1 ] || fail "jl.1 is not a link to jotta.1"
+  for program in "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" "$JOTTA_DOSDIR/INSTALL.EXE" \
+      "$JOTTA_DOSDIR/JOTTA.EXE" "$JOTTA_DOSDIR/VIEW.EXE" "$JOTTA_DOSDIR/DOS/COMMAND.COM"; do
+    [ -x "$prefix/$program" ] || fail "$program is not executable"
+    ! has_symbols "$prefix/$program" || fail "$program is installed with its symbols"
+  done
+  has_symbols "$build/dist/JOTTA.EXE" || fail "the build's JOTTA.EXE lost its symbols"
+  cmp -s "$source/docs/JOTTA.DOC" "$prefix/$JOTTA_DOSDIR/JOTTA.DOC" || fail "the DOS package's JOTTA.DOC differs"
+  # man finds the pages where the prefix's man folder is on its path.
+  for page in jotta jl jotta-view; do
+    MANPATH=$prefix/$JOTTA_MANDIR man -w "$page" >/dev/null || fail "man does not find $page"
+  done
+  expect_entries_recorded "$home" "$prefix/$JOTTA_BINDIR"
+  ;;
+deb)
+  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; fail "cpack"; }
+  debs=("$scratch"/out/*.deb)
+  [ ${#debs[@]} -eq 1 ] || fail "cpack made ${#debs[@]} packages"
+  deb=${debs[0]}
+  arch=$(dpkg --print-architecture)
+  [ "$(basename "$deb")" = "jotta_2.0-1_$arch.deb" ] || fail "package file $(basename "$deb")"
+  field() { dpkg-deb -f "$deb" "$1"; }
+  [ "$(field Package)" = jotta ] || fail "Package: $(field Package)"
+  [ "$(field Version)" = 2.0-1 ] || fail "Version: $(field Version)"
+  [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+  [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+  [[ $(field Depends) =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] || fail "Depends: $(field Depends)"
+  [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
+  description=$(field Description)
+  [ "$(head -n1 <<<"$description")" = "terminal logbook of time-stamped one-line entries" ] ||
+    fail "Description: $description"
+  [ "$(wc -l <<<"$description")" -ge 5 ] || fail "no long description: $description"
+  (($(wc -L <<<"$description") <= 80)) || fail "Description lines longer than 80 characters"
+  # Contents: the same files as cmake --install, under /usr, owned by root, programs 0755.
+  listing=$(dpkg-deb -c "$deb")
+  expect_same "the package's files" "$(expected_files | sed 's|^|./usr/|')" \
+    "$(awk '$1 !~ /^d/ { print $6 }' <<<"$listing" | sort)"
+  awk '{ print $2 }' <<<"$listing" | grep -vqx root/root && fail "files not owned by root: $listing"
+  for program in "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" "$JOTTA_DOSDIR/INSTALL.EXE"; do
+    grep -qE "^-rwxr-xr-x root/root .* \./usr/$program$" <<<"$listing" || fail "$program: $listing"
+  done
+  dpkg-deb -x "$deb" "$scratch/root"
+  expect_entries_recorded "$scratch/home" "$scratch/root/usr/$JOTTA_BINDIR"
+  ;;
+man_pages)
+  for page in "$source"/docs/*.1; do
+    warnings=$(groff -ww -z -man "$page" 2>&1)
+    [ -z "$warnings" ] || fail "groff on $page: $warnings"
+    shown=$(MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.err" | col -b)
+    [ ! -s "$scratch/man.err" ] || fail "man on $page: $(cat "$scratch/man.err")"
+    for heading in NAME SYNOPSIS DESCRIPTION ENVIRONMENT 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
+      grep -qx "$heading" <<<"$shown" || fail "$page shows no $heading"
+    done
+    (($(wc -L <<<"$shown") <= 80)) || fail "$page shows lines wider than 80 columns"
+  done
+  ;;
+readme_packages)
+  "$source/tools/readme_packages.sh" --check || fail "README's package lists differ from tools/packages.txt"
+  ;;
+*)
+  fail "no case $what"
+  ;;
+esac
