@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kDist = JOTTA_DIST_DIR;
+
+// Every wait is a bounded poll: this long at most, as the driver's own waits.
+std::chrono::steady_clock::time_point Deadline() { return std::chrono::steady_clock::now() + std::chrono::seconds(10); }
 
 enum class Program { Logbook, Installer, Viewer };
 
@@ -85,10 +89,10 @@ class TerminalE2e : public testing::Test {
   // normal, the cursor shown.
   void ExpectEnded(tmux::Session& session, int code) const {
     std::string after;
-    for (int i = 0; i < 500 && after.find('\n', after.find('\n') + 1) == std::string::npos; ++i) {
-      usleep(20000);
+    for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
       after = ReadBytes(drive_ / "after.txt");
-      if (after.find('\n') == std::string::npos) after.clear();
+      const std::size_t first = after.find('\n');
+      if (first != std::string::npos && after.find('\n', first + 1) != std::string::npos) break;
     }
     EXPECT_EQ(after, "rc=" + std::to_string(code) + "\nicrnl isig icanon echo \n") << session.Dump();  // none of them "-"
     EXPECT_EQ(session.Tmux({"display-message", "-p", "#{cursor_flag}"}).output.substr(0, 1), "1");
@@ -119,12 +123,11 @@ std::string LeftOfCursor(tmux::Session& session) {
 // Waits until the text left of the cursor is the end of `line` (all of it, or as much as
 // the view is wide).
 testing::AssertionResult WaitForCursorAfter(tmux::Session& session, const std::string& line) {
-  for (int i = 0; i < 250; ++i) {
+  for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
     const std::string left = LeftOfCursor(session);
     const auto [column, row] = session.Cursor();
     const std::size_t wanted = std::min(line.size(), static_cast<std::size_t>(column - 1));
     if (left.size() == wanted && line.ends_with(left)) return testing::AssertionSuccess();
-    usleep(20000);
   }
   session.Rows();
   return testing::AssertionFailure() << "left of the cursor: \"" << LeftOfCursor(session) << "\", not the end of \""
@@ -164,9 +167,13 @@ TEST_P(Sizes, TheRowTypedOnStaysInViewAndTheProgramGoesOn) {
   }
   const bool small = c.columns < 80 || c.rows < 24;
   if (small && c.rows >= 2 && c.columns >= 8) {
-    const std::string message = session.Row(c.rows);
-    EXPECT_NE(message.find("80x24"), std::string::npos) << session.Dump();
-    EXPECT_LE(static_cast<int>(message.size()), c.columns - 1) << "the message fits";
+    // (Polled: a redraw, after the pane took its size, may be on its way.)
+    const int rows = c.rows;
+    ASSERT_TRUE(session.WaitFor([rows](const std::vector<std::string>& shown) {
+      return shown[static_cast<std::size_t>(rows - 1)].find("80x24") != std::string::npos;
+    })) << session.Dump();
+    EXPECT_LE(static_cast<int>(session.LastRows()[static_cast<std::size_t>(rows - 1)].size()), c.columns - 1)
+        << "the message fits";
   }
 
   for (const auto& [columns, rows] : c.resizes) {
@@ -303,10 +310,9 @@ INSTANTIATE_TEST_SUITE_P(Terminfo, TerminalTypes,
 
 // Waits until the cursor's row, as printed last, begins with `prompt`.
 testing::AssertionResult WaitForPrintedPrompt(tmux::Session& session, const std::string& prompt) {
-  for (int i = 0; i < 250; ++i) {
+  for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
     const auto [column, row] = session.Cursor();
     if (session.Row(row).starts_with(prompt)) return testing::AssertionSuccess();
-    usleep(20000);
   }
   return testing::AssertionFailure() << "no " << prompt << " on the cursor's row\n" << session.Dump();
 }
@@ -357,7 +363,8 @@ INSTANTIATE_TEST_SUITE_P(DumbOrUnset, PlainTerminal, testing::Values(false, true
 TEST_F(TerminalE2e, OutsideUtf8TheFramesComeThroughTheAlternateSet) {
   tmux::Session session(Options({ProgramPath(Program::Installer)}, "xterm-256color", "C"));
   ASSERT_TRUE(session.Started());
-  ASSERT_TRUE(session.WaitForText("Shall we continue ?[Y]")) << session.Dump();
+  ASSERT_TRUE(session.WaitForRow(8, "  x      This program will install the Jotta system on your hard disk     x"))
+      << session.Dump();
   // tmux keeps the alternate set's letters between SO and SI.
   const std::string coloured = session.RowsWithColours();
   EXPECT_NE(coloured.find("\x0el" + std::string(71, 'q') + "k"), std::string::npos) << coloured;
@@ -365,7 +372,6 @@ TEST_F(TerminalE2e, OutsideUtf8TheFramesComeThroughTheAlternateSet) {
   for (const char c : coloured) {
     ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte of code page 437 reached the terminal as itself";
   }
-  EXPECT_EQ(session.Row(8), "  x      This program will install the Jotta system on your hard disk     x");
   session.Type("n");
   session.SendKeys({"Enter"});
   EXPECT_EQ(session.WaitForExit(), 0);
@@ -422,11 +428,10 @@ pid_t ProgramPid(tmux::Session& session, Program program) {
 }
 
 bool Stopped(pid_t pid) {
-  for (int i = 0; i < 250; ++i) {
+  for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
     const std::string status = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close = status.rfind(')');
     if (close != std::string::npos && close + 2 < status.size() && status[close + 2] == 'T') return true;
-    usleep(20000);
   }
   return false;
 }
