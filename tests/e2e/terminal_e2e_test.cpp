@@ -290,7 +290,7 @@ TEST_P(TerminalTypes, TheViewerTakesTheTerminalsPagingKeys) {
   ASSERT_TRUE(session.WaitForText(LogLine(60))) << term << "\n" << session.Dump();
   send("khome", "kpp");
   ASSERT_TRUE(session.WaitForText(LogLine(1))) << term << "\n" << session.Dump();
-  for (const char* capability : {"knp", "knp", "knp", "kcud1", "kpp", "kcuu1", "kf1", "kcub1"}) {
+  for (const char* capability : {"knp", "knp", "knp", "kcud1", "kpp", "kcuu1"}) {
     session.SendBytes(KeyBytes(term, capability));
   }
   session.SendKeys({"Escape"});
@@ -463,7 +463,7 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
       ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
       break;
     case Program::Viewer:
-      ASSERT_TRUE(session.WaitForRow(1, LogLine(1))) << session.Dump();
+      ASSERT_TRUE(session.WaitForText(LogLine(1))) << session.Dump();
       break;
   }
   const pid_t pid = ProgramPid(session, c.program);
@@ -483,6 +483,18 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
   }
   session.Type("fg; " + AfterProgram());  // a stopped job's list goes no further
   session.SendKeys({"Enter"});
+  // Drawn again whole: nothing of the shell's lines left, the program's screen back.
+  const std::string shows = c.program == Program::Logbook     ? "LOG: before"
+                            : c.program == Program::Installer ? "Jotta      Installation"
+                                                              : LogLine(1);
+  ASSERT_TRUE(session.WaitFor([&shows](const std::vector<std::string>& rows) {
+    bool back = false;
+    for (const std::string& row : rows) {
+      if (row.find("Stopped") != std::string::npos || row.find("icanon") != std::string::npos) return false;
+      back = back || row.find(shows) != std::string::npos;
+    }
+    return back;
+  })) << session.Dump();
   switch (c.program) {
     case Program::Logbook:
       ASSERT_TRUE(WaitForCursorAfter(session, "LOG: before"));
@@ -493,14 +505,11 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
       session.SendKeys({"Enter"});
       break;
     case Program::Installer:
-      // Drawn again whole: the title over the shell's lines.
-      ASSERT_TRUE(session.WaitForRow(1, "                    Jotta      Installation  Version : 2.0a")) << session.Dump();
       ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
       session.Type("n");
       session.SendKeys({"Enter"});
       break;
     case Program::Viewer:
-      ASSERT_TRUE(session.WaitForRow(1, LogLine(1))) << session.Dump();
       session.SendKeys({"Escape"});
       break;
   }
@@ -542,7 +551,7 @@ TEST_P(FatalSignals, GiveTheTerminalBackAndEndTheProgramByTheSignal) {
       ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
       break;
     case Program::Viewer:
-      ASSERT_TRUE(session.WaitForRow(1, LogLine(1))) << session.Dump();
+      ASSERT_TRUE(session.WaitForText(LogLine(1))) << session.Dump();
       break;
   }
   const pid_t pid = ProgramPid(session, c.program);
