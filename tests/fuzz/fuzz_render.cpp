@@ -28,7 +28,8 @@ class Input {
   bool Empty() const { return at_ >= size_; }
   std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
   int Number(int low, int high) {
-    const int value = Byte() << 8 | Byte();
+    const int upper = Byte() << 8;  // (in two steps: the order of the two reads is fixed)
+    const int value = upper | Byte();
     return low + value % (high - low + 1);
   }
 
@@ -47,18 +48,18 @@ struct Check {
   int columns = 80;
   int rows = 25;
 
+  // A resize, as the console learns of it (SIGWINCH): what the terminal kept is unknown, so
+  // the next frame draws all again.
   void Resize(int newColumns, int newRows) {
     columns = newColumns;
     rows = newRows;
+    front->valid = false;
     if (columns * rows > EmulatedCells) {
       terminal.reset();
     } else if (terminal) {
       terminal->Resize(columns, rows);
     } else {
-      // A fresh terminal, whose content the renderer cannot know: as after a resize the
-      // console was told of, it draws all again.
       terminal = std::make_unique<TerminalEmulator>(columns, rows, caps.backColourErase, caps.lastCellSafe, caps.utf8);
-      front->valid = false;
     }
   }
 
@@ -137,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static constexpr TerminalCaps::Colours Colours[] = {TerminalCaps::Colours::Sixteen, TerminalCaps::Colours::Eight,
                                                        TerminalCaps::Colours::None, TerminalCaps::Colours::Sixteen};
   check.caps.colours = Colours[(abilities >> 5) & 3];
-  check.Resize(input.Number(1, 100), input.Number(1, 40));
+  const int columns = input.Number(1, 100);
+  check.Resize(columns, input.Number(1, 40));
   while (!input.Empty()) {
     switch (input.Byte() % 7) {
       case 0: {
@@ -161,9 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 3:
         check.screen->cursorVisible = !check.screen->cursorVisible;
         break;
-      case 4:
-        check.Resize(input.Number(1, 1000), input.Number(1, 1000));
+      case 4: {
+        const int newColumns = input.Number(1, 1000);
+        check.Resize(newColumns, input.Number(1, 1000));
         break;
+      }
       case 5:
         SmallTerminalNoticeSeen(*check.front);
         break;
