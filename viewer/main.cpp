@@ -1,5 +1,5 @@
-// VIEW.EXE [file]: shows a log file a page at a time. Without a name it shows the default
-// log that the logbook would open.
+// VIEW.EXE [file]: shows a log file a page at a time, from its end. Without a name it shows
+// the default log that the logbook would open.
 #include "host/terminal/console.h"
 #include "host/dos/environment.h"
 #include "host/terminal/ending.h"
@@ -9,10 +9,10 @@
 int main(int argc, char** argv) {
   SetCommandLine(argc, argv);
   Text80 name = ParamCount() >= 1 ? Text80(ParamWord(1)) : DefaultViewName();
-  LoadResult result = LoadViewedFile(name);
+  const OpenResult result = OpenViewedFile(name);
   if (result.code != 0) {
     // Like the logbook's own message: one line at the cursor, exit code 0.
-    ConsoleWriteLine(LoadFailureMessage(name, result));
+    ConsoleWriteLine(OpenFailureMessage(name, result));
     EndProgram(0);
   }
   RunViewer();

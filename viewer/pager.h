@@ -1,31 +1,72 @@
-// The viewer's paging: which lines of the file stand on the 24 text rows, how the keys move
-// them, and the status line of row 25. Pure values, no screen and no file.
+// The viewer's state and what the keys do to it: which line of the text stands on the first
+// row, the search typed on the status row and the one under way, the match shown, a line
+// number waited for, and the status row's text. No screen here (view_screen draws it), and
+// every answer comes at once: what takes long (a search, the line count, a line the count
+// has not reached) goes on a chunk at a time in PagerWork between keys.
+//
+// Keys: Up and Down (also k, j and Enter) one line; PgUp and PgDn (also b and Space) one
+// page; Home and g the first page, End and G the last (the file's size asked again first,
+// so a grown file shows its new lines); a number and then g or G that line, a number and %
+// that far into the file; / and ? a text to search for forward and backward, n and N the
+// next match that way and the other; [ and ] the date header before and after; h the keys;
+// q and Esc leave.
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include <cstdint>
 
+#include "host/terminal/line_editor.h"
 #include "host/dos/text.h"
+#include "viewer/view_search.h"
 
-constexpr int PageRows = 24;  // rows 1 to 24 show the file; row 25 is the status line
+enum class PagerMode { Page, Prompt, Help };
 
-// `top` is the 0-based number of the file line on row 1. Between keys it stays within
-// 0 to LastTop(lineCount), so a file longer than a page always fills the page.
 struct Pager {
-  int lineCount = 0;
-  int top = 0;
+  int rows = 24;             // rows of text; the status row is the one below them
+  std::int64_t top = 0;      // the start of the line on the first row
+  PagerMode mode = PagerMode::Page;
+  // The match shown in reverse colours (length 0: none), and the date header jumped to
+  // last (-1: none).
+  std::int64_t matchAt = 0;
+  std::size_t matchLength = 0;
+  std::int64_t headerAt = -1;
+  Text126 lastPattern;       // the last text searched for, and which way
+  bool lastForward = true;
+  bool promptForward = true;
+  LineEditor prompt;
+  Search search;
+  long number = -1;          // digits typed before g, G or % (-1: none)
+  std::int64_t goalLine = 0; // a line number asked for that the count has not reached (0: none)
+  Text80 message;            // on the status row until the next key
+  std::int64_t textEnd = 0;  // the text's end the page was laid out for
 };
 
-// The highest `top`: the last page ends with the file's last line.
-int LastTop(int lineCount);
+enum class PagerAnswer { Unchanged, Redraw, Leave };
 
-enum class PagerAnswer { Unchanged, Moved, Leave };
-
-// Up and Down move one line, PgUp and PgDn one page, Home and End to either end; Esc, and
-// the end of the input, leave. Other keys change nothing.
+// The viewer as it opens on the text: its last page, `rows` rows of text.
+void StartPager(Pager& pager, int rows);
+// A new number of text rows (the terminal was resized); a view at the end stays there.
+void SetPagerRows(Pager& pager, int rows);
 PagerAnswer PagerKey(Pager& pager, int key);
 
-// Row 25: the file's name at the left, the lines shown ("Lines 25-48 of 120", or "Empty
-// file"), and "PgUp PgDn Esc" at the right, padded to exactly 80 characters. A name too
-// long to leave room for the rest keeps its first characters.
-Text80 StatusLine(std::string_view name, const Pager& pager);
+// True while there is work to do between keys.
+bool PagerBusy(const Pager& pager);
+// Does a chunk of that work: the search under way first, then a line waited for, then the
+// line count. Redraw when the page itself changed.
+PagerAnswer PagerWork(Pager& pager);
+
+// The starts of the lines on the page (rows of them; past the text's last line, TextEnd()),
+// and whether the page shows the last line.
+struct PageLines {
+  std::int64_t starts[25] = {};
+  int count = 0;       // lines of the text on the page
+  bool atEnd = false;  // the text's last line is on the page (or the text is empty)
+};
+PageLines LinesOnPage(const Pager& pager);
+
+// The status row, exactly 80 characters: the file's name at the left, then where the page
+// stands ("Lines 97-120 of 120", "Lines 97-120, counting 45%", "Counting lines 45%" while
+// the first line's number is not known yet, "Empty file"; " (end)" when the last line is
+// shown), and at the right the message or "h help  q quit". A long name gives way first.
+// While a search is typed the row is "/" or "?" and the text.
+Text80 StatusLine(const Pager& pager);

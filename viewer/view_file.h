@@ -1,17 +1,43 @@
-// The file the viewer shows: its DOS name and its lines as they stand on the screen (tabs
-// expanded to every eighth column, each line cut at 80 columns). The lines are read once,
-// at start, through the DOS text-file layer, up to the end of the file or an end-of-file
-// mark (26).
+// The file the viewer shows, read only where it is looked at: through a small cache of
+// blocks for what stands on the screen and the lines around it, and in chunks for the
+// scans that go through the whole text (the line count, a search). Memory stays the same
+// whatever the file's size.
+//
+// The text is the file up to its end or up to the first end-of-file mark (26), as DOS
+// reads a text file. A mark is known only once the part of the file that holds it has been
+// read, so the text's end is the one known so far: it moves back when a read meets a mark
+// before it or finds the file shorter, and on when the file is found to have grown.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "host/dos/files.h"
 #include "host/dos/text.h"
+
+constexpr std::int64_t CacheBlockBytes = 64 * 1024;
+constexpr int CacheBlocks = 8;
+constexpr std::size_t ScanChunkBytes = 1024 * 1024;
+constexpr std::size_t ScanSlackBytes = 256;  // room behind a chunk for a match running on
+
+struct CacheBlock {
+  std::int64_t offset = -1;  // -1: holds nothing
+  std::size_t length = 0;    // bytes read (fewer than a block at the file's end)
+  std::uint64_t lastUse = 0;
+  char bytes[CacheBlockBytes];
+};
 
 struct ViewedFile {
   Text80 name;
-  std::vector<Text80> lines;
+  PositionedFile file;
+  std::int64_t size = 0;     // the file's size when last asked or read
+  std::int64_t markAt = -1;  // the first end-of-file mark found so far, or -1
+  // Counts the times the text lost bytes it had (the file shrank): what was worked out from
+  // them (the line count, a search) starts again.
+  std::uint64_t generation = 0;
+  CacheBlock blocks[CacheBlocks];
+  std::uint64_t uses = 0;
 };
 ViewedFile& Viewed();
 
@@ -19,18 +45,38 @@ ViewedFile& Viewed();
 // C:\LOG\ when it has fewer than two characters, followed by MAIN.LOG.
 Text80 DefaultViewName();
 
-// One line of the file as the screen shows it: each tab becomes blanks up to the next
-// column of the form 8n + 1, and the result keeps its first 80 columns.
-Text80 ScreenLine(std::string_view raw);
-
-// Reads the file `name` into Viewed(). `code` is 0, or the DOS error code of the open (then
-// `opened` is false) or of a read; after a read error Viewed() holds the lines before it.
-struct LoadResult {
+// Opens the file `name` for Viewed(), reading its first and last blocks. `code` is 0 or
+// the DOS code of the failure; `notAFile` tells a folder, FIFO, socket or device.
+struct OpenResult {
   int code = 0;
-  bool opened = false;
+  bool notAFile = false;
 };
-LoadResult LoadViewedFile(std::string_view name);
+OpenResult OpenViewedFile(std::string_view name);
 
-// The one-line message for a failed load, e.g.
+// The one-line message for a failed open, e.g.
 // "ERROR Not able to open C:\LOG\MAIN.LOG (file not found)".
-Text255 LoadFailureMessage(std::string_view name, const LoadResult& result);
+Text255 OpenFailureMessage(std::string_view name, const OpenResult& result);
+
+// Where the text ends, as far as it is known.
+std::int64_t TextEnd();
+
+// Copies up to `length` bytes of the text from `offset` into `out` through the cache;
+// gives the count, which is short only at the text's end.
+std::size_t ReadText(std::int64_t offset, char* out, std::size_t length);
+
+// The byte at `offset` of the text, or -1 at or beyond its end.
+int TextByte(std::int64_t offset);
+
+// For the scans through the whole text: up to `length` bytes (at most ScanChunkBytes +
+// ScanSlackBytes) from `offset`, read around the
+// cache into a buffer of their own that the next call reuses; the scan may change them.
+struct ScanChunk {
+  char* bytes = nullptr;
+  std::size_t length = 0;
+};
+ScanChunk ReadScanChunk(std::int64_t offset, std::size_t length);
+
+// Asks the file's size again. A file that grew has more text (unless a mark ends it
+// before), one that shrank has less and starts a new generation; a change empties the
+// cache. True when the text's end moved.
+bool RefreshViewedFile();

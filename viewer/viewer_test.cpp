@@ -1,123 +1,35 @@
-// The viewer's paging, its status line, the lines it reads and the page it draws.
+// The viewer's parts on real files of a scratch drive: the lines found from anywhere held
+// against the plain split of the whole text, the line count and its checkpoints, the end
+// mark found as the file is read, a file that grows or shrinks, the search, the keys, the
+// status row and the page drawn into the screen model.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "host/terminal/keys.h"
 #include "host/terminal/screen_model.h"
+#include "tests/support/line_split.h"
+#include "tests/support/scratch.h"
+#include "viewer/line_count.h"
 #include "viewer/pager.h"
 #include "viewer/view_file.h"
+#include "viewer/view_lines.h"
 #include "viewer/view_screen.h"
+#include "viewer/view_search.h"
 
 namespace {
 
-struct KeyCase {
-  int lineCount;
-  int top;
-  int key;
-  int expectedTop;
-  PagerAnswer expected;
-};
-
-void PrintTo(const KeyCase& c, std::ostream* out) {
-  *out << c.lineCount << " lines, top " << c.top << ", key " << c.key;
-}
-
-class PagerKeys : public testing::TestWithParam<KeyCase> {};
-
-TEST_P(PagerKeys, MoveWithinTheFile) {
-  const KeyCase& c = GetParam();
-  Pager pager{c.lineCount, c.top};
-  EXPECT_EQ(PagerKey(pager, c.key), c.expected);
-  EXPECT_EQ(pager.top, c.expectedTop);
-  EXPECT_EQ(pager.lineCount, c.lineCount);
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, PagerKeys, testing::Values(
-    // A file shorter than a page never moves.
-    KeyCase{10, 0, KeyDown, 0, PagerAnswer::Unchanged},
-    KeyCase{10, 0, KeyPageDown, 0, PagerAnswer::Unchanged},
-    KeyCase{10, 0, KeyEnd, 0, PagerAnswer::Unchanged},
-    KeyCase{0, 0, KeyDown, 0, PagerAnswer::Unchanged},
-    KeyCase{0, 0, KeyUp, 0, PagerAnswer::Unchanged},
-    // Exactly one page: the last page is the first.
-    KeyCase{24, 0, KeyDown, 0, PagerAnswer::Unchanged},
-    KeyCase{25, 0, KeyDown, 1, PagerAnswer::Moved},
-    KeyCase{25, 1, KeyDown, 1, PagerAnswer::Unchanged},
-    // Lines and pages in a long file.
-    KeyCase{100, 0, KeyUp, 0, PagerAnswer::Unchanged},
-    KeyCase{100, 5, KeyUp, 4, PagerAnswer::Moved},
-    KeyCase{100, 0, KeyPageDown, 24, PagerAnswer::Moved},
-    KeyCase{100, 24, KeyPageDown, 48, PagerAnswer::Moved},
-    KeyCase{100, 48, KeyPageDown, 72, PagerAnswer::Moved},
-    KeyCase{100, 72, KeyPageDown, 76, PagerAnswer::Moved},  // the last page stays full
-    KeyCase{100, 76, KeyPageDown, 76, PagerAnswer::Unchanged},
-    KeyCase{100, 76, KeyDown, 76, PagerAnswer::Unchanged},
-    KeyCase{100, 30, KeyPageUp, 6, PagerAnswer::Moved},
-    KeyCase{100, 6, KeyPageUp, 0, PagerAnswer::Moved},
-    KeyCase{100, 0, KeyPageUp, 0, PagerAnswer::Unchanged},
-    KeyCase{100, 50, KeyHome, 0, PagerAnswer::Moved},
-    KeyCase{100, 0, KeyHome, 0, PagerAnswer::Unchanged},
-    KeyCase{100, 3, KeyEnd, 76, PagerAnswer::Moved},
-    // Leaving, and keys that mean nothing here.
-    KeyCase{100, 40, KeyEscape, 40, PagerAnswer::Leave},
-    KeyCase{100, 40, KeyEndOfInput, 40, PagerAnswer::Leave},
-    KeyCase{100, 40, KeyEnter, 40, PagerAnswer::Unchanged},
-    KeyCase{100, 40, 'q', 40, PagerAnswer::Unchanged},
-    KeyCase{100, 40, KeyIgnored, 40, PagerAnswer::Unchanged},
-    KeyCase{100, 40, KeyBackspace, 40, PagerAnswer::Unchanged}));
-
-TEST(PagerKeys, EveryKeyKeepsTheTopInRange) {
-  const int keys[] = {KeyUp, KeyDown, KeyPageUp, KeyPageDown, KeyHome, KeyEnd};
-  for (int lineCount : {0, 1, 23, 24, 25, 47, 48, 49, 1000}) {
-    Pager pager{lineCount, 0};
-    for (int step = 0; step < 200; ++step) {
-      PagerKey(pager, keys[(step * 7 + step / 3) % 6]);
-      ASSERT_GE(pager.top, 0) << lineCount;
-      ASSERT_LE(pager.top, LastTop(lineCount)) << lineCount;
-    }
-  }
-}
-
-struct StatusCase {
-  std::string name;
-  int lineCount;
-  int top;
-  std::string expected;  // without the padding between the lines and the keys
-  std::string lines;     // the part that follows the name
-};
-
-void PrintTo(const StatusCase& c, std::ostream* out) {
-  *out << c.lineCount << " lines, top " << c.top;
-}
-
-class StatusLines : public testing::TestWithParam<StatusCase> {};
-
-TEST_P(StatusLines, NameLinesAndKeys) {
-  const StatusCase& c = GetParam();
-  Text80 status = StatusLine(c.name, Pager{c.lineCount, c.top});
-  std::string text(status.View());
-  ASSERT_EQ(text.size(), 80u);
-  EXPECT_EQ(text.substr(0, c.expected.size()), c.expected);
-  EXPECT_EQ(text.substr(66), "PgUp PgDn Esc ");
-  EXPECT_NE(text.find(c.lines), std::string::npos) << text;
-}
-
-INSTANTIATE_TEST_SUITE_P(Status, StatusLines, testing::Values(
-    StatusCase{"C:\\LOG\\MAIN.LOG", 120, 0, " C:\\LOG\\MAIN.LOG  Lines 1-24 of 120", "Lines 1-24 of 120"},
-    StatusCase{"C:\\LOG\\MAIN.LOG", 120, 96, " C:\\LOG\\MAIN.LOG  Lines 97-120 of 120", "Lines 97-120"},
-    StatusCase{"WORK", 5, 0, " WORK  Lines 1-5 of 5", "Lines 1-5 of 5"},
-    StatusCase{"NEW.LOG", 0, 0, " NEW.LOG  Empty file", "Empty file"},
-    // A long name gives way to the line numbers and the keys.
-    StatusCase{std::string(79, 'N'), 120, 0, std::string(" ").append(44, 'N').append("  Lines 1-24 of 120"),
-               "  Lines 1-24 of 120"}));
+// ---------------------------------------------------------------------------------------
+// Lines as the screen shows them, and date headers
 
 struct ScreenLineCase {
   std::string raw;
@@ -144,78 +56,775 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScreenLines, testing::Values(
     ScreenLineCase{std::string(10, '\t') + "x", std::string(80, ' ')},
     ScreenLineCase{"\x01\x0c\xdb", "\x01\x0c\xdb"}));  // other bytes show as their glyphs
 
-// A scratch drive C: for the files the viewer reads.
+TEST(ScreenLines, EachColumnKnowsItsByte) {
+  const ShownLine shown = ShowLine("ab\tc");
+  const std::uint16_t expected[] = {0, 1, 2, 2, 2, 2, 2, 2, 3};
+  ASSERT_EQ(shown.text.Length(), 9u);
+  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(shown.from[i], expected[i]) << i;
+}
+
+TEST(DateHeaders, TheLogbooksFormOnly) {
+  const struct {
+    std::string line;
+    bool header;
+  } cases[] = {
+      {"=====  7/30/1990 09:05 AM=====", true},
+      {"===== 12/22/2026 11:59 PM=====", true},
+      {"===== 12/ 5/1990 00:07 AM=====  ", true},  // blanks behind it are no matter
+      {"===== 7/30/1990 09:05 AM=====", false},
+      {"=====  7/30/1990 09:05 XM=====", false},
+      {"=====  7/30/1990 09:05 AM====", false},
+      {"=====  7/30/1990 09:05 AM===== and more", false},
+      {"=====  7/3O/1990 09:05 AM=====", false},
+      {"==============================", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsDateHeader(c.line), c.header) << c.line;
+}
+
+// ---------------------------------------------------------------------------------------
+// Files on a scratch drive C
+
 class ViewerFiles : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/viewer_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    setenv("JOTTA_DRIVE_C", folder_.c_str(), 1);
+    ASSERT_FALSE(drive_.Path().empty());
+    setenv("JOTTA_DRIVE_C", drive_.Path().c_str(), 1);
   }
   void TearDown() override {
+    ClosePositioned(Viewed().file);
     unsetenv("JOTTA_DRIVE_C");
-    std::filesystem::remove_all(folder_);
   }
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+  // Writes C:\VIEW.LOG and opens it for viewing.
+  void Open(const std::string& bytes) {
+    WriteBytes(drive_ / "VIEW.LOG", bytes);
+    ASSERT_EQ(OpenViewedFile("C:\\VIEW.LOG").code, 0);
   }
-  std::filesystem::path folder_;
+  void Append(const std::string& bytes) {
+    std::ofstream out(drive_ / "VIEW.LOG", std::ios::binary | std::ios::app);
+    out << bytes;
+  }
+  static void CountAll() {
+    while (!CountDone()) CountSome();
+  }
+
+  ScratchFolder drive_;
 };
 
-TEST_F(ViewerFiles, ReadsLinesUpToTheEndMark) {
-  Put("MAIN.LOG", "Opening the new file MAIN.LOG . \r\n"
-                  "=====  7/30/1990 09:05 AM=====\r\n"
-                  "\tindented\r\n" +
-                  std::string(100, 'x') + "\r\n"
-                  "last\r\n\x1a" "after the mark\r\n");
-  LoadResult result = LoadViewedFile("C:\\MAIN.LOG");
-  ASSERT_EQ(result.code, 0);
-  const ViewedFile& viewed = Viewed();
-  EXPECT_EQ(viewed.name, std::string_view("C:\\MAIN.LOG"));
-  ASSERT_EQ(viewed.lines.size(), 5u);
-  EXPECT_EQ(viewed.lines[0], std::string_view("Opening the new file MAIN.LOG . "));
-  EXPECT_EQ(viewed.lines[2], std::string_view("        indented"));
-  EXPECT_EQ(viewed.lines[3], std::string_view(std::string(80, 'x')));
-  EXPECT_EQ(viewed.lines[4], std::string_view("last"));
+std::string Entry(int number) {
+  char line[48];
+  std::snprintf(line, sizeof line, "%2d:%02d entry number %d", number % 24, number % 60, number);
+  return line;
 }
 
-TEST_F(ViewerFiles, EmptyFileHasNoLines) {
-  Put("EMPTY.LOG", "");
-  LoadResult result = LoadViewedFile("c:\\empty.log");
-  EXPECT_EQ(result.code, 0);
-  EXPECT_TRUE(Viewed().lines.empty());
+// `count` entries, each ended by CR LF.
+std::string Entries(int count, int first = 1) {
+  std::string text;
+  for (int number = first; number < first + count; ++number) text += Entry(number) + "\r\n";
+  return text;
 }
 
-struct FailureCase {
-  std::string name;
-  int code;
-  std::string message;
+struct TextCase {
+  std::string label;
+  std::string bytes;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.label; }
+
+std::vector<TextCase> TextCases() {
+  std::vector<TextCase> cases = {
+      {"empty", ""},
+      {"one line, no end", "one line without an end"},
+      {"CR LF lines", "a\r\nb\r\n"},
+      {"every kind of end", "a\nb\rc\r\n\r\n\n\rlast"},
+      {"ends only", "\r\r\r\n\n"},
+      {"mark", "before\r\nthe mark\x1a after the mark\r\n"},
+      {"mark first", "\x1a" "after"},
+      {"a long line", std::string(5000, 'x')},
+      {"a long line after a short one", "ab\r\n" + std::string(3000, 'x') + "\r\nend\r\n"},
+      // A CR LF that stands across the break of a long line's first piece.
+      {"CR LF across a piece break", "ab\r\n" + std::string(2043, 'x') + "\r\n" + "next\r\n"},
+      {"a CR at a piece break", "ab\r\n" + std::string(2044, 'x') + "\rnext"},
+      {"pieces of exactly one piece length", std::string(4 * PieceBytes, 'y') + "\n"},
+  };
+  std::mt19937 random(7);
+  {
+    // CR-only lines across the cache's blocks.
+    std::string text;
+    while (text.size() < 200 * 1024) text += std::string(random() % 90, 'c') + "\r";
+    cases.push_back({"CR only, 200 KiB", text});
+  }
+  {
+    // A CR LF split between two cache blocks.
+    std::string text = Entries(4000);
+    text.resize(CacheBlockBytes - 1, 'z');
+    text += "\r\n" + Entries(3000);
+    cases.push_back({"CR LF across a block", text});
+  }
+  cases.push_back({"no line end in 300 KiB", std::string(300 * 1024, 'n')});
+  {
+    std::string text;
+    while (text.size() < 150 * 1024) {
+      const char c = static_cast<char>(random() % 256);
+      if (c != '\x1a') text += c;
+    }
+    cases.push_back({"binary", text});
+  }
+  {
+    std::string text = Entries(9000);
+    text.insert(150 * 1024, "\x1a");
+    cases.push_back({"a mark in the middle of 200 KiB", text});
+  }
+  return cases;
+}
+
+class LinesFromAnywhere : public ViewerFiles, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(LinesFromAnywhere, AreTheLinesOfThePlainSplit) {
+  const std::string& bytes = GetParam().bytes;
+  Open(bytes);
+  const std::string_view text = TextBeforeMark(bytes);
+  const std::vector<SplitLine> lines = SplitLines(text, PieceBytes);
+  const auto end = static_cast<std::int64_t>(text.size());
+
+  // Forward from the start (which also meets any end mark before passing it).
+  std::int64_t start = 0;
+  std::size_t index = 0;
+  while (start < TextEnd()) {
+    ASSERT_LT(index, lines.size());
+    ASSERT_EQ(start, lines[index].start) << index;
+    ASSERT_EQ(LineBytes(start).View(), lines[index].bytes.substr(0, 80)) << index;
+    start = NextLineStart(start);
+    ++index;
+  }
+  EXPECT_EQ(TextEnd(), end);
+  EXPECT_EQ(index, lines.size());
+  EXPECT_EQ(start, end);
+
+  // Back from the end.
+  if (!lines.empty()) {
+    std::int64_t back = LastPageTop(1);
+    for (std::size_t i = lines.size(); i-- > 0;) {
+      ASSERT_EQ(back, lines[i].start) << i;
+      back = PreviousLineStart(back);
+    }
+    EXPECT_EQ(back, 0);
+  }
+  const std::size_t pageTop = lines.size() > 24 ? lines.size() - 24 : 0;
+  EXPECT_EQ(LastPageTop(24), lines.empty() ? 0 : lines[pageTop].start);
+
+  // Any byte belongs to its line: every byte of a small text, and those around each line
+  // start and some others of a large one.
+  std::vector<std::int64_t> offsets;
+  if (end <= 6000) {
+    for (std::int64_t q = 0; q < end; ++q) offsets.push_back(q);
+  } else {
+    for (const SplitLine& line : lines) {
+      for (std::int64_t q = line.start - 2; q <= line.start + 2; ++q) {
+        if (q >= 0 && q < end) offsets.push_back(q);
+      }
+    }
+    std::mt19937 random(3);
+    for (int i = 0; i < 2000; ++i) offsets.push_back(static_cast<std::int64_t>(random() % static_cast<unsigned>(end)));
+  }
+  for (std::int64_t q : offsets) {
+    auto after = std::upper_bound(lines.begin(), lines.end(), q, [](std::int64_t v, const SplitLine& l) { return v < l.start; });
+    ASSERT_EQ(LineStartAt(q), std::prev(after)->start) << "byte " << q;
+  }
+
+  // The count, and the numbers its checkpoints give.
+  StartCount();
+  CountAll();
+  EXPECT_EQ(CountedLines(), static_cast<std::int64_t>(lines.size()));
+  for (std::size_t i = 0; i < lines.size(); i += 1 + lines.size() / 300) {
+    ASSERT_EQ(LineNumberOf(lines[i].start), static_cast<std::int64_t>(i + 1)) << i;
+    ASSERT_EQ(StartOfLine(static_cast<std::int64_t>(i + 1)), lines[i].start) << i;
+  }
+  EXPECT_EQ(StartOfLine(static_cast<std::int64_t>(lines.size() + 1)), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LinesFromAnywhere, testing::ValuesIn(TextCases()));
+
+// The scan that counts gives the same lines however its bytes are cut into pieces.
+TEST(LineScans, TheSameLinesWhateverTheFeeding) {
+  for (const TextCase& c : TextCases()) {
+    const std::string_view text = TextBeforeMark(c.bytes);
+    const auto expected = static_cast<std::int64_t>(SplitLines(text, PieceBytes).size());
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, text.size() + 1}) {
+      if (piece == 1 && text.size() > 20000) continue;
+      LineScan scan;
+      for (std::size_t at = 0; at < text.size(); at += piece) scan.Feed(text.substr(at, piece));
+      EXPECT_EQ(scan.Lines(static_cast<std::int64_t>(text.size())), expected) << c.label << ", pieces of " << piece;
+    }
+  }
+}
+
+TEST_F(ViewerFiles, AMarkFarInsideIsFoundAsTheFileIsRead) {
+  std::string bytes = Entries(20000);
+  const std::size_t mark = bytes.size() / 2;
+  bytes.insert(mark, "\x1a");
+  Open(bytes);
+  // Neither the first nor the last block holds it: the text seems to run to the file's end.
+  EXPECT_EQ(TextEnd(), static_cast<std::int64_t>(bytes.size()));
+  Pager pager;
+  StartPager(pager, 24);
+  while (PagerBusy(pager)) PagerWork(pager);
+  EXPECT_EQ(TextEnd(), static_cast<std::int64_t>(mark));
+  EXPECT_EQ(CountedLines(), static_cast<std::int64_t>(SplitLines(std::string_view(bytes).substr(0, mark), PieceBytes).size()));
+  // The page stands on the new end.
+  EXPECT_EQ(pager.top, LastPageTop(24));
+  EXPECT_TRUE(LinesOnPage(pager).atEnd);
+  EXPECT_EQ(LinesOnPage(pager).count, 24);
+}
+
+TEST_F(ViewerFiles, AGrowingFileShowsItsNewLinesAtEnd) {
+  Open(Entries(30));
+  Pager pager;
+  StartPager(pager, 24);
+  while (PagerBusy(pager)) PagerWork(pager);
+  EXPECT_EQ(LineNumberOf(pager.top), 7);
+
+  Append(Entries(10, 31) + "half a line");
+  EXPECT_EQ(PagerKey(pager, KeyEnd), PagerAnswer::Redraw);
+  EXPECT_TRUE(PagerBusy(pager));  // the new lines are counted on
+  while (PagerBusy(pager)) PagerWork(pager);
+  EXPECT_EQ(CountedLines(), 41);
+  EXPECT_EQ(LineNumberOf(pager.top), 18);
+  EXPECT_EQ(LineBytes(LinesOnPage(pager).starts[23]), std::string_view("half a line"));
+
+  // The rest of the half line, and its CR LF split over two writes.
+  Append(" and the rest\r");
+  PagerKey(pager, KeyDown);
+  Append("\n" + Entries(1, 42));
+  PagerKey(pager, 'G');
+  while (PagerBusy(pager)) PagerWork(pager);
+  EXPECT_EQ(CountedLines(), 42);
+  EXPECT_EQ(LineBytes(LinesOnPage(pager).starts[22]), std::string_view("half a line and the rest"));
+
+  // Cut short (a log begun again): counted again, the page on the new end.
+  WriteBytes(drive_ / "VIEW.LOG", Entries(5));
+  PagerKey(pager, KeyEnd);
+  while (PagerBusy(pager)) PagerWork(pager);
+  EXPECT_EQ(CountedLines(), 5);
+  EXPECT_EQ(pager.top, 0);
+  EXPECT_EQ(LinesOnPage(pager).count, 5);
+}
+
+// ---------------------------------------------------------------------------------------
+// Searching
+
+struct SearchCase {
+  std::string pattern;
+  bool forward;
+  std::int64_t origin;
+  std::int64_t found;  // -1: not found
+  bool wrapped;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* out) {
+  *out << (c.forward ? "/" : "?") << c.pattern << " from " << c.origin;
+}
+
+SearchResult SearchToTheEnd(Search& search, std::int64_t& found) {
+  for (;;) {
+    const SearchResult result = SearchSome(search, found);
+    if (result != SearchResult::Working) return result;
+  }
+}
+
+TEST(FoldCase, CapitalsOfCodePage437) {
+  EXPECT_EQ(FoldCase('a'), 'A');
+  EXPECT_EQ(FoldCase('Z'), 'Z');
+  EXPECT_EQ(FoldCase(0x82), 0x90);  // é É
+  EXPECT_EQ(FoldCase(0x87), 0x80);  // ç Ç
+  EXPECT_EQ(FoldCase(0xA4), 0xA5);  // ñ Ñ
+  EXPECT_EQ(FoldCase(0x85), 0x85);  // à has no capital in the code page
+  EXPECT_EQ(FoldCase('['), '[');
+}
+
+TEST_F(ViewerFiles, SearchesFindTextWithoutRegardToCase) {
+  // Offsets:            0     6     12    18    24     31   35
+  Open(std::string("Alpha beta\r\nGAMMA alpha delta\r\n\x90t\x82 ALPHA\r\n"));
+  const SearchCase cases[] = {
+      {"alpha", true, 0, 0, false},
+      {"alpha", true, 1, 18, false},
+      {"ALPHA", true, 19, 35, false},
+      {"alpha", true, 36, 0, true},  // round the end to the top
+      {"alpha", false, 35, 18, false},
+      {"alpha", false, 0, 35, true},  // round the start to the end
+      {"\x82T\x90", true, 0, 31, false},  // été finds Été
+      {"a d", true, 0, 22, false},
+      {"zeta", true, 5, -1, false},
+      {"zeta", false, 5, -1, false},
+  };
+  for (const SearchCase& c : cases) {
+    Search search;
+    StartSearch(search, c.pattern, c.forward, false, c.origin);
+    std::int64_t found = -1;
+    const SearchResult result = SearchToTheEnd(search, found);
+    EXPECT_EQ(result, c.found < 0 ? SearchResult::NotFound : SearchResult::Found) << testing::PrintToString(c);
+    if (c.found >= 0) {
+      EXPECT_EQ(found, c.found) << testing::PrintToString(c);
+      EXPECT_EQ(search.wrapped, c.wrapped) << testing::PrintToString(c);
+    }
+    EXPECT_FALSE(search.running);
+  }
+}
+
+// Only letters fold: not the bytes next to them, nor a byte of 128 or more whose low seven
+// bits are a letter's.
+TEST_F(ViewerFiles, OnlyLettersFold) {
+  const std::string text = "`{@[\xE1\xFA\xC1`{@[\xE1\xFA\xC1zA\x82\x90";
+  Open(text);
+  const struct {
+    std::string pattern;
+    std::int64_t found;
+  } cases[] = {{"Z", 14}, {"a", 15}, {"`", 0}, {"@", 2}, {"\xE1", 4}, {"\x90", 16} /* é finds É */, {"@[\xE1", 2}};
+  for (const auto& c : cases) {
+    Search search;
+    StartSearch(search, c.pattern, true, false, 0);
+    std::int64_t found = -1;
+    ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << c.pattern;
+    EXPECT_EQ(found, c.found) << c.pattern;
+  }
+}
+
+TEST_F(ViewerFiles, ASearchGoesOnAcrossChunks) {
+  // The match stands across the first chunk's end; another one lies in the third chunk.
+  std::string text(ScanChunkBytes - 3, 'x');
+  text += "Needle";
+  text.resize(2 * ScanChunkBytes + 100, 'y');
+  text += "needle";
+  text.resize(3 * ScanChunkBytes, 'z');
+  Open(text);
+  const auto first = static_cast<std::int64_t>(ScanChunkBytes - 3);
+  const auto second = static_cast<std::int64_t>(2 * ScanChunkBytes + 100);
+  const SearchCase cases[] = {
+      {"NEEDLE", true, 0, first, false},
+      {"NEEDLE", true, first + 1, second, false},
+      {"NEEDLE", false, static_cast<std::int64_t>(text.size()), second, false},
+      {"NEEDLE", false, second, first, false},
+  };
+  for (const SearchCase& c : cases) {
+    Search search;
+    StartSearch(search, c.pattern, c.forward, false, c.origin);
+    std::int64_t found = -1;
+    ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << testing::PrintToString(c);
+    EXPECT_EQ(found, c.found) << testing::PrintToString(c);
+  }
+  Search search;
+  StartSearch(search, "needle", true, false, first + 1);
+  std::int64_t found = -1;
+  EXPECT_EQ(SearchSome(search, found), SearchResult::Working);  // a chunk at a time
+  EXPECT_GT(SearchPercent(search), 0);
+  EXPECT_LT(SearchPercent(search), 100);
+}
+
+TEST_F(ViewerFiles, DateHeaderSearchesTakeOnlyHeadersAtALineStart) {
+  const std::string lines[] = {
+      "Opening the new file MAIN.LOG . ",   // 0
+      "=====  7/30/1990 09:05 AM=====",     // 34
+      " 9:05 x===== 12/22/2026 09:05 AM=====",
+      "===== not a date =====",
+      "",
+      "=====  7/31/1990 08:15 AM=====",
+      " 8:15 sent the contract",
+  };
+  std::string text;
+  std::vector<std::int64_t> starts;
+  for (const std::string& line : lines) {
+    starts.push_back(static_cast<std::int64_t>(text.size()));
+    text += line + "\r\n";
+  }
+  Open(text);
+  const struct {
+    bool forward;
+    std::int64_t origin;
+    std::int64_t found;
+  } cases[] = {
+      {true, 0, starts[1]},           {true, starts[1] + 1, starts[5]}, {true, starts[5] + 1, -1},
+      {false, starts[6], starts[5]},  {false, starts[5], starts[1]},    {false, starts[1], -1},
+  };
+  for (const auto& c : cases) {
+    Search search;
+    StartSearch(search, {}, c.forward, true, c.origin);
+    std::int64_t found = -1;
+    const SearchResult result = SearchToTheEnd(search, found);
+    EXPECT_EQ(result, c.found < 0 ? SearchResult::NotFound : SearchResult::Found) << c.origin;
+    if (c.found >= 0) {
+      EXPECT_EQ(found, c.found) << c.origin;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The keys
+
+std::vector<int> Typed(std::string_view text) { return {text.begin(), text.end()}; }
+
+// The status row's parts: where the page stands (after the file's name), and what stands at
+// the right.
+std::string StatusWhere(const Pager& pager) {
+  const std::string status(StatusLine(pager).View());
+  const std::string rest = status.substr(1 + Viewed().name.Length() + 2);
+  return rest.substr(0, rest.find("  "));
+}
+
+std::string StatusRight(const Pager& pager) {
+  std::string status(StatusLine(pager).View());
+  status.erase(status.find_last_not_of(' ') + 1);
+  const std::size_t from = 1 + Viewed().name.Length() + 2 + StatusWhere(pager).size();
+  return status.substr(status.find_first_not_of(' ', from));
+}
+
+class PagerKeys : public ViewerFiles {
+ protected:
+  void SetUp() override {
+    ViewerFiles::SetUp();
+    Open(Entries(60));
+    StartPager(pager_, 24);
+    Settle();
+  }
+  void Settle() {
+    while (PagerBusy(pager_)) PagerWork(pager_);
+  }
+  // Types the keys, lets the work between them finish, and gives the first line's number.
+  std::int64_t Keys(const std::vector<int>& keys) {
+    for (int key : keys) {
+      last_ = PagerKey(pager_, key);
+      Settle();
+    }
+    return LineNumberOf(pager_.top);
+  }
+  std::string Where() const { return StatusWhere(pager_); }
+  std::string Right() const { return StatusRight(pager_); }
+
+  Pager pager_;
+  PagerAnswer last_ = PagerAnswer::Unchanged;
+};
+
+TEST_F(PagerKeys, OpensOnTheLastPage) {
+  EXPECT_EQ(LineNumberOf(pager_.top), 37);
+  EXPECT_EQ(Where(), "Lines 37-60 of 60 (end)");
+  EXPECT_EQ(Right(), "h help  q quit");
+}
+
+struct MoveCase {
+  std::vector<int> keys;
+  std::int64_t firstLine;
+};
+
+TEST_F(PagerKeys, MovesWithinTheText) {
+  const MoveCase cases[] = {
+      {{KeyHome}, 1},        {{KeyDown}, 2},          {{'j', KeyEnter}, 4},   {{KeyUp, 'k'}, 2},
+      {{KeyPageDown}, 26},   {{' '}, 37},             {{' '}, 37},            {{KeyDown}, 37},
+      {{'b'}, 13},           {{KeyPageUp}, 1},        {{KeyPageUp}, 1},       {{KeyUp}, 1},
+      {{KeyEnd}, 37},        {{'g'}, 1},              {{'G'}, 37},            {{'3', '0', 'g'}, 30},
+      {{'5', 'G'}, 5},       {{'9', '9', 'g'}, 37},   {{'0', '%'}, 1},        {{'5', '0', '%'}, 31},
+      {{'1', '0', '0', '%'}, 37}, {{'2', '5', '0', '%'}, 37}, {{'x', KeyIgnored, KeyBackspace}, 37},
+  };
+  for (const MoveCase& c : cases) {
+    EXPECT_EQ(Keys(c.keys), c.firstLine) << testing::PrintToString(c.keys);
+    EXPECT_NE(last_, PagerAnswer::Leave);
+  }
+}
+
+TEST_F(PagerKeys, LeavingAndWhatEscOnlyStops) {
+  for (int key : {int{'q'}, int{'Q'}, int{KeyEscape}, int{KeyEndOfInput}}) {
+    Pager pager = pager_;
+    EXPECT_EQ(PagerKey(pager, key), PagerAnswer::Leave) << key;
+  }
+  // Esc after digits drops them; in a search's text it drops the search.
+  EXPECT_EQ(PagerKey(pager_, '4'), PagerAnswer::Redraw);
+  EXPECT_EQ(Right(), "4 (g: that line, %: that far)");
+  EXPECT_EQ(PagerKey(pager_, KeyEscape), PagerAnswer::Redraw);
+  EXPECT_EQ(Keys({'g'}), 1);
+  EXPECT_EQ(Keys({'/', 'x', KeyEscape}), 1);
+  EXPECT_EQ(pager_.mode, PagerMode::Page);
+  EXPECT_TRUE(pager_.lastPattern.Empty());
+  EXPECT_EQ(Keys({'?', KeyBackspace}), 1);  // Backspace with nothing typed drops it too
+  EXPECT_EQ(pager_.mode, PagerMode::Page);
+  EXPECT_EQ(PagerKey(pager_, '/'), PagerAnswer::Redraw);
+  EXPECT_EQ(PagerKey(pager_, KeyEndOfInput), PagerAnswer::Leave);
+}
+
+TEST_F(PagerKeys, SearchesAndTheirMatches) {
+  Keys({KeyHome});
+  // On the page already: the page stays, the match is marked.
+  Keys(Typed("/NUMBER 2"));
+  EXPECT_EQ(StatusLine(pager_).View().substr(0, 10), "/NUMBER 2 ");
+  EXPECT_EQ(Keys({KeyEnter}), 1);
+  EXPECT_EQ(pager_.matchAt, StartOfLine(2) + 12);  // " 2:02 entry number 2"
+  EXPECT_EQ(pager_.matchLength, 8u);
+  const auto matchLine = [this] { return LineNumberOf(LineStartAt(pager_.matchAt)); };
+  // The next ones, in lines 20 to 24, are on the page too; 25 is not: its line comes to the top.
+  EXPECT_EQ(Keys({'n', 'n', 'n', 'n', 'n'}), 1);
+  EXPECT_EQ(matchLine(), 24);
+  EXPECT_EQ(Keys({'n'}), 25);
+  EXPECT_EQ(Keys({'n'}), 25);
+  EXPECT_EQ(matchLine(), 26);
+  EXPECT_EQ(Keys({'N'}), 25);
+  EXPECT_EQ(matchLine(), 25);
+  // Round the end: after 29 comes 2 again.
+  EXPECT_EQ(Keys({'n', 'n', 'n', 'n'}), 25);
+  EXPECT_EQ(matchLine(), 29);
+  EXPECT_EQ(Right(), "h help  q quit");
+  EXPECT_EQ(Keys({'n'}), 2);
+  EXPECT_EQ(matchLine(), 2);
+  EXPECT_EQ(Right(), "Search wrapped to the top");
+  // Backward from the match shown, and round the start.
+  EXPECT_EQ(Keys(Typed("?entry number 1")), 2);
+  EXPECT_EQ(Keys({KeyEnter}), 1);
+  EXPECT_EQ(matchLine(), 1);
+  EXPECT_EQ(Keys({'n'}), 1);  // n keeps to the way of the search: backward
+  EXPECT_EQ(matchLine(), 19);
+  EXPECT_EQ(Right(), "Search wrapped to the end");
+  EXPECT_EQ(Keys({'N'}), 1);  // N goes the other way: forward, round the end
+  EXPECT_EQ(matchLine(), 1);
+  // An empty text searches for the last one again, the way the new prompt says.
+  Keys({'?', KeyEnter});
+  EXPECT_EQ(matchLine(), 19);
+  // Nothing found: the page stays where it is.
+  const std::int64_t top = pager_.top;
+  Keys(Typed("/no such entry"));
+  Keys({KeyEnter});
+  EXPECT_EQ(pager_.top, top);
+  EXPECT_EQ(Right(), "Not found: no such entry");
+  Keys({KeyDown});
+  EXPECT_EQ(Right(), "h help  q quit");  // a message lasts until the next key
+}
+
+TEST_F(PagerKeys, NAndNBeforeAnySearch) {
+  EXPECT_EQ(PagerKey(pager_, 'n'), PagerAnswer::Redraw);
+  EXPECT_EQ(Right(), "No text searched for yet: / or ?");
+  EXPECT_FALSE(pager_.search.running);
+}
+
+TEST_F(ViewerFiles, DateHeaderKeys) {
+  std::string log = "Opening the new file MAIN.LOG . \r\n";
+  std::vector<int> headerLines;
+  int line = 1;
+  for (int day = 1; day <= 5; ++day) {
+    if (day > 1) {
+      log += "\r\n";
+      ++line;
+    }
+    char header[40];
+    std::snprintf(header, sizeof header, "===== 12/%2d/2026 09:05 AM=====", day);
+    log += std::string(header) + "\r\n";
+    headerLines.push_back(++line);
+    const int entries = day < 5 ? 30 : 10;  // the last header stands on the last page
+    log += Entries(entries, day * 100);
+    line += entries;
+  }
+  Open(log);
+  Pager pager;
+  StartPager(pager, 24);
+  const auto keys = [&pager](int key) {
+    PagerKey(pager, key);
+    while (PagerBusy(pager)) PagerWork(pager);
+    return LineNumberOf(pager.top);
+  };
+  // From the end: the last header is on the page, below the first row; [ goes to the one
+  // before the first row.
+  EXPECT_EQ(keys('['), headerLines[3]);
+  EXPECT_EQ(keys('['), headerLines[2]);
+  EXPECT_EQ(keys('['), headerLines[1]);
+  EXPECT_EQ(keys('['), headerLines[0]);
+  EXPECT_EQ(keys('['), headerLines[0]);
+  EXPECT_EQ(StatusRight(pager), "No date header before this");
+  EXPECT_EQ(keys(']'), headerLines[1]);
+  EXPECT_EQ(keys(']'), headerLines[2]);
+  EXPECT_EQ(keys(']'), headerLines[3]);
+  // The last header cannot come to the top (the last page is full), but it is reached, and
+  // nothing comes after it.
+  const std::int64_t lastTop = LineNumberOf(LastPageTop(24));
+  EXPECT_EQ(keys(']'), lastTop);
+  EXPECT_EQ(pager.headerAt, StartOfLine(headerLines[4]));
+  EXPECT_EQ(keys(']'), lastTop);
+  EXPECT_EQ(StatusRight(pager), "No date header after this");
+  EXPECT_EQ(keys('['), headerLines[3]);
+}
+
+TEST_F(PagerKeys, AKeyStopsASearchUnderWay) {
+  // A search in a text of several chunks, stopped before it is done.
+  Open(std::string(3 * ScanChunkBytes, 'x') + "\r\nthe end\r\n");
+  StartPager(pager_, 24);
+  PagerKey(pager_, '/');
+  PagerKey(pager_, 'q');
+  PagerKey(pager_, KeyEnter);
+  EXPECT_TRUE(pager_.search.running);
+  PagerWork(pager_);
+  EXPECT_TRUE(pager_.search.running);
+  EXPECT_NE(Right().find("Searching"), std::string::npos);
+  EXPECT_EQ(PagerKey(pager_, KeyEscape), PagerAnswer::Redraw);  // Esc stops it and no more
+  EXPECT_FALSE(pager_.search.running);
+  EXPECT_EQ(Right(), "Search stopped");
+}
+
+TEST_F(PagerKeys, ALineTheCountHasNotReachedIsWaitedFor) {
+  // Three chunks of lines: line 90000 lies in the last one.
+  std::string text;
+  for (int number = 1; text.size() < 3 * ScanChunkBytes; ++number) text += Entry(number) + "\r\n";
+  Open(text);
+  StartPager(pager_, 24);
+  for (int key : {'9', '0', '0', '0', '0', 'g'}) PagerKey(pager_, key);
+  EXPECT_EQ(pager_.goalLine, 90000);
+  EXPECT_EQ(Right(), "Going to line 90000");
+  Settle();
+  EXPECT_EQ(LineNumberOf(pager_.top), 90000);
+  EXPECT_EQ(LineBytes(pager_.top), std::string_view(Entry(90000)));
+}
+
+// ---------------------------------------------------------------------------------------
+// The status row and the page
+
+TEST_F(ViewerFiles, StatusRowsWhileCountingAndAfter) {
+  std::string text;
+  for (int number = 1; text.size() < 3 * ScanChunkBytes; ++number) text += Entry(number) + "\r\n";
+  Open(text);
+  Pager pager;
+  StartPager(pager, 24);
+  const auto where = [&pager] {
+    EXPECT_EQ(StatusLine(pager).Length(), 80u);
+    return StatusWhere(pager);
+  };
+  EXPECT_EQ(where(), "Counting lines 0% (end)");
+  PagerKey(pager, KeyHome);
+  EXPECT_EQ(where(), "Lines 1-24, counting 0%");  // the first line's number is known at once
+  PagerWork(pager);
+  EXPECT_EQ(where(), "Lines 1-24, counting 33%");
+  while (PagerBusy(pager)) PagerWork(pager);
+  const std::int64_t lines = CountedLines();
+  EXPECT_EQ(where(), "Lines 1-24 of " + std::to_string(lines));
+  PagerKey(pager, KeyEnd);
+  EXPECT_EQ(where(), "Lines " + std::to_string(lines - 23) + "-" + std::to_string(lines) + " of " +
+                         std::to_string(lines) + " (end)");
+
+  Open("");
+  StartPager(pager, 24);
+  EXPECT_EQ(where(), "Empty file");
+  Open("one\r\ntwo\r\n");
+  StartPager(pager, 24);
+  while (PagerBusy(pager)) PagerWork(pager);
+  EXPECT_EQ(where(), "Lines 1-2 of 2 (end)");
+}
+
+TEST_F(ViewerFiles, ALongNameGivesWay) {
+  const std::string name = "C:\\" + std::string(60, 'N');
+  WriteBytes(drive_ / std::string(8, 'N'), Entries(120));
+  ASSERT_EQ(OpenViewedFile(name).code, 0);
+  Pager pager;
+  StartPager(pager, 24);
+  while (PagerBusy(pager)) PagerWork(pager);
+  const std::string status(StatusLine(pager).View());
+  EXPECT_EQ(status, " " + name.substr(0, 35) + "  Lines 97-120 of 120 (end)  h help  q quit ");
+}
+
+std::string RowText(int row) {
+  std::string text;
+  for (int column = 1; column <= ScreenColumns; ++column) {
+    text += static_cast<char>(Screen().cells[CellIndex(column, row)].character);
+  }
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+std::uint8_t AttributeAt(int column, int row) { return Screen().cells[CellIndex(column, row)].attribute; }
+
+TEST_F(ViewerFiles, ThePageHeadersTheMatchAndTheStatusRow) {
+  Open("===== 12/22/2026 09:05 AM=====\r\n" + Entries(30));
+  for (Cell& cell : Screen().cells) cell = Cell{'#', 0x1F};
+  Pager pager;
+  StartPager(pager, 24);
+  while (PagerBusy(pager)) PagerWork(pager);
+  PagerKey(pager, KeyHome);
+  for (int key : Typed("/ENTRY NUMBER 3")) PagerKey(pager, key);
+  PagerKey(pager, KeyEnter);
+  while (PagerBusy(pager)) PagerWork(pager);
+  DrawView(pager);
+
+  EXPECT_EQ(RowText(1), "===== 12/22/2026 09:05 AM=====");
+  EXPECT_EQ(RowText(2), Entry(1));
+  EXPECT_EQ(RowText(24), Entry(23));
+  EXPECT_EQ(RowText(25), std::string(StatusLine(pager).View()).erase(79));
+  for (int column = 1; column <= ScreenColumns; ++column) {
+    EXPECT_EQ(AttributeAt(column, 1), HeaderAttribute) << column;
+    EXPECT_EQ(AttributeAt(column, 25), ReverseAttribute) << column;
+    // " 3:03 entry number 3": the match is in columns 7 to 20 of row 4.
+    EXPECT_EQ(AttributeAt(column, 4), column >= 7 && column <= 20 ? ReverseAttribute : TextAttribute) << column;
+  }
+  EXPECT_FALSE(Screen().cursorVisible);
+
+  // On 80x24: one text row fewer, the status row on row 24, row 25 blank.
+  SetPagerRows(pager, 23);
+  DrawView(pager);
+  EXPECT_EQ(RowText(23), Entry(22));
+  EXPECT_EQ(RowText(24), std::string(StatusLine(pager).View()).erase(79));
+  EXPECT_EQ(RowText(25), "");
+  EXPECT_EQ(AttributeAt(1, 25), TextAttribute);
+
+  // A search being typed shows on the status row with the cursor behind it.
+  PagerKey(pager, '?');
+  PagerKey(pager, 'a');
+  DrawView(pager);
+  EXPECT_EQ(RowText(24), "?a");
+  EXPECT_TRUE(Screen().cursorVisible);
+  EXPECT_EQ(Screen().cursorColumn, 3);
+  EXPECT_EQ(Screen().cursorRow, 24);
+
+  // The keys, and back.
+  PagerKey(pager, KeyEscape);
+  PagerKey(pager, 'h');
+  DrawView(pager);
+  EXPECT_EQ(RowText(1), "  Keys of VIEW.EXE");
+  EXPECT_NE(RowText(24).find("any key goes back"), std::string::npos);
+  EXPECT_EQ(PagerKey(pager, 'q'), PagerAnswer::Redraw);
+  DrawView(pager);
+  EXPECT_EQ(RowText(1), "===== 12/22/2026 09:05 AM=====");
+}
+
+TEST_F(ViewerFiles, AResizeKeepsAViewAtTheEndThere) {
+  Open(Entries(60));
+  Pager pager;
+  StartPager(pager, 24);
+  SetPagerRows(pager, 23);
+  while (PagerBusy(pager)) PagerWork(pager);
+  EXPECT_EQ(LineNumberOf(pager.top), 38);
+  PagerKey(pager, KeyHome);
+  SetPagerRows(pager, 24);
+  EXPECT_EQ(pager.top, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening
 
 TEST_F(ViewerFiles, FilesThatCannotBeOpened) {
-  std::filesystem::create_directory(folder_ / "LOG");
-  const FailureCase cases[] = {
+  std::filesystem::create_directory(drive_ / "LOG");
+  ASSERT_EQ(mkfifo((drive_ / "FIFO").c_str(), 0600), 0);
+  const struct {
+    std::string name;
+    int code;
+    std::string message;
+  } cases[] = {
       {"C:\\MISSING.LOG", 2, "ERROR Not able to open C:\\MISSING.LOG (file not found)"},
       {"C:\\NODIR\\MAIN.LOG", 3, "ERROR Not able to open C:\\NODIR\\MAIN.LOG (path not found)"},
       {"Q:\\MAIN.LOG", 3, "ERROR Not able to open Q:\\MAIN.LOG (path not found)"},
-      {"C:\\LOG", 5, "ERROR Not able to open C:\\LOG (access denied)"},
+      {"C:\\LOG", 5, "ERROR Not able to open C:\\LOG (not a regular file)"},
+      {"C:\\FIFO", 5, "ERROR Not able to open C:\\FIFO (not a regular file)"},
+      {"/dev/zero", 5, "ERROR Not able to open /dev/zero (not a regular file)"},
   };
-  for (const FailureCase& c : cases) {
-    LoadResult result = LoadViewedFile(c.name);
+  for (const auto& c : cases) {
+    const OpenResult result = OpenViewedFile(c.name);
     EXPECT_EQ(result.code, c.code) << c.name;
-    EXPECT_FALSE(result.opened) << c.name;
-    EXPECT_EQ(std::string(LoadFailureMessage(c.name, result).View()), c.message);
+    EXPECT_EQ(std::string(OpenFailureMessage(c.name, result).View()), c.message);
   }
 }
 
-struct DefaultNameCase {
-  const char* logDir;  // nullptr: unset
-  std::string expected;
-};
-
 TEST(DefaultName, FollowsTheLogbooksLogDirectory) {
-  const DefaultNameCase cases[] = {
+  const struct {
+    const char* logDir;  // nullptr: unset
+    std::string expected;
+  } cases[] = {
       {nullptr, "C:\\LOG\\MAIN.LOG"},
       {"", "C:\\LOG\\MAIN.LOG"},
       {"D", "C:\\LOG\\MAIN.LOG"},
@@ -224,7 +833,7 @@ TEST(DefaultName, FollowsTheLogbooksLogDirectory) {
       {"/home/ann/notes/", "/home/ann/notes/MAIN.LOG"},
       {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\", "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EMAIN.LOG"},
   };
-  for (const DefaultNameCase& c : cases) {
+  for (const auto& c : cases) {
     if (c.logDir == nullptr) {
       unsetenv("LOGDIR");
     } else {
@@ -233,38 +842,6 @@ TEST(DefaultName, FollowsTheLogbooksLogDirectory) {
     EXPECT_EQ(std::string(DefaultViewName().View()), c.expected) << (c.logDir ? c.logDir : "unset");
   }
   unsetenv("LOGDIR");
-}
-
-std::string RowText(int row) {
-  std::string text;
-  for (int column = 1; column <= ScreenColumns; ++column) {
-    text += static_cast<char>(Screen().cells[CellIndex(column, row)].character);
-  }
-  return text;
-}
-
-TEST(DrawView, PageRowsAndStatusRow) {
-  ViewedFile file;
-  file.name.Assign("C:\\LOG\\MAIN.LOG");
-  for (int i = 1; i <= 30; ++i) file.lines.push_back(Text80(("line " + std::to_string(i)).c_str()));
-  // Fill the screen with something the page must cover.
-  for (Cell& cell : Screen().cells) cell = Cell{'#', 0x1F};
-
-  DrawView(file, Pager{30, 6});
-  EXPECT_EQ(RowText(1), "line 7" + std::string(74, ' '));
-  EXPECT_EQ(RowText(24), "line 30" + std::string(73, ' '));
-  EXPECT_EQ(RowText(25), std::string(StatusLine(file.name, Pager{30, 6}).View()));
-  for (int column = 1; column <= ScreenColumns; ++column) {
-    EXPECT_EQ(Screen().cells[CellIndex(column, 1)].attribute, 0x07) << column;
-    EXPECT_EQ(Screen().cells[CellIndex(column, 25)].attribute, 0x70) << column;
-  }
-
-  // A short file leaves the rows below its end blank.
-  file.lines.resize(3);
-  DrawView(file, Pager{3, 0});
-  EXPECT_EQ(RowText(3), "line 3" + std::string(74, ' '));
-  EXPECT_EQ(RowText(4), std::string(80, ' '));
-  EXPECT_EQ(RowText(24), std::string(80, ' '));
 }
 
 }  // namespace

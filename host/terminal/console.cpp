@@ -8,6 +8,7 @@
 #include "host/terminal/console.h"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +50,7 @@ struct ConsoleState {
   TerminalOutput out{STDOUT_FILENO};
   KeyDecoder decoder{HostIsUtf8()};
   bool inputEnded = false;
+  bool resizeSeen = false;  // the renderer drew for a new size (or after a stop) since asked
   // Bytes read from standard input and not used yet.
   char input[256] = {};
   int inputLength = 0;
@@ -203,27 +205,55 @@ Display DisplayToTake() {
 // ---------------------------------------------------------------------------------------
 // Keys
 
-// Waits for bytes from the terminal; false when the input has ended.
-bool FillFromTerminal(ConsoleState& console) {
+long long NowMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// How long a read of keys may wait: ReadKey waits for ever; ReadKeyWithin until its
+// deadline (-1: none), and comes back early when the terminal was resized.
+struct KeyWait {
+  bool within = false;
+  long long deadline = -1;
+  // The poll timeout left: -1 for no limit, else 0 or more.
+  int Left() const {
+    if (deadline < 0) return -1;
+    const long long left = deadline - NowMilliseconds();
+    return left <= 0 ? 0 : static_cast<int>(left);
+  }
+};
+
+enum class Filled { Bytes, Ended, Quiet };
+
+// Waits for bytes from the terminal (a lone Esc's quiet moment counts as bytes: it finishes
+// the key).
+Filled FillFromTerminal(ConsoleState& console, const KeyWait& wait) {
   for (;;) {
     PresentScreen();
-    struct pollfd wait {STDIN_FILENO, POLLIN, 0};
-    int ready = ::poll(&wait, 1, console.decoder.Pending() ? EscapeQuietMilliseconds : -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;  // resized or continued: drawn again above
-      return false;
+    if (wait.within && console.resizeSeen) {
+      console.resizeSeen = false;
+      return Filled::Quiet;
     }
-    if (ready == 0) {
+    const bool pending = console.decoder.Pending();
+    struct pollfd ready {STDIN_FILENO, POLLIN, 0};
+    int count = ::poll(&ready, 1, pending ? EscapeQuietMilliseconds : wait.Left());
+    if (count < 0) {
+      if (errno == EINTR) continue;  // resized or continued: drawn again above
+      return Filled::Ended;
+    }
+    if (count == 0) {
+      if (!pending) return Filled::Quiet;
       console.decoder.Timeout();
-      return true;
+      return Filled::Bytes;
     }
     ssize_t n = ::read(STDIN_FILENO, console.input, sizeof console.input);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return Filled::Ended;
     console.inputLength = static_cast<int>(n);
     console.inputPos = 0;
     SmallTerminalNoticeSeen(console.front);
-    return true;
+    return Filled::Bytes;
   }
 }
 
@@ -239,8 +269,19 @@ bool FillFromPipe(ConsoleState& console) {
   }
 }
 
-// The next key from wherever the keys come from; KeyEndOfInput once the input has ended.
-int NextKey() {
+// Whether standard input that is not a terminal has bytes (or its end) within the wait.
+bool PipeReady(const KeyWait& wait) {
+  for (;;) {
+    struct pollfd ready {STDIN_FILENO, POLLIN, 0};
+    const int count = ::poll(&ready, 1, wait.Left());
+    if (count < 0 && errno == EINTR) continue;
+    return count != 0;
+  }
+}
+
+// The next key from wherever the keys come from; KeyEndOfInput once the input has ended;
+// KeyNone when a ReadKeyWithin's wait ends first.
+int NextKey(const KeyWait& wait = {}) {
   ConsoleState& console = Console();
   for (;;) {
     int key = console.decoder.Next();
@@ -263,7 +304,16 @@ int NextKey() {
       console.inputPos = 0;
       continue;
     }
-    bool more = InputIsTerminal() ? FillFromTerminal(console) : (PresentScreen(), FillFromPipe(console));
+    bool more = true;
+    if (InputIsTerminal()) {
+      const Filled filled = FillFromTerminal(console, wait);
+      if (filled == Filled::Quiet) return KeyNone;
+      more = filled == Filled::Bytes;
+    } else {
+      PresentScreen();
+      if (wait.within && !PipeReady(wait)) return KeyNone;
+      more = FillFromPipe(console);
+    }
     if (!more) {
       console.decoder.Timeout();
       console.inputEnded = true;
@@ -287,9 +337,11 @@ void StartReading() {
   if (!ReadsTerminal()) return;
   ConsoleState& console = Console();
   console.decoder.SetTable(&LoadTerminalCaps().keys);
+  const bool wasRaw = InRawMode();
   EnterRawMode();
-  // Keys typed ahead were echoed by the terminal itself: what it shows is unknown now.
-  if (KeysWaiting() && console.display == Display::Screen) console.front.valid = false;
+  // Keys typed ahead in the normal mode were echoed by the terminal itself: what it shows
+  // is unknown now.
+  if (!wasRaw && KeysWaiting() && console.display == Display::Screen) console.front.valid = false;
 }
 
 void EchoErase(int count) {
@@ -450,6 +502,26 @@ int ReadKey() {
   return key;
 }
 
+int ReadKeyWithin(int milliseconds) {
+  StartReading();
+  KeyWait wait;
+  wait.within = true;
+  if (milliseconds >= 0) wait.deadline = NowMilliseconds() + milliseconds;
+  int key = NextKey(wait);
+  while (key == KeyIgnored) key = NextKey(wait);
+  if (key == KeyBreak) Break();
+  if (key != KeyNone) LeaveRawMode();
+  return key;
+}
+
+int ShownScreenRows() {
+  int columns = ScreenColumns;
+  int rows = ScreenRows;
+  ConsoleState& console = Console();
+  if (console.display != Display::Screen || !TerminalSize(columns, rows)) return ScreenRows;
+  return ShownModelRows(console.front, columns, rows);
+}
+
 void SetKeySource(KeySource* source) {
   ConsoleState& console = Console();
   console.source = source;
@@ -470,7 +542,10 @@ void Render() {
   int columns = ScreenColumns;
   int rows = ScreenRows;
   TerminalSize(columns, rows);
-  if (TakeRedraw()) console.front.valid = false;
+  if (TakeRedraw()) {
+    console.front.valid = false;
+    console.resizeSeen = true;
+  }
   RenderFrame(Screen(), console.front, LoadTerminalCaps(), columns, rows, console.out);
   std::memcpy(console.presented, Screen().cells, sizeof console.presented);
   console.presentedValid = true;

@@ -34,6 +34,16 @@ Text126 ReadTypedLine(bool* atEnd = nullptr);
 // the input has ended. Ctrl-Break ends the program with exit code 255.
 int ReadKey();
 
+// As ReadKey, but waits at most `milliseconds` (0: takes only a key that has come already;
+// below 0: no limit) and gives KeyNone when no key came in that time, or when the terminal
+// was resized (or the program continued after a stop), so that the caller can lay out its
+// screen again. After KeyNone the terminal stays in raw mode, so that a key typed while the
+// caller works between two calls is not echoed; a key, or the end of the program, ends it.
+int ReadKeyWithin(int milliseconds);
+// How many rows of the screen model the terminal shows (host/terminal/terminal.h's ShownModelRows);
+// 25 when the console has not taken a terminal it draws on, or its size cannot be read.
+int ShownScreenRows();
+
 // Where keys come from instead of the terminal or standard input: bytes as a terminal would
 // send them, in parts. The end of a part counts as a quiet moment (so a lone Esc is Esc).
 class KeySource {

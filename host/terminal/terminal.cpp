@@ -401,19 +401,39 @@ std::string_view SmallTerminalMessage(int columns) {
   return {};
 }
 
+namespace {
+
+bool IsSmall(int columns, int rows) { return columns < ScreenColumns || rows < ScreenRows - 1; }
+
+// Whether the message can stand on a terminal of this size (below a view of one row at least).
+bool NoticeFits(int columns, int rows) { return rows >= 2 && !SmallTerminalMessage(columns).empty(); }
+
+// Whether the message stands on the terminal's last row in the frame for this size: it comes
+// with the first small frame (every new size is drawn afresh) and stays until it is seen.
+bool NoticeShows(const FrontBuffer& front, int columns, int rows) {
+  if (!IsSmall(columns, rows) || !NoticeFits(columns, rows)) return false;
+  return front.notice == FrontBuffer::Notice::Showing || front.notice == FrontBuffer::Notice::NotYet;
+}
+
+}  // namespace
+
+int ShownModelRows(const FrontBuffer& front, int columns, int rows) {
+  rows = std::max(rows, 1);
+  return std::min(rows - (NoticeShows(front, columns, rows) ? 1 : 0), ScreenRows);
+}
+
 void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCaps& caps, int columns, int rows,
                  TerminalOutput& out) {
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
   Frame frame{screen, front, caps, out, columns, rows};
-  const bool small = columns < ScreenColumns || rows < ScreenRows - 1;
   const bool fullRedraw = !front.valid || front.columns != columns || front.rows != rows;
 
   if (fullRedraw) {
-    if (front.notice == FrontBuffer::Notice::NotYet && small && rows >= 2 && !SmallTerminalMessage(columns).empty()) {
+    const bool shows = NoticeShows(front, columns, rows);
+    if (front.notice == FrontBuffer::Notice::NotYet && shows) {
       front.notice = FrontBuffer::Notice::Showing;
-    } else if (front.notice == FrontBuffer::Notice::Showing &&
-               (!small || rows < 2 || SmallTerminalMessage(columns).empty())) {
+    } else if (front.notice == FrontBuffer::Notice::Showing && !shows) {
       front.notice = FrontBuffer::Notice::Said;
     }
   }

@@ -102,6 +102,12 @@ struct FrontBuffer {
 // than its width (so that it never wraps or scrolls); empty when none fits.
 std::string_view SmallTerminalMessage(int columns);
 
+// How many rows of the model a terminal of `columns` by `rows` shows in its view: all 25 on
+// one of 25 rows or more, 24 on an 80x24 one, and on a smaller one all of its rows but the
+// last while the message stands there (from the first frame at that size until a key has
+// been read after it, as `front` says), never fewer than one.
+int ShownModelRows(const FrontBuffer& front, int columns, int rows);
+
 // Brings the terminal (of `columns` by `rows`, any size from 1x1) from `front` to `screen`.
 // A terminal of at least 80 columns and 25 rows shows the model's top-left 80x25; a smaller
 // one shows the part of the model that holds the cursor (an 80x24 one rows 1 to 24, or 2 to

@@ -306,6 +306,17 @@ TEST_F(ConsoleTest, ReadKeyGivesKeysWithoutEcho) {
   EXPECT_EQ(output_, "");
 }
 
+// Fed keys are all there at once: a wait with a limit takes them as ReadKey does, and
+// without a terminal the screen model has just one size.
+TEST_F(ConsoleTest, ReadKeyWithinTakesKeysThatAreThere) {
+  FeedKeys("q\x1b[5~\x01");
+  FeedKeys("\x1b");
+  const int expected[] = {'q', KeyPageUp, KeyEscape, KeyEndOfInput};
+  for (int key : expected) EXPECT_EQ(ReadKeyWithin(0), key);
+  EXPECT_EQ(ShownScreenRows(), ScreenRows);
+  EXPECT_EQ(output_, "");
+}
+
 using ConsoleDeathTest = ConsoleTest;
 
 TEST_F(ConsoleDeathTest, CtrlCWhileReadingALineEndsWith255) {

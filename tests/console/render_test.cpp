@@ -388,6 +388,24 @@ TEST_F(RenderTest, TheViewHoldsTheCursor) {
   }
 }
 
+TEST(ShownRows, WhatEachTerminalSizeShows) {
+  const struct {
+    int columns, rows, shown, shownOnceSeen;
+  } cases[] = {{80, 25, 25, 25}, {80, 24, 24, 24}, {120, 50, 25, 25}, {80, 23, 22, 23}, {79, 25, 24, 25},
+               {60, 10, 9, 10},  {60, 40, 25, 25}, {80, 1, 1, 1},     {6, 10, 10, 10}};  // (no message fits 6)
+  for (const auto& c : cases) {
+    auto front = std::make_unique<FrontBuffer>();
+    EXPECT_EQ(ShownModelRows(*front, c.columns, c.rows), c.shown) << c.columns << "x" << c.rows;
+    // The frame agrees, and once the message is seen its row is the view's.
+    auto screen = std::make_unique<ScreenModel>();
+    TerminalOutput out(-1);
+    RenderFrame(*screen, *front, TerminalCaps{}, c.columns, c.rows, out);
+    EXPECT_EQ(ShownModelRows(*front, c.columns, c.rows), c.shown) << c.columns << "x" << c.rows;
+    SmallTerminalNoticeSeen(*front);
+    EXPECT_EQ(ShownModelRows(*front, c.columns, c.rows), c.shownOnceSeen) << c.columns << "x" << c.rows;
+  }
+}
+
 TEST_F(RenderTest, TheMessageIsSaidOnceAndItsRowGoesBackToTheView) {
   PutText(1, 23, "LOG: typed");
   CursorAt(11, 23);
@@ -513,6 +531,7 @@ TEST(RenderSizes, EverySizeAndResizeShowsTheViewAndTouchesNothingElse) {
       const int viewColumns = std::min(columns, 80);
       const int viewRows = std::min(rows - (notice ? 1 : 0), 25);
       ASSERT_GE(viewRows, 1);
+      ASSERT_EQ(viewRows, ShownModelRows(*front, columns, rows));
       const int shownColumn = screen->cursorColumn - front->viewColumn;
       const int shownRow = screen->cursorRow - front->viewRow;
       ASSERT_TRUE(shownColumn >= 1 && shownColumn <= viewColumns && shownRow >= 1 && shownRow <= viewRows)

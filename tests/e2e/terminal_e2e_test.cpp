@@ -163,7 +163,9 @@ TEST_P(Sizes, TheRowTypedOnStaysInViewAndTheProgramGoesOn) {
     const std::string prompt = c.program == Program::Logbook ? "LOG: " : "Shall we continue ?[";
     ASSERT_TRUE(WaitForCursorAfter(session, prompt));
   } else {
-    ASSERT_TRUE(session.WaitForText(c.columns >= 14 ? LogLine(1) : LogLine(1).substr(0, static_cast<std::size_t>(c.columns - 1)))) << session.Dump();
+    // Some of the log, wherever the viewer opens it.
+    const std::string some = "entry number";
+    ASSERT_TRUE(session.WaitForText(some.substr(0, static_cast<std::size_t>(std::min(c.columns - 1, 12))))) << session.Dump();
   }
   const bool small = c.columns < 80 || c.rows < 24;
   if (small && c.rows >= 2 && c.columns >= 8) {
@@ -279,17 +281,24 @@ TEST_P(TerminalTypes, TheViewerTakesTheTerminalsPagingKeys) {
   const std::string term = GetParam();
   tmux::Session session(InShell(Program::Viewer, term));
   ASSERT_TRUE(session.Started());
-  ASSERT_TRUE(session.WaitForText(LogLine(1))) << session.Dump();
-  // To the end and back with End and Home, or with the page keys where the terminal has no
-  // End and Home (the VT220).
+  ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
+  // To the start and to the end with Home and End, or with the page keys where the terminal
+  // has no Home and End (the VT220).
   const auto send = [&](const char* key, const char* otherwise) {
     const std::string bytes = KeyBytes(term, key);
     for (int i = 0; i < (bytes.empty() ? 3 : 1); ++i) session.SendBytes(bytes.empty() ? KeyBytes(term, otherwise) : bytes);
   };
+  send("khome", "kpp");
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    bool first = false;
+    for (const std::string& row : rows) {
+      if (row.find(LogLine(60)) != std::string::npos) return false;
+      first = first || row.find(LogLine(1)) != std::string::npos;
+    }
+    return first;
+  })) << term << "\n" << session.Dump();
   send("kend", "knp");
   ASSERT_TRUE(session.WaitForText(LogLine(60))) << term << "\n" << session.Dump();
-  send("khome", "kpp");
-  ASSERT_TRUE(session.WaitForText(LogLine(1))) << term << "\n" << session.Dump();
   for (const char* capability : {"knp", "knp", "knp", "kcud1", "kpp", "kcuu1"}) {
     session.SendBytes(KeyBytes(term, capability));
   }
@@ -463,7 +472,7 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
       ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
       break;
     case Program::Viewer:
-      ASSERT_TRUE(session.WaitForText(LogLine(1))) << session.Dump();
+      ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
       break;
   }
   const pid_t pid = ProgramPid(session, c.program);
@@ -486,7 +495,7 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
   // Drawn again whole: nothing of the shell's lines left, the program's screen back.
   const std::string shows = c.program == Program::Logbook     ? "LOG: before"
                             : c.program == Program::Installer ? "Jotta      Installation"
-                                                              : LogLine(1);
+                                                              : "entry number";
   ASSERT_TRUE(session.WaitFor([&shows](const std::vector<std::string>& rows) {
     bool back = false;
     for (const std::string& row : rows) {
@@ -551,7 +560,7 @@ TEST_P(FatalSignals, GiveTheTerminalBackAndEndTheProgramByTheSignal) {
       ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
       break;
     case Program::Viewer:
-      ASSERT_TRUE(session.WaitForText(LogLine(1))) << session.Dump();
+      ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
       break;
   }
   const pid_t pid = ProgramPid(session, c.program);

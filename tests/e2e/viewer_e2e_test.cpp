@@ -1,11 +1,19 @@
-// VIEW.EXE as a person meets it: an 80x25 terminal, the default log of LOGDIR shown a page at
-// a time, the paging keys, Esc back to a cleared screen with exit code 0; and the one-line
-// message for a log that is not there.
+// VIEW.EXE as a person meets it, in tmux at 80x25 and at 80x24: the default log of LOGDIR
+// shown from its end with the status row on the terminal's last row, every key, searches
+// (one going round the end, one finding nothing, the match in reverse colours), the date
+// header keys, a log that grows while it is shown, odd files shown or refused with one line,
+// and the cleared screen and exit code 0 at the end.
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,81 +24,298 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ViewerInTmux : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_FALSE(drive_.Path().empty()); }
-
-  tmux::Options ViewOptions(std::vector<std::string> arguments) const {
-    tmux::Options options;
-    options.command = {JOTTA_VIEW_PROGRAM};
-    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
-    options.environment = {{"JOTTA_DRIVE_C", drive_.Path().string()}, {"LOGDIR", "C:\\NOTES\\"}, {"LANG", "C.UTF-8"}};
-    return options;
-  }
-
-  ScratchFolder drive_;
-};
-
 std::string Entry(int number) {
   char line[40];
   std::snprintf(line, sizeof line, "%2d:%02d entry number %d", number % 24, number % 60, number);
   return line;
 }
 
-std::string Status(const std::string& lines) {
-  std::string status = " C:\\NOTES\\MAIN.LOG  " + lines;
-  status.resize(66, ' ');
-  return status + "PgUp PgDn Esc";
+std::string Header(int day) {
+  char line[40];
+  std::snprintf(line, sizeof line, "===== 12/%2d/2026 09:05 AM=====", day);
+  return line;
 }
+
+// The status row: the name, where the page stands, and at the right what the viewer says.
+std::string Status(const std::string& name, const std::string& where, const std::string& right = "h help  q quit") {
+  std::string status = " " + name + "  " + where;
+  status.resize(80 - right.size() - 1, ' ');
+  return status + right;
+}
+
+class ViewerInTmux : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(drive_.Path().empty());
+    fs::create_directory(drive_ / "NOTES");
+  }
+  int Rows() const { return GetParam(); }
+  // The last row the terminal shows holds the status; the rows above it the page.
+  int StatusRow() const { return Rows(); }
+  int PageRows() const { return Rows() - 1; }
+
+  tmux::Options ViewOptions(std::vector<std::string> arguments) const {
+    tmux::Options options;
+    options.command = {JOTTA_VIEW_PROGRAM};
+    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
+    options.environment = {{"JOTTA_DRIVE_C", drive_.Path().string()}, {"LOGDIR", "C:\\NOTES\\"}, {"LANG", "C.UTF-8"}};
+    options.rows = Rows();
+    return options;
+  }
+  void WriteLog(const std::string& bytes) const { WriteBytes(drive_ / "NOTES" / "MAIN.LOG", bytes); }
+  static std::string Entries(int first, int last) {
+    std::string text;
+    for (int number = first; number <= last; ++number) text += Entry(number) + "\r\n";
+    return text;
+  }
+  // Waits for the status row, then expects the page to begin with entry `first`.
+  void ExpectPage(tmux::Session& session, const std::string& where, int first, const std::string& right = "h help  q quit") {
+    ASSERT_TRUE(session.WaitForRow(StatusRow(), Status("C:\\NOTES\\MAIN.LOG", where, right))) << where << "\n"
+                                                                                               << session.Dump();
+    EXPECT_EQ(session.Row(1), Entry(first)) << session.Dump();
+    EXPECT_EQ(session.Row(PageRows()), Entry(first + PageRows() - 1)) << session.Dump();
+  }
+  // What the page says between two entries, e.g. "Lines 37-60 of 60 (end)".
+  std::string Lines(int first, int count, bool atEnd = false) const {
+    const std::string text =
+        "Lines " + std::to_string(first) + "-" + std::to_string(first + PageRows() - 1) + " of " + std::to_string(count);
+    return atEnd ? text + " (end)" : text;
+  }
+  static void ExpectClearedExit(tmux::Session& session) {
+    EXPECT_EQ(session.WaitForExit(), 0);
+    const std::vector<std::string> rows = session.Rows();
+    for (std::size_t row = 0; row < rows.size(); ++row) EXPECT_EQ(rows[row], "") << "row " << row + 1 << "\n" << session.Dump();
+  }
+
+  ScratchFolder drive_;
+};
 
 struct Step {
   std::vector<std::string> keys;
-  int firstLine;  // the entry on row 1
-  std::string lines;
+  int firstLine;  // the entry on the first row; 0: the last page
 };
 
-TEST_F(ViewerInTmux, PagesTheDefaultLogAndLeavesOnEsc) {
-  fs::create_directory(drive_ / "NOTES");
-  {
-    std::ofstream log(drive_ / "NOTES" / "MAIN.LOG", std::ios::binary);
-    for (int number = 1; number <= 60; ++number) log << Entry(number) << "\r\n";
-  }
+TEST_P(ViewerInTmux, OpensAtTheEndAndFollowsEveryKey) {
+  WriteLog(Entries(1, 60));
   tmux::Session session(ViewOptions({}));
   ASSERT_TRUE(session.Started());
+  const int last = 60 - PageRows() + 1;
+  ExpectPage(session, Lines(last, 60, true), last);
 
   const Step steps[] = {
-      {{}, 1, "Lines 1-24 of 60"},
-      {{"NPage"}, 25, "Lines 25-48 of 60"},
-      {{"NPage"}, 37, "Lines 37-60 of 60"},
-      {{"NPage"}, 37, "Lines 37-60 of 60"},
-      {{"Up", "Up"}, 35, "Lines 35-58 of 60"},
-      {{"PPage"}, 11, "Lines 11-34 of 60"},
-      {{"Home"}, 1, "Lines 1-24 of 60"},
-      {{"Down"}, 2, "Lines 2-25 of 60"},
-      {{"PPage"}, 1, "Lines 1-24 of 60"},
-      {{"End"}, 37, "Lines 37-60 of 60"},
-      {{"x", "Enter"}, 37, "Lines 37-60 of 60"},
+      {{"Home"}, 1},        {{"NPage"}, 1 + PageRows()}, {{"Space"}, 0},      {{"PPage"}, last - PageRows()},
+      {{"Up", "Up"}, last - PageRows() - 2},              {{"Down"}, last - PageRows() - 1},
+      {{"b"}, 1},           {{"j", "Enter"}, 3},         {{"k"}, 2},          {{"End"}, 0},
+      {{"g"}, 1},           {{"G"}, 0},                  {{"3", "0", "g"}, 30}, {{"5", "0", "%"}, 31},
+      {{"1", "G"}, 1},      {{"x", "F1", "Tab"}, 1},     {{"q"}, -1},
   };
   for (const Step& step : steps) {
-    if (!step.keys.empty()) session.SendKeys(step.keys);
-    ASSERT_TRUE(session.WaitForRow(25, Status(step.lines))) << step.lines << "\n" << session.Dump();
-    EXPECT_EQ(session.Row(1), Entry(step.firstLine)) << session.Dump();
-    EXPECT_EQ(session.Row(24), Entry(step.firstLine + 23)) << session.Dump();
+    session.SendKeys(step.keys);
+    if (step.firstLine < 0) break;
+    const int first = step.firstLine == 0 ? last : step.firstLine;
+    ExpectPage(session, Lines(first, 60, first == last), first);
   }
-
-  session.SendKeys({"Escape"});
-  EXPECT_EQ(session.WaitForExit(), 0);
-  const std::vector<std::string> rows = session.Rows();
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    EXPECT_EQ(rows[row], "") << "row " << row + 1 << "\n" << session.Dump();
-  }
+  ExpectClearedExit(session);
 }
 
-TEST_F(ViewerInTmux, AMissingLogGetsOneLine) {
-  tmux::Session session(ViewOptions({"c:\\notes\\work.log"}));
+TEST_P(ViewerInTmux, EscLeavesAsWell) {
+  WriteLog(Entries(1, 5));
+  tmux::Session session(ViewOptions({}));
   ASSERT_TRUE(session.Started());
-  EXPECT_EQ(session.WaitForExit(), 0);
-  EXPECT_TRUE(session.WaitForText("ERROR Not able to open c:\\notes\\work.log (path not found)")) << session.Dump();
+  ASSERT_TRUE(session.WaitForRow(StatusRow(), Status("C:\\NOTES\\MAIN.LOG", "Lines 1-5 of 5 (end)"))) << session.Dump();
+  EXPECT_EQ(session.Row(1), Entry(1));
+  EXPECT_EQ(session.Row(6), "");
+  session.SendKeys({"Escape"});
+  ExpectClearedExit(session);
 }
+
+TEST_P(ViewerInTmux, SearchesTheHeadersAndTheHelp) {
+  std::string log = "Opening the new file MAIN.LOG . \r\n" + Header(21) + "\r\n" + Entries(1, 40) + "\r\n" + Header(22) +
+                    "\r\n" + Entries(41, 80);
+  WriteLog(log);
+  // Lines: 1 the opening line, 2 the first header, 3 to 42 entries 1 to 40, 43 blank, 44
+  // the second header, 45 to 84 entries 41 to 80.
+  const int count = 84;
+  tmux::Session session(ViewOptions({}));
+  ASSERT_TRUE(session.Started());
+  const int last = count - PageRows() + 1;
+  ASSERT_TRUE(session.WaitForRow(StatusRow(), Status("C:\\NOTES\\MAIN.LOG", Lines(last, count, true)))) << session.Dump();
+
+  const auto lineOf = [](int entry) { return entry <= 40 ? entry + 2 : entry + 4; };
+  // A match on the page: the page stays; the match shows in the screen's reverse colours
+  // (black on light grey), the rest of its row as it was.
+  session.SendKeys({"/"});
+  ASSERT_TRUE(session.WaitForRow(StatusRow(), "/")) << session.Dump();
+  session.Type("NUMBER 7");
+  ASSERT_TRUE(session.WaitForRow(StatusRow(), "/NUMBER 7")) << session.Dump();
+  EXPECT_EQ(session.Cursor(), std::make_pair(10, StatusRow()));
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForRow(StatusRow(), Status("C:\\NOTES\\MAIN.LOG", Lines(last, count, true)))) << session.Dump();
+  const int row = lineOf(70) - last + 1;
+  EXPECT_EQ(session.Row(row), Entry(70));
+  std::string coloured = session.RowsWithColours();
+  for (int skip = 1; skip < row; ++skip) coloured.erase(0, coloured.find('\n') + 1);
+  const std::string matchRow = coloured.substr(0, coloured.find('\n'));
+  const std::size_t match = matchRow.find("number 7");
+  ASSERT_NE(match, std::string::npos) << matchRow;
+  const std::string codes = matchRow.substr(0, match).substr(matchRow.rfind("entry ", match) + 6);
+  EXPECT_NE(codes.find("30"), std::string::npos) << matchRow;
+  EXPECT_NE(codes.find("47"), std::string::npos) << matchRow;
+  // Backward (an empty text: the last one again) to entry 7, whose line comes to the top;
+  // N goes the other way, forward to entry 70 again.
+  session.SendKeys({"?", "Enter"});
+  ASSERT_TRUE(session.WaitForRow(StatusRow(), Status("C:\\NOTES\\MAIN.LOG", Lines(lineOf(7), count)))) << session.Dump();
+  EXPECT_EQ(session.Row(1), Entry(7));
+  session.SendKeys({"N"});
+  ASSERT_TRUE(session.WaitForRow(StatusRow(), Status("C:\\NOTES\\MAIN.LOG", Lines(last, count, true)))) << session.Dump();
+  // Round the end: entry 12 is the only one, before the page.
+  session.SendKeys({"/"});
+  session.Type("number 12");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForRow(StatusRow(), Status("C:\\NOTES\\MAIN.LOG", Lines(lineOf(12), count),
+                                                     "Search wrapped to the top")))
+      << session.Dump();
+  EXPECT_EQ(session.Row(1), Entry(12));
+
+  // Nothing found: the page stays and says so.
+  session.SendKeys({"?"});
+  session.Type("no such entry");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForRow(StatusRow(), Status("C:\\NOTES\\MAIN.LOG", Lines(lineOf(12), count),
+                                                     "Not found: no such entry")))
+      << session.Dump();
+  EXPECT_EQ(session.Row(1), Entry(12));
+
+  // The date headers, in their own colours, with [ and ].
+  session.SendKeys({"]"});
+  ASSERT_TRUE(session.WaitForRow(1, Header(22))) << session.Dump();
+  EXPECT_NE(session.RowsWithColours().find("44m" + Header(22)), std::string::npos) << session.RowsWithColours();
+  session.SendKeys({"["});
+  ASSERT_TRUE(session.WaitForRow(1, Header(21))) << session.Dump();
+  session.SendKeys({"["});
+  ASSERT_TRUE(session.WaitForRow(StatusRow(), Status("C:\\NOTES\\MAIN.LOG", Lines(2, count), "No date header before this")))
+      << session.Dump();
+
+  // The keys, then back.
+  session.SendKeys({"h"});
+  ASSERT_TRUE(session.WaitForRow(1, "  Keys of VIEW.EXE")) << session.Dump();
+  EXPECT_TRUE(session.WaitForText("[               the date header before ]               the date header after"));
+  session.SendKeys({"Space"});
+  ASSERT_TRUE(session.WaitForRow(1, Header(21))) << session.Dump();
+  session.SendKeys({"q"});
+  ExpectClearedExit(session);
+}
+
+TEST_P(ViewerInTmux, AGrowingLogShowsItsNewLinesOnEnd) {
+  WriteLog(Entries(1, 30));
+  tmux::Session session(ViewOptions({}));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(StatusRow(), Status("C:\\NOTES\\MAIN.LOG", Lines(31 - PageRows(), 30, true))))
+      << session.Dump();
+  {
+    std::ofstream log(drive_ / "NOTES" / "MAIN.LOG", std::ios::binary | std::ios::app);
+    log << Entries(31, 45);
+  }
+  session.SendKeys({"End"});
+  ExpectPage(session, Lines(46 - PageRows(), 45, true), 46 - PageRows());
+  {
+    std::ofstream log(drive_ / "NOTES" / "MAIN.LOG", std::ios::binary | std::ios::app);
+    log << Entries(46, 46);
+  }
+  session.SendKeys({"Down"});  // forward on the last page looks for new lines too
+  ExpectPage(session, Lines(47 - PageRows(), 46, true), 47 - PageRows());
+  session.SendKeys({"q"});
+  ExpectClearedExit(session);
+}
+
+struct OddFile {
+  std::string label;
+  std::string bytes;
+  std::vector<std::string> firstRows;  // the page's first rows as tmux shows them
+  std::string where;                   // on the status row
+};
+
+std::vector<OddFile> OddFiles() {
+  std::string binary;
+  std::mt19937 random(11);
+  while (binary.size() < 100000) {
+    const char c = static_cast<char>(random() % 256);
+    if (c != '\x1a') binary += c;
+  }
+  return {
+      // A line goes on in a new row at each KiB mark past its first KiB.
+      {"no line end at all", std::string(5000, 'x'), std::vector<std::string>(5, std::string(80, 'x')), "Lines 1-5 of 5 (end)"},
+      {"a very long line", "short\r\n" + std::string(300000, 'y') + "\r\nlast\r\n", {}, "(end)"},
+      {"CR-only lines", "first\rsecond\r\rfourth\r", {"first", "second", "", "fourth"}, "Lines 1-4 of 4 (end)"},
+      {"an end-of-file mark", "shown\r\nalso shown\x1a" "never shown\r\n", {"shown", "also shown"}, "Lines 1-2 of 2 (end)"},
+      {"binary bytes", binary, {}, "(end)"},
+      {"empty", "", {}, "Empty file"},
+  };
+}
+
+TEST_P(ViewerInTmux, OddFilesAreShown) {
+  for (const OddFile& file : OddFiles()) {
+    WriteBytes(drive_ / "ODD.TXT", file.bytes);
+    tmux::Session session(ViewOptions({"C:\\ODD.TXT"}));
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+      const std::string& status = rows[static_cast<std::size_t>(StatusRow() - 1)];
+      return status.starts_with(" C:\\ODD.TXT  ") && status.find(file.where) != std::string::npos &&
+             status.ends_with("h help  q quit");
+    })) << file.label << "\n" << session.Dump();
+    for (std::size_t row = 0; row < file.firstRows.size(); ++row) {
+      EXPECT_EQ(session.Row(static_cast<int>(row) + 1), file.firstRows[row]) << file.label << "\n" << session.Dump();
+    }
+    // Every key answers; none of them ends the program.
+    session.SendKeys({"Home", "End", "PPage", "NPage", "/", "z", "z", "Enter", "[", "]"});
+    session.SendKeys({"h", "Space"});
+    ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+      return rows[static_cast<std::size_t>(StatusRow() - 1)].starts_with(" C:\\ODD.TXT  ");
+    })) << file.label << "\n" << session.Dump();
+    session.SendKeys({"q"});
+    EXPECT_EQ(session.WaitForExit(), 0) << file.label << "\n" << session.Dump();
+  }
+}
+
+// What is not a regular file gets one line and the end, at once.
+TEST_P(ViewerInTmux, WhatIsNotAFileIsRefusedWithOneLine) {
+  fs::create_directory(drive_ / "FOLDER");
+  ASSERT_EQ(mkfifo((drive_ / "FIFO").c_str(), 0600), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (drive_ / "SOCKET").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  const struct {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"C:\\FIFO", "ERROR Not able to open C:\\FIFO (not a regular file)"},
+      {"C:\\FOLDER", "ERROR Not able to open C:\\FOLDER (not a regular file)"},
+      {"C:\\SOCKET", "ERROR Not able to open C:\\SOCKET (not a regular file)"},
+      {"/dev/zero", "ERROR Not able to open /dev/zero (not a regular file)"},
+      {"c:\\notes\\work.log", "ERROR Not able to open c:\\notes\\work.log (file not found)"},
+      {"c:\\nodir\\work.log", "ERROR Not able to open c:\\nodir\\work.log (path not found)"},
+  };
+  for (const auto& c : cases) {
+    // Through a shell that stays, so that the line is on the screen before the pane closes,
+    // and the exit code is seen; the wait is the time limit of a viewer that must not hang.
+    tmux::Options options = ViewOptions({});
+    options.command = {"/bin/sh", "-c", "\"$0\" \"$1\"; echo rc=$?; exec sleep 60", JOTTA_VIEW_PROGRAM, c.name};
+    tmux::Session session(options);
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitForText("rc=", 5000)) << c.name << "\n" << session.Dump();
+    EXPECT_EQ(session.Row(1), c.message) << session.Dump();
+    EXPECT_EQ(session.Row(2), "rc=0") << session.Dump();
+  }
+  close(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ViewerInTmux, testing::Values(25, 24),
+                         [](const testing::TestParamInfo<int>& terminal) { return "80x" + std::to_string(terminal.param); });
 
 }  // namespace

@@ -71,6 +71,7 @@ struct Check {
     const int viewColumns = std::min(columns, ScreenColumns);
     const int viewRows = std::min(rows - (notice ? 1 : 0), ScreenRows);
     FuzzCheck(viewRows >= 1, "the view has a row");
+    FuzzCheck(viewRows == ShownModelRows(*front, columns, rows), "the view is as many rows as said");
     const int shownColumn = screen->cursorColumn - front->viewColumn;
     const int shownRow = screen->cursorRow - front->viewRow;
     FuzzCheck(shownColumn >= 1 && shownColumn <= viewColumns && shownRow >= 1 && shownRow <= viewRows,

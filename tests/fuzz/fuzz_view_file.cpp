@@ -1,9 +1,11 @@
-// Reading a text file line by line, as VIEW.EXE reads a log (and the installer the manual),
-// fed any file contents on a scratch drive.
+// The viewer's lines, fed any file contents on a scratch drive.
 //
-// Property: the lines read are exactly the text before the first end-of-file mark (26),
-// split after each LF, CR LF or lone CR, with no line after a final line end; each shown
-// with its tabs expanded and cut at 80 columns; and nothing fails.
+// Property: the lines found going forward from the start, the lines found going back from
+// the end, the line that a byte at either end of a line is found to belong to, and the count, are all those of the
+// plain split of the whole text (tests/support/line_split.h: the bytes before the first
+// end-of-file mark, split after each LF, CR LF or lone CR, a long line going on at each
+// piece mark); each line shown with its tabs expanded and cut at 80 columns; and nothing
+// fails.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,29 +13,14 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/line_split.h"
+#include "viewer/line_count.h"
 #include "viewer/view_file.h"
+#include "viewer/view_lines.h"
 
 namespace {
 
 std::string hostFile;
-
-std::vector<std::string> ExpectedLines(std::string_view bytes) {
-  std::string_view text = bytes.substr(0, bytes.find('\x1a'));
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(c);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
 
 }  // namespace
 
@@ -45,15 +32,39 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   WriteBytes(hostFile, std::string(bytes));
-  const LoadResult result = LoadViewedFile("C:\\VIEWED.LOG");
-  FuzzCheck(result.code == 0 && result.opened, "the file is read without a failure");
+  FuzzCheck(OpenViewedFile("C:\\VIEWED.LOG").code == 0, "the file opens");
 
-  const std::vector<std::string> expected = ExpectedLines(bytes);
-  const std::vector<Text80>& lines = Viewed().lines;
-  FuzzCheck(lines.size() == expected.size(), "one line for every line end, and the rest");
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    FuzzCheck(lines[i] == ScreenLine(std::string_view(expected[i]).substr(0, 80)).View(),
+  const std::string_view text = TextBeforeMark(bytes);
+  const std::vector<SplitLine> lines = SplitLines(text, PieceBytes);
+  const auto end = static_cast<std::int64_t>(text.size());
+  FuzzCheck(TextEnd() == end, "the text ends at the first end mark (a small file is read whole at once)");
+
+  std::int64_t start = 0;
+  for (const SplitLine& line : lines) {
+    FuzzCheck(start == line.start, "going forward meets each line start");
+    FuzzCheck(LineBytes(start).View() == line.bytes.substr(0, 80), "a line holds its bytes");
+    FuzzCheck(ScreenLine(LineBytes(start)).View() == ScreenLine(line.bytes.substr(0, 80)).View(),
               "a line is its bytes as the screen shows them");
+    start = NextLineStart(start);
   }
+  FuzzCheck(start == end, "no line after the last one");
+
+  std::int64_t back = LastPageTop(1);
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    FuzzCheck(back == lines[i].start, "going back meets each line start");
+    back = PreviousLineStart(back);
+  }
+  // The first two and the last two bytes of each line (its line end included).
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::int64_t next = i + 1 < lines.size() ? lines[i + 1].start : end;
+    for (std::int64_t q : {lines[i].start, lines[i].start + 1, next - 2, next - 1}) {
+      if (q >= lines[i].start && q < next) FuzzCheck(LineStartAt(q) == lines[i].start, "each byte belongs to its line");
+    }
+  }
+
+  StartCount();
+  while (!CountDone()) CountSome();
+  FuzzCheck(CountedLines() == static_cast<std::int64_t>(lines.size()), "the count is the number of lines");
+  ClosePositioned(Viewed().file);
   return 0;
 }

@@ -1,14 +1,17 @@
 // Text files with DOS's result model: line ends, numbers, the end-of-file mark, stamps, the
-// pending code, devices, and appending from two processes at once.
+// pending code, devices, and appending from two processes at once; files read by position.
 #include "host/dos/files.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <regex>
 #include <set>
 #include <vector>
@@ -352,6 +355,72 @@ TEST_F(FilesTest, TwoWritersAppendingAtOnceMixNoLines) {
     start = end + 2;
   }
   EXPECT_EQ(seen.size(), 2u * kLines);
+}
+
+TEST_F(FilesTest, APositionedFileReadsAnyPlaceAndSeesItGrow) {
+  WriteBytes(c_ / "BIG.LOG", "0123456789");
+  PositionedFile file;
+  OpenPositioned(file, "c:\\big.log");
+  ASSERT_EQ(IoResult(), 0);
+  EXPECT_EQ(PositionedSize(file), 10);
+  char bytes[16] = {};
+  EXPECT_EQ(ReadPositioned(file, 3, bytes, 4), 4);
+  EXPECT_EQ(std::string(bytes, 4), "3456");
+  EXPECT_EQ(ReadPositioned(file, 8, bytes, 16), 2);  // fewer at the end
+  EXPECT_EQ(std::string(bytes, 2), "89");
+  EXPECT_EQ(ReadPositioned(file, 10, bytes, 16), 0);
+  EXPECT_EQ(ReadPositioned(file, 1000, bytes, 16), 0);
+  {
+    std::ofstream more(c_ / "BIG.LOG", std::ios::binary | std::ios::app);
+    more << "ab";
+  }
+  EXPECT_EQ(PositionedSize(file), 12);
+  EXPECT_EQ(ReadPositioned(file, 10, bytes, 16), 2);
+  EXPECT_EQ(std::string(bytes, 2), "ab");
+  EXPECT_EQ(IoResult(), 0);
+  ClosePositioned(file);
+  EXPECT_EQ(file.fd, -1);
+  EXPECT_EQ(ReadPositioned(file, 0, bytes, 1), -1);
+  EXPECT_EQ(IoResult(), 100);
+
+  OpenPositioned(file, "NUL");  // the null device is an empty file
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(PositionedSize(file), 0);
+  EXPECT_EQ(ReadPositioned(file, 0, bytes, 16), 0);
+  ClosePositioned(file);
+}
+
+// Whatever is not a regular file is refused at once, never waited on.
+TEST_F(FilesTest, APositionedOpenRefusesWhatIsNotAFile) {
+  fs::create_directory(c_ / "DIR");
+  ASSERT_EQ(mkfifo((c_ / "FIFO").c_str(), 0600), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (c_ / "SOCKET").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  const struct {
+    std::string name;
+    int code;
+    bool notAFile;
+  } cases[] = {
+      {"C:\\MISSING.LOG", 2, false}, {"C:\\NODIR\\X.LOG", 3, false}, {"C:\\DIR", 5, true},
+      {"C:\\FIFO", 5, true},         {"C:\\SOCKET", 5, true},          {"/dev/zero", 5, true},
+      {"PRN", 5, true},
+  };
+  for (const auto& c : cases) {
+    PositionedFile file;
+    bool notAFile = !c.notAFile;
+    OpenPositioned(file, c.name, &notAFile);
+    EXPECT_EQ(IoResult(), c.code) << c.name;
+    EXPECT_EQ(notAFile, c.notAFile) << c.name;
+    EXPECT_EQ(file.fd, -1) << c.name;
+  }
+  close(listener);
 }
 
 TEST(DosErrors, HostErrorsMapOntoDosCodes) {

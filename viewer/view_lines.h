@@ -1,0 +1,78 @@
+// The lines of the viewed text, found from wherever the view stands, never by reading from
+// the start. A line ends at LF, CR LF or a lone CR (as DOS reads a text file); no line
+// follows a final line end. Every line start is a byte offset into the text.
+//
+// So that no step has to look far, a line longer than PieceBytes goes on as a new line at
+// each multiple of PieceBytes that lies at least PieceBytes past its start: its first
+// piece holds PieceBytes to 2 * PieceBytes - 1 bytes, the others PieceBytes each. Going
+// forward a step reads at most 2 * PieceBytes bytes, going back at most 3 * PieceBytes.
+//
+// The line scan (LineScan) is the same rule run forward over a stream of bytes, for
+// counting lines in bulk.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "host/dos/text.h"
+
+constexpr std::int64_t PieceBytes = 1024;
+
+// Where a line that starts at `start` is broken when no line end comes first: the smallest
+// multiple of PieceBytes at least PieceBytes past it.
+constexpr std::int64_t PieceBreak(std::int64_t start) { return (start + 2 * PieceBytes - 1) / PieceBytes * PieceBytes; }
+
+// The start of the line after the one at `start`; TextEnd() when that was the last line.
+std::int64_t NextLineStart(std::int64_t start);
+// The start of the line that holds the byte at `offset` (below TextEnd()); a line's end
+// belongs to it.
+std::int64_t LineStartAt(std::int64_t offset);
+// The start of the line before the one at `start`, or 0 from the first line.
+std::int64_t PreviousLineStart(std::int64_t start);
+// The top of the last page of `rows` lines: the start of the rows-th line from the end, or
+// 0 when the text has fewer lines.
+std::int64_t LastPageTop(int rows);
+
+// One line as the screen shows it: each tab becomes blanks up to the next column of the
+// form 8n + 1, and the result keeps its first 80 columns. `from[c]` is the index, in the
+// line's bytes, of what column c shows.
+struct ShownLine {
+  Text80 text;
+  std::uint16_t from[80] = {};
+};
+ShownLine ShowLine(std::string_view raw);
+inline Text80 ScreenLine(std::string_view raw) { return ShowLine(raw).text; }
+
+// The first bytes of the line at `start` (without its line end), at most 80.
+Text80 LineBytes(std::int64_t start);
+
+// A date header of a log: "===== " month "/" day "/" year " " hh ":" mm " " AM or PM
+// "=====", month and day right-aligned in two places, e.g. "=====  7/30/1990 09:05 AM=====".
+bool IsDateHeader(std::string_view line);
+
+// Lines found going forward through the text, fed in pieces of any size. `starts` counts
+// the line starts met (`lastStart` included, the first at 0 too); one at or past the end of
+// the text is no line, so a text has `starts` lines minus one when its last start is its
+// end. Feeding stops early once `starts` reaches `stopAt` (0: never), with `position` just
+// past the byte that ended the line before.
+struct LineScan {
+  std::int64_t position = 0;   // how far the bytes have been fed
+  std::int64_t lastStart = 0;  // the latest line start
+  std::int64_t starts = 1;
+  bool afterCr = false;        // the last byte fed was a CR: an LF next belongs to it
+  std::int64_t stopAt = 0;
+  // Called with each line start found at or past `notifyFrom` and its 1-based number; it
+  // gives the next `notifyFrom`. May be empty.
+  std::int64_t (*onStart)(std::int64_t start, std::int64_t number) = nullptr;
+  std::int64_t notifyFrom = 0;
+
+  // Feeds the bytes from `position` on; gives how many were taken.
+  std::size_t Feed(std::string_view bytes);
+  // The lines found, for a text that ends at `end` (at or past `position`).
+  std::int64_t Lines(std::int64_t end) const { return starts - (lastStart >= end ? 1 : 0); }
+};
+
+// A scan from a known line start and its number.
+LineScan ScanFrom(std::int64_t start, std::int64_t number);
+// Feeds `scan` from the text through the cache up to `until` (or the text's end).
+void ScanText(LineScan& scan, std::int64_t until);
