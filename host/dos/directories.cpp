@@ -5,6 +5,7 @@
 
 #include "host/dos/io_result.h"
 #include "host/dos/paths.h"
+#include "host/dos/slow_operation.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ std::string_view WithoutTrailingSeparator(std::string_view path) {
 }  // namespace
 
 void CreateDirectory(std::string_view dosPath) {
+  BeforeSlowOperation();
   const HostPath host = MapDosPath(WithoutTrailingSeparator(dosPath));
   if (host.error != 0) {
     SetIoError(host.error);

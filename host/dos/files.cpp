@@ -15,6 +15,7 @@
 #include "host/dos/attributes.h"
 #include "host/dos/console_device.h"
 #include "host/dos/printer.h"
+#include "host/dos/slow_operation.h"
 #include "host/dos/write_all.h"
 
 namespace {
@@ -263,6 +264,7 @@ void WriteToPrinter(TextFile& file, std::string_view text, bool lineEnd) {
     text = std::string_view(line, text.size() + 2);
     lineEnd = false;
   }
+  BeforeSlowOperation();
   int code = PrinterWrite(file.printer, text);
   if (code == 0 && lineEnd) code = PrinterWrite(file.printer, "\r\n");
   if (code != 0) SetIoError(code);
@@ -389,6 +391,7 @@ bool AssignWholeFileName(TextFile& file, std::string_view dosName) {
 
 void OpenForReading(TextFile& file) {
   CloseIfOpen(file);
+  BeforeSlowOperation();
   HostPath host;
   if (!MapName(file, host)) return;
   if (host.device == DeviceKind::Printer) {
@@ -403,6 +406,7 @@ void OpenForReading(TextFile& file) {
 
 void CreateFile(TextFile& file) {
   CloseIfOpen(file);
+  BeforeSlowOperation();
   HostPath host;
   if (!MapName(file, host)) return;
   if (OpenDevice(file, host.device, FileMode::Output)) return;
@@ -431,6 +435,7 @@ void CreateFile(TextFile& file) {
 
 void CreateNewFile(TextFile& file) {
   CloseIfOpen(file);
+  BeforeSlowOperation();
   HostPath host;
   if (!MapName(file, host)) return;
   if (OpenDevice(file, host.device, FileMode::Output)) return;
@@ -482,6 +487,7 @@ void OpenForAppendingAfresh(TextFile& file) {
 
 void OpenForAppending(TextFile& file) {
   CloseIfOpen(file);
+  BeforeSlowOperation();
   // A code left pending by an earlier failure stays pending (the first failure is kept),
   // but it neither stops this open nor undoes it, as it stops no create either.
   const int earlier = IoResult();
@@ -494,6 +500,7 @@ void OpenForAppending(TextFile& file) {
 
 void CreateFileAside(TextFile& file) {
   CloseIfOpen(file);
+  BeforeSlowOperation();
   HostPath host;
   if (!MapName(file, host)) return;
   // A device is there already: there is nothing to place.
@@ -679,6 +686,7 @@ FileDateTime FileStamp(TextFile& file) {
 
 void OpenPositioned(PositionedFile& file, std::string_view dosName, bool* notAFile) {
   ClosePositioned(file);
+  BeforeSlowOperation();
   if (notAFile != nullptr) *notAFile = false;
   const auto refuse = [notAFile] {
     if (notAFile != nullptr) *notAFile = true;

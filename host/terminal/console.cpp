@@ -1,7 +1,10 @@
 // The console: line mode until the first ClearScreen on a terminal (writes go out as plain
-// text at the terminal's cursor), then the terminal shows the screen model and is brought
-// up to it before every wait for a key and at the end. Keys come from the terminal in raw
-// mode, from standard input a line at a time when it is not a terminal, or from a test.
+// text at the terminal's cursor), then the terminal shows the screen model: drawn by the
+// renderer where the terminal can place its cursor, else told as plain rows. It is brought
+// up to the model before every wait for a key, before every operation that can take time
+// (host/dos/slow_operation.h, and a program run) and at the end. Keys come from the
+// terminal in raw mode, from standard input a line at a time when it is not a terminal, or
+// from a test.
 #include "host/terminal/console.h"
 
 #include <poll.h>
@@ -11,17 +14,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/dos/codepage.h"
 #include "host/dos/console_device.h"
 #include "host/dos/files.h"
-#include "host/terminal/keys.h"
-#include "host/terminal/line_editor.h"
 #include "host/dos/io_result.h"
 #include "host/dos/run_program.h"
+#include "host/dos/slow_operation.h"
+#include "host/dos/write_all.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/line_editor.h"
 #include "host/terminal/screen_model.h"
 #include "host/terminal/terminal.h"
-#include "host/dos/write_all.h"
 
 namespace {
 
@@ -29,10 +34,20 @@ namespace {
 // enough that an arrow key split across two reads (over a slow link) is still one key.
 constexpr int EscapeQuietMilliseconds = 100;
 
+// Where the console's output goes: plain lines at the terminal's cursor (or to a pipe, a
+// file, a test's sink), the model drawn on an addressable terminal, or the model told as
+// plain rows on a terminal that cannot place its cursor.
+enum class Display { Lines, Screen, PlainRows };
+
 struct ConsoleState {
-  bool taken = false;      // the terminal shows the model
+  Display display = Display::Lines;
   bool hooksSet = false;
   FrontBuffer front;
+  PlainFront plain;
+  // The cells as last presented: an operation that can take time presents only when they
+  // changed since.
+  Cell presented[ScreenCells];
+  bool presentedValid = false;
   TerminalOutput out{STDOUT_FILENO};
   KeyDecoder decoder{HostIsUtf8()};
   bool inputEnded = false;
@@ -51,19 +66,32 @@ ConsoleState& Console() {
   return state;
 }
 
+bool Taken() { return Console().display != Display::Lines; }
+
 void HandBack();
 
 void ChildHook(bool before) {
   ConsoleState& console = Console();
-  if (!console.taken) return;
+  if (console.display != Display::Screen) return;
   if (before) {
     PresentScreen();
-    console.out.Append("\x1b[0m\x1b[?25h");
+    AppendChildHandOver(console.front, console.out);
     console.out.Flush();
-    console.front.attribute = -1;
+    SetSignalHandBack({});  // the child has the terminal now
   } else {
     console.front.valid = false;  // what the child wrote is unknown: draw it all again
+    console.presentedValid = false;
   }
+}
+
+// Before an operation that can take time: the terminal shows what the model holds, unless
+// no cell changed since it was last brought up to date (a cursor that moved alone waits for
+// the next frame). Plain rows are told at the waits for a key only.
+void PresentBeforeSlowOperation() {
+  ConsoleState& console = Console();
+  if (console.display != Display::Screen) return;
+  if (console.presentedValid && std::memcmp(console.presented, Screen().cells, sizeof console.presented) == 0) return;
+  PresentScreen();
 }
 
 void SetHooks() {
@@ -72,6 +100,7 @@ void SetHooks() {
   console.hooksSet = true;
   InstallTerminalSignals();
   SetChildHook(ChildHook);
+  SetSlowOperationHook(PresentBeforeSlowOperation);
   // A way out that skips EndProgram (main returning, exit called elsewhere) hands the
   // terminal back too; after the exit hook this finds nothing left to do.
   static bool atExitSet = false;
@@ -86,15 +115,23 @@ void Render();
 void HandBack() {
   ConsoleState& console = Console();
   LeaveRawMode();
-  if (console.taken) {
+  if (console.display == Display::Screen) {
     // The last frame and the hand-back go out in one write.
-    Render();
+    if (LastNonBlankRow(Screen()) == 0) {
+      AppendBlankEnding(console.front, console.out);
+    } else {
+      Render();
+    }
     AppendHandBack(console.front, console.out);
     console.out.Flush();
-    console.taken = false;
+  } else if (console.display == Display::PlainRows) {
+    RenderPlainRows(Screen(), console.plain, HostIsUtf8(), false, console.out);
+    AppendPlainHandBack(console.plain, console.out);
+    console.out.Flush();
   }
+  console.display = Display::Lines;
+  console.presentedValid = false;
 }
-
 
 void PlainOut(std::string_view bytes) {
   ConsoleState& console = Console();
@@ -105,55 +142,65 @@ void PlainOut(std::string_view bytes) {
   }
 }
 
-// Plain output gathered in a fixed buffer: a line goes out in one write.
+// Plain output gathered in a fixed buffer: a line goes out in one write. It goes out in line
+// mode, and for the echo of typed keys when the model is told as plain rows.
 class PlainText {
  public:
+  explicit PlainText(bool echo) : out_(!Taken() || (echo && Console().display == Display::PlainRows)) {}
   ~PlainText() { Flush(); }
+  PlainText(const PlainText&) = delete;
+  PlainText& operator=(const PlainText&) = delete;
   void Append(std::string_view bytes) {
+    if (!out_) return;
     for (char c : bytes) {
       if (length_ == sizeof data_) Flush();
       data_[length_++] = c;
     }
   }
-  void AppendCharacter(std::uint8_t c) { Append(ShownCharacter(c, HostIsUtf8())); }
+  void AppendCharacter(std::uint8_t c) { Append(PlainCharacter(c, HostIsUtf8())); }
   void Flush() {
-    if (length_ > 0 && !Console().taken) PlainOut(std::string_view(data_, length_));
+    if (length_ > 0) PlainOut(std::string_view(data_, length_));
     length_ = 0;
   }
 
  private:
+  bool out_;
   char data_[1024];
   std::size_t length_ = 0;
 };
 
-void WriteText(std::string_view text, bool lineEnd) {
+void WriteText(std::string_view text, bool lineEnd, bool echo = false) {
   ScreenModel& screen = Screen();
-  PlainText plain;
-  for (char ch : text) {
-    auto c = static_cast<std::uint8_t>(ch);
-    if (c == '\n') {
+  {
+    PlainText plain(echo);
+    for (char ch : text) {
+      auto c = static_cast<std::uint8_t>(ch);
+      if (c == '\n') {
+        ModelLineEnd(screen);
+        plain.Append("\n");
+      } else if (c == '\r') {
+        screen.cursorColumn = 1;
+      } else {
+        PutModelCharacter(screen, c);
+        plain.AppendCharacter(c);
+      }
+    }
+    if (lineEnd) {
       ModelLineEnd(screen);
       plain.Append("\n");
-    } else if (c == '\r') {
-      screen.cursorColumn = 1;
-    } else {
-      PutModelCharacter(screen, c);
-      plain.AppendCharacter(c);
     }
   }
-  if (lineEnd) {
-    ModelLineEnd(screen);
-    plain.Append("\n");
-  }
+  if (echo && Console().display == Display::PlainRows) PlainEchoTold(screen, Console().plain, lineEnd);
 }
 
-// Whether ClearScreen may take the terminal: a known type needs no terminfo for a clear.
-bool CanTakeTerminal() {
+// The display ClearScreen takes on: none where the output is not a terminal (or a test
+// takes it); a known type needs no terminfo to be drawn on.
+Display DisplayToTake() {
   ConsoleState& console = Console();
-  if (console.sink != nullptr || !OutputIsTerminal()) return false;
+  if (console.sink != nullptr || !OutputIsTerminal()) return Display::Lines;
   const char* term = std::getenv("TERM");
-  if (term != nullptr && KnownAnsiTerminal(term)) return true;
-  return LoadTerminalCaps().addressable;
+  if (term != nullptr && KnownAnsiTerminal(term)) return Display::Screen;
+  return LoadTerminalCaps().addressable ? Display::Screen : Display::PlainRows;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -193,13 +240,7 @@ Filled FillFromTerminal(ConsoleState& console, const KeyWait& wait) {
     struct pollfd ready {STDIN_FILENO, POLLIN, 0};
     int count = ::poll(&ready, 1, pending ? EscapeQuietMilliseconds : wait.Left());
     if (count < 0) {
-      if (errno == EINTR) {
-        if (TakeResize()) {
-          console.front.valid = false;
-          console.resizeSeen = true;
-        }
-        continue;
-      }
+      if (errno == EINTR) continue;  // resized or continued: drawn again above
       return Filled::Ended;
     }
     if (count == 0) {
@@ -212,6 +253,7 @@ Filled FillFromTerminal(ConsoleState& console, const KeyWait& wait) {
     if (n <= 0) return Filled::Ended;
     console.inputLength = static_cast<int>(n);
     console.inputPos = 0;
+    SmallTerminalNoticeSeen(console.front);
     return Filled::Bytes;
   }
 }
@@ -282,7 +324,7 @@ int NextKey(const KeyWait& wait = {}) {
 
 [[noreturn]] void Break() {
   ConsoleState& console = Console();
-  if (!console.taken && console.sink == nullptr && OutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
+  if (!Taken() && console.sink == nullptr && OutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
   // Ctrl-Break ends the program here, as DOS's console did: the terminal is handed back first.
   ReleaseConsole();
   std::exit(255);
@@ -294,21 +336,26 @@ bool ReadsTerminal() { return Console().source == nullptr && InputIsTerminal(); 
 void StartReading() {
   SetHooks();
   if (!ReadsTerminal()) return;
+  ConsoleState& console = Console();
+  console.decoder.SetTable(&LoadTerminalCaps().keys);
   const bool wasRaw = InRawMode();
   EnterRawMode();
   // Keys typed ahead in the normal mode were echoed by the terminal itself: what it shows
   // is unknown now.
-  if (!wasRaw && KeysWaiting() && Console().taken) Console().front.valid = false;
+  if (!wasRaw && KeysWaiting() && console.display == Display::Screen) console.front.valid = false;
 }
 
 void EchoErase(int count) {
   ScreenModel& screen = Screen();
-  PlainText plain;
-  for (int i = 0; i < count; ++i) {
-    ModelStepBack(screen);
-    screen.cells[CellIndex(screen.cursorColumn, screen.cursorRow)] = Cell{' ', CurrentAttribute(screen)};
-    plain.Append("\b \b");
+  {
+    PlainText plain(true);
+    for (int i = 0; i < count; ++i) {
+      ModelStepBack(screen);
+      screen.cells[CellIndex(screen.cursorColumn, screen.cursorRow)] = Cell{' ', CurrentAttribute(screen)};
+      plain.Append("\b \b");
+    }
   }
+  if (Console().display == Display::PlainRows) PlainEchoTold(screen, Console().plain, false);
 }
 
 // A line of standard input that is not a terminal: converted from the locale, without
@@ -362,10 +409,15 @@ Text126 ReadPipedLine(bool* atEnd) {
 void ClearScreen() {
   ClearModel(Screen());
   ConsoleState& console = Console();
-  if (!console.taken && CanTakeTerminal()) {
-    console.taken = true;
-    console.front.valid = false;
-    SetHooks();
+  if (!Taken()) {
+    const Display display = DisplayToTake();
+    if (display != Display::Lines) {
+      console.display = display;
+      console.front.valid = false;
+      console.plain.valid = false;
+      console.presentedValid = false;
+      SetHooks();
+    }
   }
 }
 
@@ -420,7 +472,7 @@ Text126 ReadTypedLine(bool* atEnd) {
       case LineEdit::Kind::None:
         break;
       case LineEdit::Kind::Insert:
-        WriteText(std::string_view(&edit.character, 1), false);
+        WriteText(std::string_view(&edit.character, 1), false, true);
         break;
       case LineEdit::Kind::Erase:
         EchoErase(edit.count);
@@ -435,7 +487,7 @@ Text126 ReadTypedLine(bool* atEnd) {
         }
         [[fallthrough]];  // a last line without its Enter still counts
       case LineEdit::Kind::Done:
-        WriteText({}, true);
+        WriteText({}, true, true);
         LeaveRawMode();
         return editor.Line();
     }
@@ -466,8 +518,9 @@ int ReadKeyWithin(int milliseconds) {
 int ShownScreenRows() {
   int columns = ScreenColumns;
   int rows = ScreenRows;
-  if (!Console().taken || !TerminalSize(columns, rows)) return ScreenRows;
-  return ShownModelRows(columns, rows);
+  ConsoleState& console = Console();
+  if (console.display != Display::Screen || !TerminalSize(columns, rows)) return ScreenRows;
+  return ShownModelRows(console.front, columns, rows);
 }
 
 void SetKeySource(KeySource* source) {
@@ -490,18 +543,13 @@ void Render() {
   int columns = ScreenColumns;
   int rows = ScreenRows;
   TerminalSize(columns, rows);
-  if (TakeResize()) {
+  if (TakeRedraw()) {
     console.front.valid = false;
     console.resizeSeen = true;
   }
-  // terminfo is read only when a cell must be drawn: a clear alone needs none of it.
-  static const TerminalCaps plainCaps{};
-  bool drawsCells = false;
-  const ScreenModel& screen = Screen();
-  for (int i = 0; i < ScreenCells && !drawsCells; ++i) {
-    drawsCells = screen.cells[i] != (console.front.valid ? console.front.cells[i] : Cell{});
-  }
-  RenderFrame(screen, console.front, drawsCells ? LoadTerminalCaps() : plainCaps, columns, rows, console.out);
+  RenderFrame(Screen(), console.front, LoadTerminalCaps(), columns, rows, console.out);
+  std::memcpy(console.presented, Screen().cells, sizeof console.presented);
+  console.presentedValid = true;
 }
 
 }  // namespace
@@ -513,10 +561,17 @@ void ReleaseConsole() {
 
 void PresentScreen() {
   ConsoleState& console = Console();
-  if (!console.taken) return;
-  Render();
-  console.out.Flush();
-  AppendHandBack(console.front, console.out);
+  if (console.display == Display::Lines) return;
+  if (console.display == Display::PlainRows) {
+    if (TakeRedraw()) console.plain.valid = false;
+    RenderPlainRows(Screen(), console.plain, HostIsUtf8(), true, console.out);
+    console.out.Flush();
+    AppendPlainHandBack(console.plain, console.out);
+  } else {
+    Render();
+    console.out.Flush();
+    AppendHandBack(console.front, console.out);
+  }
   SetSignalHandBack(console.out.View());
   console.out.Clear();
 }

@@ -1,7 +1,9 @@
 // The console: clearing, the cursor, colours, writing and reading typed lines, all on the one
-// screen model. The terminal is taken only when the console first needs it; on an output
-// that is not a terminal, writes go out as plain lines and no escape code is ever written.
-// Ctrl-Break while reading ends the program with exit code 255.
+// screen model. The terminal is taken only when the console first needs it (the first
+// ClearScreen); on an output that is not a terminal, writes go out as plain lines and no
+// escape code is ever written. The terminal shows the model before every wait for a key and
+// every operation that can take time. Ctrl-Break while reading ends the program with exit
+// code 255.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +41,7 @@ int ReadKey();
 // caller works between two calls is not echoed; a key, or the end of the program, ends it.
 int ReadKeyWithin(int milliseconds);
 // How many rows of the screen model the terminal shows (host/terminal/terminal.h's ShownModelRows);
-// 25 when the console has not taken a terminal or its size cannot be read.
+// 25 when the console has not taken a terminal it draws on, or its size cannot be read.
 int ShownScreenRows();
 
 // Where keys come from instead of the terminal or standard input: bytes as a terminal would
@@ -66,5 +68,5 @@ void SetConsoleSink(std::string* sink);
 void ReleaseConsole();
 
 // Shows the screen model on the terminal now (the console does this before it waits for a
-// key and when the program ends).
+// key, before an operation that can take time and when the program ends).
 void PresentScreen();

@@ -1,19 +1,93 @@
 #include "host/terminal/keys.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr std::uint8_t Esc = 0x1B;
+
+bool IsControl(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+bool IsFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool IsParameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool IsIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+
+// The key of ESC [ n ~ in the forms of xterm, rxvt, the Linux console and the VT220.
+int TildeKey(int number) {
+  switch (number) {
+    case 1:
+    case 7: return KeyHome;
+    case 2: return KeyInsert;
+    case 3: return KeyDelete;
+    case 4:
+    case 8: return KeyEnd;
+    case 5: return KeyPageUp;
+    case 6: return KeyPageDown;
+    case 11: case 12: case 13: case 14: case 15: return KeyF1 + number - 11;
+    case 17: case 18: case 19: case 20: case 21: return KeyF1 + 5 + number - 17;
+    case 23: return KeyF1 + 10;
+    case 24: return KeyF1 + 11;
+    default: return KeyIgnored;
+  }
 }
 
+// The cursor keys' final letters, shared by ESC [ x and ESC O x.
+int CursorKey(char final) {
+  switch (final) {
+    case 'A': return KeyUp;
+    case 'B': return KeyDown;
+    case 'C': return KeyRight;
+    case 'D': return KeyLeft;
+    case 'H': return KeyHome;
+    case 'F': return KeyEnd;
+    default: return KeyIgnored;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The table
+
+void KeyTable::Add(std::string_view sequence, int key) {
+  if (sequence.size() < 2 || sequence.size() > MaxLength || sequence[0] != '\x1b') return;
+  if (count_ == Capacity || Find(sequence) != KeyNone) return;
+  Entry& entry = entries_[count_++];
+  std::memcpy(entry.bytes, sequence.data(), sequence.size());
+  entry.length = static_cast<std::uint8_t>(sequence.size());
+  entry.key = key;
+}
+
+int KeyTable::Find(std::string_view sequence) const {
+  for (int i = 0; i < count_; ++i) {
+    const Entry& entry = entries_[i];
+    if (std::string_view(entry.bytes, entry.length) == sequence) return entry.key;
+  }
+  return KeyNone;
+}
+
+bool KeyTable::HasLonger(std::string_view prefix) const {
+  for (int i = 0; i < count_; ++i) {
+    const Entry& entry = entries_[i];
+    if (entry.length > prefix.size() && std::string_view(entry.bytes, entry.length).starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// The decoder
+
 void KeyDecoder::Push(int key) {
-  if (queueLength_ == 4) return;  // cannot happen: one byte finishes at most two keys
-  queue_[(queueHead_ + queueLength_) % 4] = key;
+  // Cannot be full: one byte finishes at most two keys, or, when a table's sequence turns
+  // out not to be one, the key and those of the bytes it held.
+  if (queueLength_ == QueueCapacity) return;
+  queue_[(queueHead_ + queueLength_) % QueueCapacity] = key;
   ++queueLength_;
 }
 
 int KeyDecoder::Next() {
   if (queueLength_ == 0) return KeyNone;
   int key = queue_[queueHead_];
-  queueHead_ = (queueHead_ + 1) % 4;
+  queueHead_ = (queueHead_ + 1) % QueueCapacity;
   --queueLength_;
   return key;
 }
@@ -23,8 +97,11 @@ bool KeyDecoder::Pending() const { return state_ != State::Ground || utf8Decoder
 void KeyDecoder::Ground(std::uint8_t byte) {
   if (utf8_ && (byte >= 0x80 || utf8Decoder_.Pending())) {
     char32_t points[2];
-    int n = utf8Decoder_.Feed(byte, points);
-    for (int i = 0; i < n; ++i) {
+    const int n = utf8Decoder_.Feed(byte, points);
+    // After an Esc the first character that comes out (or its '?' when broken) is swallowed.
+    const int first = swallowUtf8_ && n > 0 ? 1 : 0;
+    if (n > 0) swallowUtf8_ = false;
+    for (int i = first; i < n; ++i) {
       if (points[i] < 0x80) {
         // The byte that broke a sequence is a key of its own.
         Ground(static_cast<std::uint8_t>(points[i]));
@@ -48,6 +125,9 @@ void KeyDecoder::Ground(std::uint8_t byte) {
       return;
     case Esc:
       state_ = State::Escape;
+      table_ = nextTable_;
+      sequenceLength_ = 0;
+      Append(byte);
       return;
     default:
       break;
@@ -55,103 +135,197 @@ void KeyDecoder::Ground(std::uint8_t byte) {
   Push(byte < 0x20 ? static_cast<int>(KeyIgnored) : static_cast<int>(byte));
 }
 
-int KeyDecoder::CsiKey(std::uint8_t final) const {
-  if (!csiPlain_) return KeyIgnored;
-  switch (final) {
-    case 'A':
-      return KeyUp;
-    case 'B':
-      return KeyDown;
-    case 'H':
-      return KeyHome;
-    case 'F':
-      return KeyEnd;
-    case '~':
-      switch (csiParameter_) {
-        case 1:
-        case 7:
-          return KeyHome;
-        case 4:
-        case 8:
-          return KeyEnd;
-        case 5:
-          return KeyPageUp;
-        case 6:
-          return KeyPageDown;
-        default:
-          return KeyIgnored;
-      }
-    default:
-      return KeyIgnored;
-  }
+void KeyDecoder::Append(std::uint8_t byte) {
+  if (sequenceLength_ < sizeof sequence_) sequence_[sequenceLength_] = static_cast<char>(byte);
+  ++sequenceLength_;
 }
 
-void KeyDecoder::Feed(std::uint8_t byte) {
+std::string_view KeyDecoder::Sequence() const {
+  return {sequence_, std::min(sequenceLength_, sizeof sequence_)};
+}
+
+int KeyDecoder::Resolve() const {
+  if (sequenceLength_ > sizeof sequence_) return KeyIgnored;  // longer than any key sends
+  const std::string_view sequence = Sequence();
+  if (table_ != nullptr) {
+    const int key = table_->Find(sequence);
+    if (key != KeyNone) return key;
+  }
+  if (sequence.size() == 3 && (sequence[1] == '[' || sequence[1] == 'O')) {
+    const int key = CursorKey(sequence[2]);
+    if (key != KeyIgnored) return key;
+    if (sequence[1] == 'O' && sequence[2] >= 'P' && sequence[2] <= 'S') return KeyF1 + (sequence[2] - 'P');
+    return KeyIgnored;
+  }
+  if (sequence.size() == 4 && sequence[1] == '[' && sequence[2] == '[' && sequence[3] >= 'A' && sequence[3] <= 'E') {
+    return KeyF1 + (sequence[3] - 'A');
+  }
+  if (sequence.size() >= 4 && sequence.size() <= 5 && sequence[1] == '[' && sequence.back() == '~') {
+    int number = 0;
+    for (char c : sequence.substr(2, sequence.size() - 3)) {
+      if (c < '0' || c > '9') return KeyIgnored;
+      number = number * 10 + (c - '0');
+    }
+    return TildeKey(number);
+  }
+  return KeyIgnored;
+}
+
+void KeyDecoder::Finish(int key) {
+  state_ = State::Ground;
+  Push(key);
+}
+
+KeyDecoder::Step KeyDecoder::SequenceStep(std::uint8_t byte) {
   switch (state_) {
-    case State::Ground:
-      Ground(byte);
-      return;
     case State::Escape:
       if (byte == '[') {
         state_ = State::Csi;
-        csiParameter_ = 0;
-        csiPlain_ = true;
-      } else if (byte == 'O') {
+        Append(byte);
+        return Step::Continue;
+      }
+      if (byte == 'O') {
         state_ = State::Ss3;
-      } else if (byte == Esc) {
-        Push(KeyEscape);  // the first Esc was alone; this one may start a sequence
-      } else if (byte < 0x20 || byte == 0x7F) {
-        // Esc and then a control key: the Esc was alone; the control key counts.
-        state_ = State::Ground;
-        Push(KeyEscape);
-        Ground(byte);
-      } else {
-        state_ = State::Ground;  // Alt and a key: swallowed whole
-        Push(KeyIgnored);
+        Append(byte);
+        return Step::Continue;
       }
-      return;
+      Append(byte);  // Alt and a key: Esc and one character
+      return Step::Complete;
     case State::Csi:
-      if (byte >= 0x40 && byte <= 0x7E) {
-        state_ = State::Ground;
-        Push(CsiKey(byte));
-      } else if (byte >= 0x20 && byte <= 0x3F) {
-        if (byte >= '0' && byte <= '9' && csiParameter_ < 1000) {
-          csiParameter_ = csiParameter_ * 10 + (byte - '0');
-        } else if (byte < '0' || byte > '9') {
-          csiPlain_ = false;
-        }
-      } else {
-        // Not part of a sequence: the sequence is dropped, the byte counts as itself.
-        state_ = State::Ground;
-        Push(KeyIgnored);
-        Ground(byte);
+      if (byte == '[' && sequenceLength_ == 2) {
+        state_ = State::CsiBracket;  // the Linux console's function keys
+        Append(byte);
+        return Step::Continue;
+      }
+      if (IsFinal(byte)) {
+        Append(byte);
+        return Step::Complete;
+      }
+      if (IsParameter(byte)) {
+        Append(byte);
+        return Step::Continue;
+      }
+      if (IsIntermediate(byte)) {
+        Append(byte);
+        // rxvt ends its shifted keys with '$' after the number alone.
+        const std::string_view sequence = Sequence();
+        const bool digitsOnly = sequenceLength_ <= sizeof sequence_ &&
+                                std::all_of(sequence.begin() + 2, sequence.end() - 1,
+                                            [](char c) { return c >= '0' && c <= '9'; });
+        return byte == '$' && digitsOnly && sequenceLength_ > 3 ? Step::Complete : Step::Continue;
+      }
+      return Step::Broken;
+    case State::CsiBracket:
+      if (IsFinal(byte)) {
+        Append(byte);
+        return Step::Complete;
+      }
+      return Step::Broken;
+    case State::Ss3:
+      if (IsFinal(byte)) {
+        Append(byte);
+        return Step::Complete;
+      }
+      if (IsParameter(byte) || IsIntermediate(byte)) {
+        Append(byte);
+        return Step::Continue;
+      }
+      return Step::Broken;
+    case State::Ground:
+    case State::Table:
+      break;
+  }
+  return Step::Broken;
+}
+
+void KeyDecoder::Feed(std::uint8_t byte) {
+  if (state_ == State::Ground) {
+    Ground(byte);
+    return;
+  }
+  if (state_ == State::Table) {
+    // Past where the rules end a sequence, on a path that only the table knows.
+    Append(byte);
+    const int key = table_->Find(Sequence());
+    if (sequenceLength_ <= sizeof sequence_ && table_->HasLonger(Sequence())) {
+      if (key != KeyNone) {
+        tableKey_ = key;
+        tableEnd_ = sequenceLength_;
       }
       return;
-    case State::Ss3:
-      state_ = State::Ground;
-      if (byte < 0x20 || byte == 0x7F) {
-        Push(KeyIgnored);
-        Ground(byte);
+    }
+    if (key != KeyNone) {
+      Finish(key);
+      return;
+    }
+    EndTableSequence();
+    return;
+  }
+  if (state_ == State::Escape && byte == Esc) {
+    Push(KeyEscape);  // the first Esc was alone; this one may start a sequence
+    table_ = nextTable_;
+    sequenceLength_ = 0;
+    Append(byte);
+    return;
+  }
+  if (state_ == State::Escape && IsControl(byte)) {
+    if (table_ != nullptr) {
+      // A terminal that says a key of its own sends Esc and a control (the Linux console's
+      // Shift-Tab).
+      const char pair[2] = {static_cast<char>(Esc), static_cast<char>(byte)};
+      const int key = table_->Find(std::string_view(pair, 2));
+      if (key != KeyNone) {
+        Finish(key);
         return;
       }
-      switch (byte) {
-        case 'A':
-          Push(KeyUp);
-          return;
-        case 'B':
-          Push(KeyDown);
-          return;
-        case 'H':
-          Push(KeyHome);
-          return;
-        case 'F':
-          Push(KeyEnd);
-          return;
-        default:
-          Push(KeyIgnored);
-          return;
-      }
+    }
+    // Esc and then a control key: the Esc was alone; the control key counts.
+    state_ = State::Ground;
+    Push(KeyEscape);
+    Ground(byte);
+    return;
   }
+  if (state_ == State::Escape && byte >= 0x80 && utf8_) {
+    // Alt and a UTF-8 character: the character is swallowed with the Esc.
+    state_ = State::Ground;
+    Push(KeyIgnored);
+    swallowUtf8_ = true;
+    Ground(byte);
+    return;
+  }
+  switch (SequenceStep(byte)) {
+    case Step::Continue: {
+      if (table_ == nullptr || sequenceLength_ > sizeof sequence_) return;
+      // The table knows a sequence that ends here although the rules would go on.
+      const int key = table_->Find(Sequence());
+      if (key != KeyNone && !table_->HasLonger(Sequence())) Finish(key);
+      return;
+    }
+    case Step::Complete:
+      if (table_ != nullptr && sequenceLength_ <= sizeof sequence_ && table_->HasLonger(Sequence())) {
+        state_ = State::Table;
+        tableKey_ = Resolve();
+        tableEnd_ = sequenceLength_;
+        return;
+      }
+      Finish(Resolve());
+      return;
+    case Step::Broken:
+      // Not part of a sequence: the sequence is dropped, the byte counts as itself.
+      Finish(KeyIgnored);
+      Ground(byte);
+      return;
+  }
+}
+
+void KeyDecoder::EndTableSequence() {
+  // The bytes continue no sequence of the table: the sequence ended where it last was
+  // complete, and what came after is keys of its own.
+  char after[sizeof sequence_];
+  const std::size_t count = std::min(sequenceLength_, sizeof sequence_) - tableEnd_;
+  std::memcpy(after, sequence_ + tableEnd_, count);
+  Finish(tableKey_);
+  for (std::size_t i = 0; i < count; ++i) Feed(static_cast<std::uint8_t>(after[i]));
 }
 
 void KeyDecoder::Timeout() {
@@ -159,13 +333,19 @@ void KeyDecoder::Timeout() {
     case State::Escape:
       Push(KeyEscape);
       break;
+    case State::Table:
+      EndTableSequence();
+      Timeout();  // for what those bytes left held
+      return;
     case State::Csi:
+    case State::CsiBracket:
     case State::Ss3:
       break;  // a cut sequence: nothing of it becomes a key
     case State::Ground:
-      if (utf8Decoder_.Pending()) Push('?');
+      if (utf8Decoder_.Pending() && !swallowUtf8_) Push('?');
       break;
   }
   state_ = State::Ground;
+  swallowUtf8_ = false;
   utf8Decoder_.Reset();
 }

@@ -1,13 +1,22 @@
 // Keys as the programs see them: a code page 437 character (0 to 255) or one of the codes
 // above 255. The decoder turns the bytes of a terminal into keys: printable characters
 // (UTF-8 decoded when the locale is UTF-8), Backspace (DEL and Ctrl-H), Esc alone, Enter
-// (CR or LF), Ctrl-C as Ctrl-Break. Escape sequences are swallowed whole: the few that a
-// viewer needs come out as their own codes, every other one as KeyIgnored, and other control
-// characters are KeyIgnored too, so no half sequence and no control byte ever becomes text.
+// (CR or LF), Ctrl-C as Ctrl-Break. Escape sequences are swallowed whole: those of the
+// cursor and editing keys and F1 to F12 come out as their own codes, every other one as
+// KeyIgnored, and other control characters are KeyIgnored too, so no half sequence and no
+// control byte ever becomes text.
+//
+// A sequence ends where ECMA-48 ends it (ESC [ parameters final, ESC O final, ESC and one
+// character), and where the common terminals end their own keys outside those rules (the
+// Linux console's ESC [ [ A to ESC [ [ E, rxvt's ESC [ 2 3 $). A terminal's own sequences,
+// from its terminfo entry, are handed in as a KeyTable: they name the key a sequence stands
+// for and may run on past where the rules would end it.
+//
 // It is a pure state machine: fed bytes and told when the input went quiet, it queues keys.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "host/dos/codepage.h"
 
@@ -23,6 +32,12 @@ enum Key : int {
   KeyPageDown,
   KeyHome,
   KeyEnd,
+  KeyLeft,
+  KeyRight,
+  KeyInsert,
+  KeyDelete,
+  KeyF1,  // KeyF1 + n - 1 is Fn, n from 1 to 12
+  KeyF12 = KeyF1 + 11,
   KeyIgnored,
   KeyEndOfInput,
 };
@@ -30,13 +45,43 @@ enum Key : int {
 // True for a key that is a character to put into a text (32 to 126 and 128 to 255).
 constexpr bool IsCharacterKey(int key) { return key >= 32 && key <= 255 && key != 127; }
 
+// The escape sequences a terminal says its keys send, each with its key. Only sequences
+// that begin with Esc are kept (the others are control characters, which have their own
+// meaning); a sequence longer than MaxLength is left out, and of two entries for one
+// sequence the first is kept.
+class KeyTable {
+ public:
+  static constexpr int Capacity = 256;
+  static constexpr std::size_t MaxLength = 15;
+  void Add(std::string_view sequence, int key);
+  void Clear() { count_ = 0; }
+  int Count() const { return count_; }
+  // The key of exactly this sequence, or KeyNone.
+  int Find(std::string_view sequence) const;
+  // True when a sequence of the table is longer than `prefix` and begins with it.
+  bool HasLonger(std::string_view prefix) const;
+
+ private:
+  struct Entry {
+    char bytes[MaxLength];
+    std::uint8_t length;
+    int key;
+  };
+  Entry entries_[Capacity];
+  int count_ = 0;
+};
+
 class KeyDecoder {
  public:
-  explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
-  // Feeds one byte; the keys it finishes (none, one or two) are taken with Next.
+  explicit KeyDecoder(bool utf8, const KeyTable* table = nullptr) : utf8_(utf8), table_(table), nextTable_(table) {}
+  // The terminal's own sequences (nullptr: the standard forms alone), from the next sequence on.
+  void SetTable(const KeyTable* table) { nextTable_ = table; }
+  // Feeds one byte; the keys it finishes (none, one or two; more only where a sequence that
+  // began as one of the table's turns out not to be) are taken with Next.
   void Feed(std::uint8_t byte);
   // The input went quiet: a lone Esc becomes KeyEscape; a cut sequence or character is
-  // dropped (a cut UTF-8 character gives '?').
+  // dropped (a cut UTF-8 character gives '?'); a sequence the table could have continued
+  // is the key it is so far.
   void Timeout();
   // The next finished key, or KeyNone.
   int Next();
@@ -44,17 +89,30 @@ class KeyDecoder {
   bool Pending() const;
 
  private:
-  enum class State { Ground, Escape, Csi, Ss3 };
+  enum class State { Ground, Escape, Csi, CsiBracket, Ss3, Table };
+  enum class Step { Continue, Complete, Broken };
   void Push(int key);
   void Ground(std::uint8_t byte);
-  int CsiKey(std::uint8_t final) const;
+  Step SequenceStep(std::uint8_t byte);
+  void Append(std::uint8_t byte);
+  std::string_view Sequence() const;
+  // The key a whole sequence stands for: the table's, else the standard forms', else KeyIgnored.
+  int Resolve() const;
+  void Finish(int key);
+  void EndTableSequence();
 
   bool utf8_;
+  const KeyTable* table_;      // the table of the sequence being read
+  const KeyTable* nextTable_;  // the table for the next one
   State state_ = State::Ground;
   Utf8Decoder utf8Decoder_;
-  int csiParameter_ = 0;
-  bool csiPlain_ = true;  // only digits so far: the parameter means something
-  int queue_[4] = {};
+  bool swallowUtf8_ = false;  // the UTF-8 character being decoded followed an Esc (Alt and a key)
+  char sequence_[KeyTable::MaxLength + 1] = {};
+  std::size_t sequenceLength_ = 0;  // may pass the buffer: then only the table cannot match
+  int tableKey_ = KeyIgnored;       // State::Table: the key of the sequence where it was last complete
+  std::size_t tableEnd_ = 0;        // and its length there
+  static constexpr int QueueCapacity = 2 * KeyTable::MaxLength + 2;
+  int queue_[QueueCapacity] = {};
   int queueHead_ = 0;
   int queueLength_ = 0;
 };

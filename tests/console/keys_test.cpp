@@ -10,8 +10,8 @@
 namespace {
 
 // '|' in a case's input stands for a quiet moment (the decoder's timeout).
-std::vector<int> Decode(std::string_view bytes, bool utf8) {
-  KeyDecoder decoder(utf8);
+std::vector<int> Decode(std::string_view bytes, bool utf8, const KeyTable* table = nullptr) {
+  KeyDecoder decoder(utf8, table);
   std::vector<int> keys;
   const auto drain = [&] {
     for (int key = decoder.Next(); key != KeyNone; key = decoder.Next()) keys.push_back(key);
@@ -53,11 +53,22 @@ const KeyCase kKeyCases[] = {
     {"TwoEscs", "\x1b\x1b|", true, {KeyEscape, KeyEscape}},
     {"OtherControlsIgnored", std::string_view("\x01\x1a\x00\x09\x7f", 5), true, {KeyIgnored, KeyIgnored, KeyIgnored, KeyIgnored, KeyBackspace}},
     {"ArrowsForTheViewer", "\x1b[A\x1b[B\x1bOA\x1bOB", true, {KeyUp, KeyDown, KeyUp, KeyDown}},
-    {"LeftAndRightIgnored", "\x1b[C\x1b[Dx", true, {KeyIgnored, KeyIgnored, 'x'}},
+    {"LeftAndRight", "\x1b[C\x1b[D\x1bOC\x1bODx", true, {KeyRight, KeyLeft, KeyRight, KeyLeft, 'x'}},
+    {"InsertAndDelete", "\x1b[2~\x1b[3~x", true, {KeyInsert, KeyDelete, 'x'}},
     {"PageKeys", "\x1b[5~\x1b[6~", true, {KeyPageUp, KeyPageDown}},
     {"HomeAndEndForms", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~", true,
      {KeyHome, KeyEnd, KeyHome, KeyEnd, KeyHome, KeyEnd, KeyHome, KeyEnd}},
-    {"FunctionKeysSwallowedWhole", "\x1bOP\x1b[15~\x1b[24~x", true, {KeyIgnored, KeyIgnored, KeyIgnored, 'x'}},
+    {"FunctionKeys", "\x1bOP\x1bOS\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~x", true,
+     {KeyF1, KeyF1 + 3, KeyF1, KeyF1 + 4, KeyF1 + 5, KeyF1 + 9, KeyF1 + 10, KeyF12, 'x'}},
+    {"LinuxConsoleFunctionKeys", "\x1b[[A\x1b[[Ex", true, {KeyF1, KeyF1 + 4, 'x'}},
+    {"LinuxConsoleFormCutByAQuietMoment", "\x1b[[|Ax", true, {'A', 'x'}},
+    {"RxvtShiftedKeysEndAtTheDollar", "\x1b[23$x\x1b[2$y", true, {KeyIgnored, 'x', KeyIgnored, 'y'}},
+    {"RxvtControlledKeys", "\x1b[5^\x1b[2@x", true, {KeyIgnored, KeyIgnored, 'x'}},
+    {"KeypadWithModifiersSwallowed", "\x1bO5P\x1bO2Ax", true, {KeyIgnored, KeyIgnored, 'x'}},
+    {"OtherFunctionKeysSwallowed", "\x1b[25~\x1b[34~\x1b[99~x", true, {KeyIgnored, KeyIgnored, KeyIgnored, 'x'}},
+    {"AltWithAUtf8CharacterSwallowsIt", "\x1b\xc3\xa9x\x1b\xe2\x96\x91y", true, {KeyIgnored, 'x', KeyIgnored, 'y'}},
+    {"AltWithABrokenUtf8Character", "\x1b\xc3x", true, {KeyIgnored, 'x'}},
+    {"AltOutsideUtf8", "\x1b\xe9x", false, {KeyIgnored, 'x'}},
     {"ModifiedArrowSwallowed", "\x1b[1;5A\x1b[1;2Hx", true, {KeyIgnored, KeyIgnored, 'x'}},
     {"PrivateSequenceSwallowed", "\x1b[?1;2c\x1b[>0;95;0cx", true, {KeyIgnored, KeyIgnored, 'x'}},
     {"AltKeySwallowed", "\x1bxy", true, {KeyIgnored, 'y'}},
@@ -123,6 +134,46 @@ TEST(KeyDecoder, NoControlCharacterEverBecomesText) {
       }
     }
   }
+}
+
+
+// A terminal's own sequences from its table: those the rules end early run on, those the
+// rules know get the table's key, and a sequence the table only begins ends where the rules
+// end it.
+TEST(KeyDecoder, TheTerminalsTableNamesAndEndsItsSequences) {
+  KeyTable table;
+  table.Add("\x1b[[A", KeyF1);
+  table.Add("\x1b[11^", KeyIgnored);
+  table.Add("\x1b[1~", KeyF1 + 5);      // a terminal whose Home sends F6's form
+  table.Add("\x1bOAxyz", KeyF1 + 2);    // runs on past where the rules end it
+  table.Add("\x1b" "A", KeyUp);         // a VT52's arrow
+  table.Add("plain", KeyUp);             // no Esc: not a sequence, not kept
+  EXPECT_EQ(table.Count(), 5);
+  const struct {
+    std::string_view bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      {"\x1b[[Aq", {KeyF1, 'q'}},
+      {"\x1b[11^q", {KeyIgnored, 'q'}},
+      {"\x1b[1~q", {KeyF1 + 5, 'q'}},
+      {"\x1bOAxyzq", {KeyF1 + 2, 'q'}},
+      {"\x1bOAxq", {KeyUp, 'x', 'q'}},   // not the table's: the rules' sequence, then keys
+      {"\x1bOAx|q", {KeyUp, 'x', 'q'}},  // cut by a quiet moment: the same
+      {"\x1b" "Aq", {KeyUp, 'q'}},
+      {"\x1bOAq", {KeyUp, 'q'}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes, true, &table), c.keys) << testing::PrintToString(c.bytes);
+}
+
+TEST(KeyTable, KeepsTheFirstOfTwoAndNothingTooLong) {
+  KeyTable table;
+  table.Add("\x1b[A", KeyUp);
+  table.Add("\x1b[A", KeyDown);
+  table.Add("\x1b[" + std::string(KeyTable::MaxLength, '1') + "~", KeyF1);
+  EXPECT_EQ(table.Count(), 1);
+  EXPECT_EQ(table.Find("\x1b[A"), KeyUp);
+  EXPECT_TRUE(table.HasLonger("\x1b["));
+  EXPECT_FALSE(table.HasLonger("\x1b[A"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The console's colours as terminals of each kind show them: the installer's first screen
-// (white on blue title and frame) in tmux under several terminal types, read back with its
-// colour codes as tmux keeps them.
+// (white on blue title and frame, black around them) in tmux under several terminal types,
+// read back with its colour codes as tmux keeps them.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/coloured_screen.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
@@ -16,7 +17,8 @@ namespace {
 
 struct ColourCase {
   const char* term;
-  const char* title;  // how tmux keeps the white on blue of the title
+  Colours title;  // how the terminal shows the white on blue of the title
+  Colours blank;  // and the black of the blanks before it
 };
 
 class ConsoleColoursE2e : public testing::TestWithParam<ColourCase> {};
@@ -37,18 +39,21 @@ TEST_P(ConsoleColoursE2e, TitleInWhiteOnBlueOrItsMonochromeForm) {
     // The frame's corner, as the glyph of code page 437's 218.
     ASSERT_TRUE(session.WaitForText("\u250c\u2500\u2500")) << c.term << "\n" << session.Dump();
     const std::string coloured = session.RowsWithColours();
+    const ColouredScreen colours(coloured);
     const std::string title = coloured.substr(0, coloured.find('\n'));
-    EXPECT_NE(title.find(std::string(c.title) + "Jotta"), std::string::npos) << c.term << ": " << title;
+    EXPECT_EQ(colours.At(21, 1), c.title) << c.term << ": " << testing::PrintToString(title);
+    EXPECT_EQ(colours.At(2, 1).background, c.blank.background) << c.term << ": " << testing::PrintToString(title);
   }
 }
 
+constexpr Colours Black{39, 40};
 const ColourCase kColourCases[] = {
-    {"xterm-256color", "\x1b[97m\x1b[44m"},  // sixteen colours: bright white by its own code
-    {"tmux-256color", "\x1b[97m\x1b[44m"},
-    {"xterm", "\x1b[1m\x1b[37m\x1b[44m"},    // eight colours: bright by bold
-    {"screen", "\x1b[1m\x1b[37m\x1b[44m"},
-    {"linux", "\x1b[1m\x1b[37m\x1b[44m"},
-    {"vt100", "\x1b[1;7m"},                  // no colours: bold and reverse
+    {"xterm-256color", {97, 44}, Black},  // sixteen colours: bright white by its own code
+    {"tmux-256color", {97, 44}, Black},
+    {"xterm", {37, 44, true}, Black},     // eight colours: bright by bold
+    {"screen", {37, 44, true}, Black},
+    {"linux", {37, 44, true}, Black},
+    {"vt100", {39, 49, true, true}, {}},  // no colours: bold and reverse, blanks plain
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ConsoleColoursE2e, testing::ValuesIn(kColourCases),

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/coloured_screen.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
@@ -13,71 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The colours of one cell as the terminal shows them: SGR foreground and background codes
-// (39 and 49 for the defaults).
-struct Colours {
-  int foreground = 39;
-  int background = 49;
-  bool operator==(const Colours&) const = default;
-};
-
-// The screen read back from capture-pane -e: each cell's colours, following the SGR codes
-// in the order tmux writes them (a code stays in force across rows until changed).
-class ColouredScreen {
- public:
-  explicit ColouredScreen(const std::string& captured) {
-    Colours now;
-    int column = 1;
-    int row = 1;
-    for (std::size_t i = 0; i < captured.size(); ++i) {
-      const auto c = static_cast<unsigned char>(captured[i]);
-      if (c == 0x1B && i + 1 < captured.size() && captured[i + 1] == '[') {
-        std::size_t end = i + 2;
-        while (end < captured.size() && (captured[end] < 0x40 || captured[end] > 0x7E)) ++end;
-        if (end < captured.size() && captured[end] == 'm') Apply(captured.substr(i + 2, end - i - 2), now);
-        i = end;
-      } else if (c == '\n') {
-        ++row;
-        column = 1;
-      } else if ((c & 0xC0) != 0x80) {  // the first byte of a character takes a cell
-        if (row >= 1 && row <= 25 && column >= 1 && column <= 80) cells_[row - 1][column - 1] = now;
-        ++column;
-      }
-    }
-  }
-  Colours At(int column, int row) const { return cells_[row - 1][column - 1]; }
-
- private:
-  static void Apply(const std::string& parameters, Colours& now) {
-    std::vector<int> codes;
-    int value = 0;
-    bool any = false;
-    for (char ch : parameters + ";") {
-      if (ch >= '0' && ch <= '9') {
-        value = value * 10 + (ch - '0');
-        any = true;
-      } else {
-        codes.push_back(any ? value : 0);
-        value = 0;
-        any = false;
-      }
-    }
-    for (int code : codes) {
-      if (code == 0) {
-        now = Colours{};
-      } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97) || code == 39) {
-        now.foreground = code;
-      } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107) || code == 49) {
-        now.background = code;
-      }
-    }
-  }
-  Colours cells_[25][80];
-};
-
 constexpr Colours WhiteOnBlue{97, 44};
 constexpr Colours GreenOnBlue{32, 44};
 constexpr Colours RedOnBlue{31, 44};
+constexpr int Black = 40;
 
 const std::string Title = "                    Jotta      Installation  Version : 2.0a";
 
@@ -131,10 +71,10 @@ TEST_F(InstallerInTmux, TheIntroductionShowsPageFiveInItsColoursAndWaitsOnTheY) 
 
   const ColouredScreen colours(session.RowsWithColours());
   EXPECT_EQ(colours.At(21, 1), WhiteOnBlue);  // the title
-  EXPECT_EQ(colours.At(20, 1).background, 49);
+  EXPECT_EQ(colours.At(20, 1).background, Black);  // black is black, cleared areas too
   EXPECT_EQ(colours.At(3, 5), WhiteOnBlue);  // the frame
   EXPECT_EQ(colours.At(40, 10), WhiteOnBlue);
-  EXPECT_EQ(colours.At(76, 10).background, 49);
+  EXPECT_EQ(colours.At(2, 10).background, Black);  // (tmux keeps no trailing blanks to read)
   EXPECT_EQ(colours.At(1, 24), GreenOnBlue);
   EXPECT_EQ(colours.At(21, 24), GreenOnBlue);
 

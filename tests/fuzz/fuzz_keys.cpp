@@ -1,11 +1,15 @@
 // The key decoder and the line editor, fed any bytes. The first byte chooses the locale
-// (bit 0: UTF-8) and how often the input goes quiet (bits 1 to 4: after that many bytes;
-// 0: only at the end); the rest are the bytes a terminal sends.
+// (bit 0: UTF-8), how often the input goes quiet (bits 1 to 4: after that many bytes; 0: only
+// at the end) and whether the decoder has a terminal's own table of sequences (bit 5, with
+// some that run past where the rules end a sequence); the rest are the bytes a terminal
+// sends.
 //
 // Properties: no control byte and no half sequence ever becomes a character key; one byte or
-// one quiet moment finishes at most two keys; after a quiet moment nothing is held; without
-// Esc (and, under UTF-8, without bytes above 127) every byte maps to its own key; the line
-// editor's text is always the text its answers describe, at most 126 characters.
+// one quiet moment finishes at most two keys without a table (with one, a sequence that
+// turns out not to be the table's gives back the keys of the bytes it held); after a quiet
+// moment nothing is held; without Esc (and, under UTF-8, without bytes above 127) every byte
+// maps to its own key; the line editor's text is always the text its answers describe, at
+// most 126 characters.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -81,7 +85,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const bool utf8 = (data[0] & 1) != 0;
   const std::size_t quietEvery = (data[0] >> 1) & 15;
-  KeyDecoder decoder(utf8);
+  const bool withTable = (data[0] & 32) != 0;
+  static const KeyTable table = [] {
+    KeyTable keys;
+    keys.Add("\x1b[[A", KeyF1);
+    keys.Add("\x1b[23$", KeyIgnored);
+    keys.Add("\x1bOAxyz", KeyF1 + 2);
+    keys.Add("\x1bOAxy", KeyF1 + 3);
+    keys.Add("\x1b" "A", KeyUp);
+    keys.Add("\x1b\t", KeyIgnored);
+    keys.Add("\x1b[1;5A", KeyIgnored);
+    keys.Add("\x1b[1~", KeyHome);
+    keys.Add("\x1b[1~\x1b[2", KeyEnd);
+    return keys;
+  }();
+  KeyDecoder decoder(utf8, withTable ? &table : nullptr);
   EditorCheck editor;
   std::vector<int> keys;
   bool plain = true;  // every byte stands for its own key
@@ -90,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int finished = 0;
     for (int key = decoder.Next(); key != KeyNone; key = decoder.Next()) {
       FuzzCheck(IsCharacterKey(key) || IsSpecialKey(key), "a key is a character or a special key");
-      FuzzCheck(++finished <= 2, "at most two keys at a time");
+      FuzzCheck(++finished <= (withTable ? 2 * static_cast<int>(KeyTable::MaxLength) + 2 : 2), "at most two keys at a time");
       keys.push_back(key);
       editor.Key(key);
     }

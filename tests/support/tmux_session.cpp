@@ -235,6 +235,8 @@ int Session::WaitForExit(int timeoutMs) {
   }
 }
 
+void Session::Record(const std::string& file) { Tmux({"pipe-pane", "-o", "-t", target_, "cat >> '" + file + "'"}); }
+
 void Session::Resize(int columns, int rows) {
   rows_ = rows;
   Tmux({"resize-window", "-t", "jotta", "-x", std::to_string(columns), "-y", std::to_string(rows)});

@@ -75,6 +75,8 @@ class Session {
   bool Exited();
 
   void Resize(int columns, int rows);
+  // From now on, every byte the program writes to its terminal is appended to `file` too.
+  void Record(const std::string& file);
   // tmux arguments after "-S socket", e.g. {"display-message", "-p", "#{pane_pid}"}.
   Result Tmux(std::vector<std::string> arguments);
 

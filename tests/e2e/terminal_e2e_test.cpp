@@ -1,0 +1,594 @@
+// The three programs in terminals other than an 80x25 xterm, as a person meets them in tmux:
+// every size (tall and narrow, wide and short, tiny, huge, resized), the keys of several
+// terminal types as those terminals send them, a terminal that cannot place its cursor
+// (TERM=dumb, TERM unset), a locale that is not UTF-8, job control from the shell, and every
+// signal that ends a program by default. Afterwards the terminal is checked in the same pane.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/coloured_screen.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDist = JOTTA_DIST_DIR;
+
+// Every wait is a bounded poll: this long at most, as the driver's own waits.
+std::chrono::steady_clock::time_point Deadline() { return std::chrono::steady_clock::now() + std::chrono::seconds(10); }
+
+enum class Program { Logbook, Installer, Viewer };
+
+const char* ProgramName(Program program) {
+  switch (program) {
+    case Program::Logbook: return "Logbook";
+    case Program::Installer: return "Installer";
+    case Program::Viewer: return "Viewer";
+  }
+  return "?";
+}
+
+std::string ProgramPath(Program program) {
+  switch (program) {
+    case Program::Logbook: return (kDist / "JOTTA.EXE").string();
+    case Program::Installer: return (kDist / "INSTALL.EXE").string();
+    case Program::Viewer: return (kDist / "VIEW.EXE").string();
+  }
+  return {};
+}
+
+std::string LogLine(int number) { return "entry number " + std::to_string(number); }
+
+// A scratch drive C: a log of 60 lines for the viewer, the command interpreter for the
+// installer, a printer file.
+class TerminalE2e : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(drive_.Path().empty());
+    fs::create_directories(drive_ / "DOS");
+    fs::copy_file(kDist / "DOS/COMMAND.COM", drive_ / "DOS/COMMAND.COM");
+    std::string log;
+    for (int i = 1; i <= 60; ++i) log += LogLine(i) + "\r\n";
+    WriteBytes(drive_ / "LOG/MAIN.LOG", log);
+  }
+
+  tmux::Options Options(std::vector<std::string> command, std::string term = "xterm-256color",
+                        std::string locale = "C.UTF-8") const {
+    tmux::Options options;
+    options.command = std::move(command);
+    options.environment = {{"JOTTA_DRIVE_C", drive_.Path().string()}, {"HOME", drive_.Path().string()},
+                           {"LANG", locale}, {"LC_ALL", locale}, {"PS1", "$ "}, {"HISTFILE", ""},
+                           {"JOTTA_PRN", (drive_ / "printer.txt").string()}};
+    options.workingDirectory = kDist.string();
+    options.term = std::move(term);
+    return options;
+  }
+  // What a shell runs after a program: its exit status and the terminal's modes into a file
+  // (the terminal may be too small to read them from).
+  std::string AfterProgram() const {
+    const std::string after = (drive_ / "after.txt").string();
+    return "echo rc=$? > " + after + "; stty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' -e '-*isig'"
+           " -e '-*icrnl' | tr '\\n' ' ' >> " + after + "; echo >> " + after + "; cat " + after;
+  }
+  // A shell in the pane that runs the program, then the above, and stays.
+  tmux::Options InShell(Program program, const std::string& term = "xterm-256color") const {
+    const std::string line = "ulimit -c 0; " + ProgramPath(program) + "; " + AfterProgram();
+    return Options({"/bin/bash", "--norc", "--noprofile", "-c", line + "; exec sleep 600"}, term);
+  }
+  // The program ended with `code`, and the terminal is as the shell found it: its modes
+  // normal, the cursor shown.
+  void ExpectEnded(tmux::Session& session, int code) const {
+    std::string after;
+    for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
+      after = ReadBytes(drive_ / "after.txt");
+      const std::size_t first = after.find('\n');
+      if (first != std::string::npos && after.find('\n', first + 1) != std::string::npos) break;
+    }
+    EXPECT_EQ(after, "rc=" + std::to_string(code) + "\nicrnl isig icanon echo \n") << session.Dump();  // none of them "-"
+    EXPECT_EQ(session.Tmux({"display-message", "-p", "#{cursor_flag}"}).output.substr(0, 1), "1");
+  }
+  std::string Log() const { return ReadBytes(drive_ / "LOG/MAIN.LOG"); }
+
+  ScratchFolder drive_;
+};
+
+// The text left of the cursor on its row: what the view shows of the row being typed on.
+std::string LeftOfCursor(tmux::Session& session) {
+  const auto [column, row] = session.Cursor();
+  // The driver drops trailing blanks; those before the cursor are part of what it shows.
+  const std::string text = session.Row(row) + std::string(static_cast<std::size_t>(column), ' ');
+  // Count characters, not bytes: the frames are UTF-8.
+  std::string left;
+  int cells = 0;
+  for (std::size_t i = 0; i < text.size() && cells < column - 1; ++i) {
+    left.push_back(text[i]);
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
+        (i + 1 == text.size() || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)) {
+      ++cells;
+    }
+  }
+  return left;
+}
+
+// Waits until the text left of the cursor is the end of `line` (all of it, or as much as
+// the view is wide).
+testing::AssertionResult WaitForCursorAfter(tmux::Session& session, const std::string& line) {
+  for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
+    const std::string left = LeftOfCursor(session);
+    const auto [column, row] = session.Cursor();
+    const std::size_t wanted = std::min(line.size(), static_cast<std::size_t>(column - 1));
+    if (left.size() == wanted && line.ends_with(left)) return testing::AssertionSuccess();
+  }
+  session.Rows();
+  return testing::AssertionFailure() << "left of the cursor: \"" << LeftOfCursor(session) << "\", not the end of \""
+                                     << line << "\"\n"
+                                     << session.Dump();
+}
+
+// ---------------------------------------------------------------------------------------
+// Sizes
+
+struct SizeCase {
+  Program program;
+  int columns;
+  int rows;
+  std::vector<std::pair<int, int>> resizes;  // sizes the terminal takes while the program waits
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << ProgramName(c.program) << " " << c.columns << "x" << c.rows; }
+
+class Sizes : public TerminalE2e, public testing::WithParamInterface<SizeCase> {};
+
+// Every size: the row being typed on stays in view, a small terminal says so in a message
+// that fits, the program goes on to its normal end and the terminal comes back normal.
+TEST_P(Sizes, TheRowTypedOnStaysInViewAndTheProgramGoesOn) {
+  const SizeCase& c = GetParam();
+  tmux::Options options = InShell(c.program);
+  options.columns = c.columns;
+  options.rows = c.rows;
+  tmux::Session session(options);
+  ASSERT_TRUE(session.Started());
+
+  if (c.program != Program::Viewer) {
+    const std::string prompt = c.program == Program::Logbook ? "LOG: " : "Shall we continue ?[";
+    ASSERT_TRUE(WaitForCursorAfter(session, prompt));
+  } else {
+    // Some of the log, wherever the viewer opens it.
+    const std::string some = "entry number";
+    ASSERT_TRUE(session.WaitForText(some.substr(0, static_cast<std::size_t>(std::min(c.columns - 1, 12))))) << session.Dump();
+  }
+  const bool small = c.columns < 80 || c.rows < 24;
+  if (small && c.rows >= 2 && c.columns >= 8) {
+    // (Polled: a redraw, after the pane took its size, may be on its way.)
+    const int rows = c.rows;
+    ASSERT_TRUE(session.WaitFor([rows](const std::vector<std::string>& shown) {
+      return shown[static_cast<std::size_t>(rows - 1)].find("80x24") != std::string::npos;
+    })) << session.Dump();
+    EXPECT_LE(static_cast<int>(session.LastRows()[static_cast<std::size_t>(rows - 1)].size()), c.columns - 1)
+        << "the message fits";
+  }
+
+  for (const auto& [columns, rows] : c.resizes) {
+    session.Resize(columns, rows);
+    if (c.program == Program::Viewer) {
+      session.SendKeys({"Down"});
+    } else {
+      session.Type("x");
+      session.SendKeys({"BSpace"});
+      ASSERT_TRUE(WaitForCursorAfter(session, c.program == Program::Logbook ? "LOG: " : "Shall we continue ?["));
+    }
+  }
+
+  switch (c.program) {
+    case Program::Logbook:
+      session.Type("sized entry");
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: sized entry"));
+      session.SendKeys({"Enter"});
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+      session.SendKeys({"Enter"});
+      break;
+    case Program::Installer:
+      session.SendKeys({"Enter"});  // to the preview, which asks the same
+      ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
+      session.SendKeys({"Enter"});
+      ASSERT_TRUE(WaitForCursorAfter(session, "What Drive["));
+      session.Type("STOP");
+      session.SendKeys({"Enter"});
+      break;
+    case Program::Viewer:
+      session.SendKeys({"End"});
+      session.SendKeys({"Home"});
+      session.SendKeys({"Escape"});
+      break;
+  }
+  ExpectEnded(session, 0);
+  if (c.program == Program::Logbook) {
+    EXPECT_NE(Log().find(" sized entry\r\n\r\n"), std::string::npos);
+  }
+}
+
+std::vector<SizeCase> SizeCases() {
+  std::vector<SizeCase> cases;
+  for (Program program : {Program::Logbook, Program::Installer, Program::Viewer}) {
+    cases.push_back({program, 79, 30, {}});     // tall and narrow
+    cases.push_back({program, 60, 40, {}});
+    cases.push_back({program, 200, 10, {}});    // wide and short
+    cases.push_back({program, 12, 4, {}});      // tiny
+    cases.push_back({program, 1, 1, {}});
+    cases.push_back({program, 300, 200, {}});   // huge
+    cases.push_back({program, 80, 24, {{40, 12}, {1000, 1000}, {2, 2}, {80, 25}}});  // resized
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, Sizes, testing::ValuesIn(SizeCases()),
+                         [](const testing::TestParamInfo<SizeCase>& param) {
+                           std::string name = std::string(ProgramName(param.param.program)) + "_" +
+                                              std::to_string(param.param.columns) + "x" + std::to_string(param.param.rows);
+                           if (!param.param.resizes.empty()) name += "_resized";
+                           return name;
+                         });
+
+// ---------------------------------------------------------------------------------------
+// Keys as each terminal type sends them
+
+// The capability's string for `term`, from terminfo's own tool.
+std::string KeyBytes(const std::string& term, const std::string& capability) {
+  return tmux::Run({"tput", "-T", term, capability}).output;
+}
+
+const char* const kKeyCapabilities[] = {"kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend", "kpp",  "knp",
+                                        "kich1", "kdch1", "kf1",   "kf2",   "kf3",   "kf4",  "kf5",  "kf6",
+                                        "kf7",   "kf8",   "kf9",   "kf10",  "kf11",  "kf12", "kcbt", "kf13"};
+
+class TerminalTypes : public TerminalE2e, public testing::WithParamInterface<const char*> {};
+
+TEST_P(TerminalTypes, EveryKeyIsSwallowedWholeAtTheLogPrompt) {
+  const std::string term = GetParam();
+  tmux::Session session(InShell(Program::Logbook, term));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+  session.Type("a");
+  int sent = 0;
+  for (const char* capability : kKeyCapabilities) {
+    const std::string bytes = KeyBytes(term, capability);
+    if (bytes.empty() || bytes[0] != '\x1b') continue;
+    session.SendBytes(bytes);
+    ++sent;
+  }
+  EXPECT_GE(sent, 20) << term;
+  session.Type("b");
+  ASSERT_TRUE(WaitForCursorAfter(session, "LOG: ab"));
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+  session.SendKeys({"Enter"});
+  ExpectEnded(session, 0);
+  const std::string log = Log();
+  EXPECT_NE(log.find(" ab\r\n\r\n"), std::string::npos) << testing::PrintToString(log.substr(log.size() - 30));
+}
+
+TEST_P(TerminalTypes, TheViewerTakesTheTerminalsPagingKeys) {
+  const std::string term = GetParam();
+  tmux::Session session(InShell(Program::Viewer, term));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
+  // To the start and to the end with Home and End, or with the page keys where the terminal
+  // has no Home and End (the VT220).
+  const auto send = [&](const char* key, const char* otherwise) {
+    const std::string bytes = KeyBytes(term, key);
+    for (int i = 0; i < (bytes.empty() ? 3 : 1); ++i) session.SendBytes(bytes.empty() ? KeyBytes(term, otherwise) : bytes);
+  };
+  send("khome", "kpp");
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    bool first = false;
+    for (const std::string& row : rows) {
+      if (row.find(LogLine(60)) != std::string::npos) return false;
+      first = first || row.find(LogLine(1)) != std::string::npos;
+    }
+    return first;
+  })) << term << "\n" << session.Dump();
+  send("kend", "knp");
+  ASSERT_TRUE(session.WaitForText(LogLine(60))) << term << "\n" << session.Dump();
+  for (const char* capability : {"knp", "knp", "knp", "kcud1", "kpp", "kcuu1"}) {
+    session.SendBytes(KeyBytes(term, capability));
+  }
+  session.SendKeys({"Escape"});
+  ExpectEnded(session, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminfo, TerminalTypes,
+                         testing::Values("linux", "xterm", "rxvt-unicode", "screen", "tmux", "vt220"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           std::string name = param.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// ---------------------------------------------------------------------------------------
+// A terminal that cannot place its cursor, and a locale that is not UTF-8
+
+// Waits until the cursor's row, as printed last, begins with `prompt`.
+testing::AssertionResult WaitForPrintedPrompt(tmux::Session& session, const std::string& prompt) {
+  for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
+    const auto [column, row] = session.Cursor();
+    if (session.Row(row).starts_with(prompt)) return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "no " << prompt << " on the cursor's row\n" << session.Dump();
+}
+
+class PlainTerminal : public TerminalE2e, public testing::WithParamInterface<bool> {};
+
+// The whole installation answered from what is printed: the questions come as plain rows.
+TEST_P(PlainTerminal, TheInstallerCanBeAnsweredFromWhatItPrints) {
+  const bool unset = GetParam();
+  std::vector<std::string> command = {ProgramPath(Program::Installer)};
+  if (unset) command.insert(command.begin(), {"/usr/bin/env", "-u", "TERM"});
+  tmux::Options options = Options(command, "dumb");
+  options.rows = 40;
+  tmux::Session session(options);
+  ASSERT_TRUE(session.Started());
+  const std::string output = (drive_ / "output.bin").string();
+  const struct {
+    const char* prompt;
+    const char* answer;
+  } steps[] = {
+      {"Shall we continue ?[Y]", ""}, {"Shall we continue ?[Y]", ""}, {"What Drive[C]", ""},
+      {"What Drive?[C]", ""},         {"What Directory?", "UTIL"},   {"What Directory?[LOG]", "NOTES"},
+      {"What File Name?[LIST]", ""},  {"Do we change it?[Y]", ""},   {"Do we Print it?[Y]", ""},
+  };
+  bool recording = false;
+  for (const auto& step : steps) {
+    ASSERT_TRUE(WaitForPrintedPrompt(session, step.prompt));
+    if (!recording) {
+      session.Record(output);
+      recording = true;
+    }
+    session.Type(step.answer);
+    session.SendKeys({"Enter"});
+  }
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+  EXPECT_TRUE(session.WaitForText("Great! You've now installed Jotta.")) << session.Dump();
+  EXPECT_TRUE(fs::exists(drive_ / "UTIL/L.EXE"));
+  EXPECT_TRUE(fs::exists(drive_ / "NOTES"));
+  EXPECT_NE(ReadBytes(drive_ / "AUTOEXEC.BAT").find("SET LOGDIR=C:\\NOTES\\\r\n"), std::string::npos);
+  const std::string printed = ReadBytes(output);
+  EXPECT_NE(printed.find("What File Name?[LIST]"), std::string::npos);
+  EXPECT_EQ(printed.find('\x1b'), std::string::npos) << "an escape code on a terminal that has none";
+}
+
+INSTANTIATE_TEST_SUITE_P(DumbOrUnset, PlainTerminal, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) { return param.param ? "TermUnset" : "TermDumb"; });
+
+TEST_F(TerminalE2e, OutsideUtf8TheFramesComeThroughTheAlternateSet) {
+  tmux::Session session(Options({ProgramPath(Program::Installer)}, "xterm-256color", "C"));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(8, "  x      This program will install the Jotta system on your hard disk     x"))
+      << session.Dump();
+  // tmux keeps the alternate set's letters between SO and SI.
+  const std::string coloured = session.RowsWithColours();
+  EXPECT_NE(coloured.find("\x0el" + std::string(71, 'q') + "k"), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("\x0ex"), std::string::npos);
+  for (const char c : coloured) {
+    ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte of code page 437 reached the terminal as itself";
+  }
+  session.Type("n");
+  session.SendKeys({"Enter"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// Every screen the installer put up before an operation that takes time reached the
+// terminal, in order: the directories screen before its directory is made, the copying
+// screen before each copy, the AUTOEXEC.BAT message before the file is made.
+TEST_F(TerminalE2e, EveryScreenBeforeAnOperationThatTakesTimeIsShownInOrder) {
+  tmux::Session session(Options({"/bin/sh", "-c", "read go; exec " + ProgramPath(Program::Installer)}));
+  ASSERT_TRUE(session.Started());
+  const std::string output = (drive_ / "output.bin").string();
+  session.Record(output);
+  session.SendKeys({"Enter"});
+  const struct {
+    const char* shows;
+    const char* answer;
+  } steps[] = {{"Shall we continue ?[Y]", ""}, {"Preview of Installation Options", ""}, {"What Drive[C]", ""},
+               {"What Drive?[C]", ""},         {"What Directory?", ""},                  {"What Directory?[LOG]", "NOTES"},
+               {"What File Name?[LIST]", ""},  {"Do we change it?[Y]", ""}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(session.WaitForText(step.shows)) << session.Dump();
+    session.Type(step.answer);
+    session.SendKeys({"Enter"});
+  }
+  ASSERT_TRUE(session.WaitForText("Do we Print it?[Y]")) << session.Dump();
+  session.Type("n");
+  session.SendKeys({"Enter"});
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+  const std::string sent = ReadBytes(output);
+  std::size_t at = 0;
+  for (const char* text : {"Making Directories", "Making the sub-directory C:\\NOTES.", "Copying Files",
+                           "Copying JOTTA.exe to C:", "Copying VIEW.exe to C:", "Copying JOTTA.DOC to C:",
+                           "There isn't an AUTOEXEC.BAT on that drive, Making one now", "Print it?[Y]"}) {
+    const std::size_t found = sent.find(text, at);
+    ASSERT_NE(found, std::string::npos) << "not sent after what came before: " << text;
+    at = found;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Job control and fatal signals
+
+// The program the pane's shell runs.
+pid_t ProgramPid(tmux::Session& session, Program program) {
+  const std::string pane = session.Tmux({"display-message", "-p", "#{pane_pid}"}).output;
+  const std::string name = fs::path(ProgramPath(program)).filename().string();
+  for (int i = 0; i < 100; ++i) {
+    const tmux::Result child = tmux::Run({"pgrep", "-P", pane.substr(0, pane.find('\n')), "-x", name});
+    if (!child.output.empty()) return static_cast<pid_t>(std::stol(child.output));
+    usleep(20000);
+  }
+  return -1;
+}
+
+bool Stopped(pid_t pid) {
+  for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
+    const std::string status = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = status.rfind(')');
+    if (close != std::string::npos && close + 2 < status.size() && status[close + 2] == 'T') return true;
+  }
+  return false;
+}
+
+struct StopCase {
+  Program program;
+  bool continuedInBackground;  // kill -CONT first, which leaves it waiting for the terminal
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << ProgramName(c.program) << (c.continuedInBackground ? " CONT" : ""); }
+
+class JobControl : public TerminalE2e, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
+  const StopCase& c = GetParam();
+  tmux::Options options = Options({"/bin/bash", "--norc", "--noprofile"});
+  tmux::Session session(options);
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+  session.Type("ulimit -c 0; " + ProgramPath(c.program));
+  session.SendKeys({"Enter"});
+  switch (c.program) {
+    case Program::Logbook:
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+      session.Type("before");
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: before"));
+      break;
+    case Program::Installer:
+      ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
+      break;
+    case Program::Viewer:
+      ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
+      break;
+  }
+  const pid_t pid = ProgramPid(session, c.program);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(session.WaitForText("Stopped")) << session.Dump();
+  ASSERT_TRUE(Stopped(pid));
+  // The shell has the terminal in its normal mode and shows its cursor.
+  session.Type("stty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' '; echo");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("icanon echo")) << session.Dump();
+  EXPECT_EQ(session.Tmux({"display-message", "-p", "#{cursor_flag}"}).output.substr(0, 1), "1");
+  if (c.continuedInBackground) {
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    usleep(200000);
+    ASSERT_TRUE(Stopped(pid)) << "continued in the background, it waits for the terminal";
+  }
+  session.Type("fg; " + AfterProgram());  // a stopped job's list goes no further
+  session.SendKeys({"Enter"});
+  // Drawn again whole: nothing of the shell's lines left, the program's screen back.
+  const std::string shows = c.program == Program::Logbook     ? "LOG: before"
+                            : c.program == Program::Installer ? "Jotta      Installation"
+                                                              : "entry number";
+  ASSERT_TRUE(session.WaitFor([&shows](const std::vector<std::string>& rows) {
+    bool back = false;
+    for (const std::string& row : rows) {
+      if (row.find("Stopped") != std::string::npos || row.find("icanon") != std::string::npos) return false;
+      back = back || row.find(shows) != std::string::npos;
+    }
+    return back;
+  })) << session.Dump();
+  switch (c.program) {
+    case Program::Logbook:
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: before"));
+      session.Type(" after");
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: before after"));
+      session.SendKeys({"Enter"});
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+      session.SendKeys({"Enter"});
+      break;
+    case Program::Installer:
+      ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
+      session.Type("n");
+      session.SendKeys({"Enter"});
+      break;
+    case Program::Viewer:
+      session.SendKeys({"Escape"});
+      break;
+  }
+  ExpectEnded(session, 0);
+  if (c.program == Program::Logbook) {
+    EXPECT_NE(Log().find(" before after\r\n\r\n"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, JobControl,
+                         testing::Values(StopCase{Program::Logbook, false}, StopCase{Program::Logbook, true},
+                                         StopCase{Program::Installer, false}, StopCase{Program::Viewer, false}),
+                         [](const testing::TestParamInfo<StopCase>& param) {
+                           return std::string(ProgramName(param.param.program)) +
+                                  (param.param.continuedInBackground ? "_ContinuedInTheBackgroundFirst" : "");
+                         });
+
+struct SignalCase {
+  Program program;
+  int signal;
+  const char* name;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << ProgramName(c.program) << " " << c.name; }
+
+class FatalSignals : public TerminalE2e, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(FatalSignals, GiveTheTerminalBackAndEndTheProgramByTheSignal) {
+  const SignalCase& c = GetParam();
+  tmux::Session session(InShell(c.program));
+  ASSERT_TRUE(session.Started());
+  switch (c.program) {
+    case Program::Logbook:
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+      session.Type("typing");
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: typing"));
+      break;
+    case Program::Installer:
+      ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
+      break;
+    case Program::Viewer:
+      ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
+      break;
+  }
+  const pid_t pid = ProgramPid(session, c.program);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, c.signal), 0);
+  ExpectEnded(session, 128 + c.signal);
+}
+
+std::vector<SignalCase> SignalCases() {
+  const SignalCase signals[] = {{Program::Logbook, SIGQUIT, "QUIT"}, {Program::Logbook, SIGUSR1, "USR1"},
+                                {Program::Logbook, SIGUSR2, "USR2"}, {Program::Logbook, SIGALRM, "ALRM"},
+                                {Program::Logbook, SIGABRT, "ABRT"}, {Program::Logbook, SIGSEGV, "SEGV"},
+                                {Program::Logbook, SIGBUS, "BUS"},   {Program::Logbook, SIGFPE, "FPE"},
+                                {Program::Logbook, SIGPIPE, "PIPE"}, {Program::Logbook, SIGTERM, "TERM"},
+                                {Program::Logbook, SIGHUP, "HUP"},   {Program::Logbook, SIGVTALRM, "VTALRM"}};
+  std::vector<SignalCase> cases;
+  for (Program program : {Program::Logbook, Program::Installer, Program::Viewer}) {
+    for (SignalCase c : signals) {
+      c.program = program;
+      cases.push_back(c);
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, FatalSignals, testing::ValuesIn(SignalCases()),
+                         [](const testing::TestParamInfo<SignalCase>& param) {
+                           return std::string(ProgramName(param.param.program)) + "_" + param.param.name;
+                         });
+
+}  // namespace
