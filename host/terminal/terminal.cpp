@@ -201,6 +201,18 @@ void AppendCursorMove(int column, int row, TerminalOutput& out) {
 
 namespace {
 
+// What the terminal shows right after a clear: every cell `blank`, the look `look`, the cursor
+// at the top left, no line-drawing set and no notice.
+void MarkCleared(FrontBuffer& front, ShownCell blank, std::uint16_t look) {
+  for (ShownCell& cell : front.cells) cell = blank;
+  front.look = look;
+  front.valid = true;
+  front.cursorColumn = 1;
+  front.cursorRow = 1;
+  front.altEnabled = false;
+  front.noticeOnScreen = false;
+}
+
 constexpr std::string_view NoticeTexts[] = {
     "This terminal is smaller than 80x24: enlarge it to see the whole screen.",
     "This terminal is smaller than 80x24.",
@@ -302,15 +314,9 @@ struct Frame {
       AppendLookChange(-1, fill, caps, out);
       out.Append("\x1b[H\x1b[2J");
     }
-    for (ShownCell& cell : front.cells) cell = ShownCell{' ', fill};
-    front.look = fill;
-    front.valid = true;
-    front.cursorColumn = 1;
-    front.cursorRow = 1;
+    MarkCleared(front, ShownCell{' ', fill}, fill);
     front.columns = columns;
     front.rows = rows;
-    front.altEnabled = false;
-    front.noticeOnScreen = false;
   }
 
   void DrawNotice() {
@@ -495,13 +501,7 @@ void AppendHandBack(const FrontBuffer& front, TerminalOutput& out) {
 
 void AppendBlankEnding(FrontBuffer& front, TerminalOutput& out) {
   out.Append(ClearSequence);
-  for (ShownCell& cell : front.cells) cell = ShownCell{};
-  front.valid = true;
-  front.look = DefaultLook;
-  front.cursorColumn = 1;
-  front.cursorRow = 1;
-  front.noticeOnScreen = false;
-  front.altEnabled = false;
+  MarkCleared(front, ShownCell{}, DefaultLook);
 }
 
 void AppendChildHandOver(FrontBuffer& front, TerminalOutput& out) {

@@ -425,6 +425,25 @@ TEST_F(TerminalE2e, EveryScreenBeforeAnOperationThatTakesTimeIsShownInOrder) {
 // Job control and fatal signals
 
 // The program the pane's shell runs.
+// Waits until the program waits for its first key: the logbook at its prompt with `typed`
+// typed, the installer at its first question, the viewer on its log.
+testing::AssertionResult AtFirstWait(tmux::Session& session, Program program, const std::string& typed) {
+  switch (program) {
+    case Program::Logbook: {
+      testing::AssertionResult prompt = WaitForCursorAfter(session, "LOG: ");
+      if (!prompt) return prompt;
+      session.Type(typed);
+      return WaitForCursorAfter(session, "LOG: " + typed);
+    }
+    case Program::Installer:
+      return WaitForCursorAfter(session, "Shall we continue ?[");
+    case Program::Viewer:
+      if (session.WaitForText("entry number")) return testing::AssertionSuccess();
+      return testing::AssertionFailure() << session.Dump();
+  }
+  return testing::AssertionFailure() << "no such program";
+}
+
 pid_t ProgramPid(tmux::Session& session, Program program) {
   const std::string pane = session.Tmux({"display-message", "-p", "#{pane_pid}"}).output;
   const std::string name = fs::path(ProgramPath(program)).filename().string();
@@ -462,19 +481,7 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
   ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
   session.Type("ulimit -c 0; " + ProgramPath(c.program));
   session.SendKeys({"Enter"});
-  switch (c.program) {
-    case Program::Logbook:
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
-      session.Type("before");
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: before"));
-      break;
-    case Program::Installer:
-      ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
-      break;
-    case Program::Viewer:
-      ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
-      break;
-  }
+  ASSERT_TRUE(AtFirstWait(session, c.program, "before"));
   const pid_t pid = ProgramPid(session, c.program);
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGTSTP), 0);
@@ -550,19 +557,7 @@ TEST_P(FatalSignals, GiveTheTerminalBackAndEndTheProgramByTheSignal) {
   const SignalCase& c = GetParam();
   tmux::Session session(InShell(c.program));
   ASSERT_TRUE(session.Started());
-  switch (c.program) {
-    case Program::Logbook:
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
-      session.Type("typing");
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: typing"));
-      break;
-    case Program::Installer:
-      ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
-      break;
-    case Program::Viewer:
-      ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
-      break;
-  }
+  ASSERT_TRUE(AtFirstWait(session, c.program, "typing"));
   const pid_t pid = ProgramPid(session, c.program);
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, c.signal), 0);
