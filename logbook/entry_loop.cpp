@@ -47,5 +47,6 @@ void RunEntryLoop() {
     }
     WriteEntry();
     if (state.entryText.Length() < 2 && !state.switchSeen) return;
+    SettleLog();
   }
 }

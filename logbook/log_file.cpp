@@ -54,9 +54,9 @@ void OpenLog() {
   if (IoResult() != 0) CreateLog();
 
   // Whether a header is due is decided under the log's lock, with the stamp read once the
-  // lock is held, and the lock is kept until the entry that follows is written (or the
-  // logbook waits for one): logbooks that open one log at once give it one header a day,
-  // and each entry stands behind it.
+  // lock is held, and the lock is kept until the logbook waits for a typed line or closes
+  // the log: logbooks that open one log at once give it one header a day, and each entry
+  // stands behind it.
   LockFile(state.logFile);
   const DosDate& today = OpenedOn();
   const FileDateTime stamp = FileStamp(state.logFile);
@@ -114,5 +114,7 @@ void WriteEntry() {
     line.Append(state.entryText);
     FileWriteLine(state.logFile, line);
   }
-  SettleLog();
+  // On stable storage at once; the lock goes with SettleLog before the next wait, or with
+  // the close (which gives it up without a call of its own).
+  CommitFile(state.logFile);
 }

@@ -3,11 +3,10 @@
 
 #include "host/dos/text.h"
 
-// Leaves the log locked against other logbooks until its next entry is written, or until
-// SettleLog.
+// Leaves the log locked against other logbooks until SettleLog or its close.
 void OpenLog();
 void CreateLog();
-// Writes the entry, then settles the log.
+// Writes the entry and puts it on stable storage; the log stays locked.
 void WriteEntry();
 // Puts what was written to the log on stable storage and lets other logbooks at it; done
 // before every wait for a typed line.

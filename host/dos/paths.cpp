@@ -158,6 +158,28 @@ void ApplyDots(std::string_view component, std::vector<std::string>& folders) {
   if (component == ".." && !folders.empty()) folders.pop_back();
 }
 
+// The whole path as given, when every component is a plain name (no dots, no device at its
+// end) and the entry it names exists: the walk in MapDosPath would take each component as
+// given, so one look answers for all of them. Empty when the walk must decide.
+std::string WholePathAsGiven(const std::string& root, const std::vector<std::string>& folders, std::string_view rest) {
+  std::string path = FolderOf(root, folders);
+  for (;;) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsDosSeparator(rest[end])) ++end;
+    const std::string_view component = rest.substr(0, end);
+    const bool last = end == rest.size();
+    if (!last) rest.remove_prefix(end + 1);
+    if (component == "." || component == "..") return {};
+    if (component.empty()) {
+      if (last) return {};
+      continue;
+    }
+    if (!IsValidDosName(component) || (last && DeviceOf(component) != DeviceKind::None)) return {};
+    path = Join(path, ToHostText(CutToEightDotThree(component)));
+    if (last) return EntryExists(path) ? path : std::string{};
+  }
+}
+
 }  // namespace
 
 std::string DriveFolder(char drive) {
@@ -258,6 +280,10 @@ HostPath MapDosPath(std::string_view dosPath) {
     }
   }
 
+  if (std::string whole = WholePathAsGiven(root, folders, rest); !whole.empty()) {
+    result.path = std::move(whole);
+    return result;
+  }
   // Every component but the last must be an existing directory.
   for (;;) {
     std::size_t end = 0;
