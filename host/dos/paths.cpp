@@ -158,17 +158,25 @@ void ApplyDots(std::string_view component, std::vector<std::string>& folders) {
   if (component == ".." && !folders.empty()) folders.pop_back();
 }
 
+// Takes the next component off `rest`, with the separator after it; `last` tells whether
+// no separator followed.
+std::string_view TakeComponent(std::string_view& rest, bool& last) {
+  std::size_t end = 0;
+  while (end < rest.size() && !IsDosSeparator(rest[end])) ++end;
+  const std::string_view component = rest.substr(0, end);
+  last = end == rest.size();
+  if (!last) rest.remove_prefix(end + 1);
+  return component;
+}
+
 // The whole path as given, when every component is a plain name (no dots, no device at its
 // end) and the entry it names exists: the walk in MapDosPath would take each component as
 // given, so one look answers for all of them. Empty when the walk must decide.
 std::string WholePathAsGiven(const std::string& root, const std::vector<std::string>& folders, std::string_view rest) {
   std::string path = FolderOf(root, folders);
   for (;;) {
-    std::size_t end = 0;
-    while (end < rest.size() && !IsDosSeparator(rest[end])) ++end;
-    const std::string_view component = rest.substr(0, end);
-    const bool last = end == rest.size();
-    if (!last) rest.remove_prefix(end + 1);
+    bool last = false;
+    const std::string_view component = TakeComponent(rest, last);
     if (component == "." || component == "..") return {};
     if (component.empty()) {
       if (last) return {};
@@ -286,11 +294,8 @@ HostPath MapDosPath(std::string_view dosPath) {
   }
   // Every component but the last must be an existing directory.
   for (;;) {
-    std::size_t end = 0;
-    while (end < rest.size() && !IsDosSeparator(rest[end])) ++end;
-    const std::string_view component = rest.substr(0, end);
-    const bool last = end == rest.size();
-    if (!last) rest.remove_prefix(end + 1);
+    bool last = false;
+    const std::string_view component = TakeComponent(rest, last);
 
     if (component.empty() || component == "." || component == "..") {
       ApplyDots(component, folders);
