@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build (GCC), the address and undefined-behaviour
 # sanitizer build, a Release build with clang 16, then short fuzz runs of the input decoders,
-# the path mapping and the command parser. Every warning is an error in these builds.
+# the path mapping and the command parser; GCC's Release build is compiled too, for the
+# warnings its optimiser alone gives. Every warning is an error in these builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test
@@ -18,6 +19,8 @@ run_tests() {  # build folder, cmake options...
 run_tests build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_tests build-sanitize -DCMAKE_BUILD_TYPE=Debug -DJOTTA_SANITIZE=address,undefined
 run_tests build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-16
+cmake -S . -B build-release -DJOTTA_TESTS=ON -DJOTTA_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-release -j"$jobs"
 mkdir -p build-fuzz
 tools/fuzz.sh | tee build-fuzz/fuzz-summary.log
 
