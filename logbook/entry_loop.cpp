@@ -33,10 +33,12 @@ void ReadPromptLine() {
 void RunEntryLoop() {
   LogbookState& state = Logbook();
   for (;;) {
+    // Settled before the prompt goes out: a prompt written to a pipe that nobody reads
+    // never holds the log's lock.
+    SettleLog();
     ClearScreen();
     MoveCursor(1, kPromptRow);
     ConsoleWrite("LOG: ");
-    SettleLog();
     ReadPromptLine();
     // The end of the typed input ends the loop; nothing more is recorded.
     if (state.inputEnded) return;
@@ -47,6 +49,5 @@ void RunEntryLoop() {
     }
     WriteEntry();
     if (state.entryText.Length() < 2 && !state.switchSeen) return;
-    SettleLog();
   }
 }

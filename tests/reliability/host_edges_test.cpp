@@ -58,6 +58,7 @@ struct Program {
   fs::path cwd;                  // empty: drive C's folder
   rlim_t fileLimit = RLIM_INFINITY;
   bool fakeClock = true;         // the clock frozen at kNow (libfaketime preloaded)
+  int standardOutput = -1;       // a descriptor of the test's for standard output, else a file
 
   Program With(const std::string& name, const std::string& value) const {
     Program changed = *this;
@@ -89,6 +90,11 @@ struct Program {
   Program RealClock() const {
     Program changed = *this;
     changed.fakeClock = false;
+    return changed;
+  }
+  Program Output(int fd) const {
+    Program changed = *this;
+    changed.standardOutput = fd;
     return changed;
   }
 };
@@ -178,7 +184,8 @@ class HostEdges : public ::testing::Test {
       close(gate[0]);
     }
     const int in = open(input.c_str(), O_RDONLY);
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = program.standardOutput >= 0 ? program.standardOutput
+                                                : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
     close(in);
@@ -443,6 +450,48 @@ TEST_F(HostEdges, LogbooksStartedTogetherGiveOneOpeningLineAndOneHeaderADay) {
     }
   }
   EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
+}
+
+// A logbook whose prompt cannot be written (its output a pipe that nobody reads) waits in
+// that write without the log's lock: another logbook still records its entry at once.
+TEST_F(HostEdges, APromptThatCannotBeWrittenHoldsNoLock) {
+  const struct {
+    const char* title;
+    std::vector<std::string> argv;
+    std::string logBefore;  // what the waiting logbook has written by then
+  } cases[] = {
+      {"no words: the prompt at once", {kJotta}, NewLog()},
+      {"one word: the prompt after its entry", {kJotta, "word"}, NewLog() + " 9:05 word\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove(Log());
+    int full[2];
+    ASSERT_EQ(pipe2(full, O_NONBLOCK), 0);
+    const std::string block(4096, 'x');
+    while (write(full[1], block.data(), block.size()) > 0) {
+    }
+    ASSERT_EQ(errno, EAGAIN);
+    const int blocking = fcntl(full[1], F_GETFL) & ~O_NONBLOCK;
+    ASSERT_EQ(fcntl(full[1], F_SETFL, blocking), 0);
+    const pid_t waiting = Start(Started(c.argv).Output(full[1]), scratch_ / "unused");
+    close(full[1]);
+    // The waiting logbook has written what it had to before its prompt.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ReadBytes(Log()) != c.logBefore && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(ReadBytes(Log()), c.logBefore);
+
+    const Outcome second = Run(Started({kJotta, "second", "entry"}), 10);
+    EXPECT_FALSE(second.timedOut);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(ReadBytes(Log()), c.logBefore + " 9:05 second entry\r\n");
+
+    kill(waiting, SIGKILL);
+    waitpid(waiting, nullptr, 0);
+    close(full[0]);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
