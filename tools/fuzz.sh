@@ -5,15 +5,15 @@
 # committed corpus; an input that breaks a target is kept in build-fuzz/artifacts/.
 #   JOTTA_FUZZ_RUNS   runs per target (default 20000)
 #   JOTTA_FUZZ_SEED   libFuzzer's seed (default 1, so that a run can be repeated; 0: random)
-#   tools/fuzz.sh [target...]   only these targets (keys render paths codepage command_parse
-#                               append view_file)
+#   tools/fuzz.sh [target...]   only these targets (default: every one in
+#                               tests/fuzz/targets.txt)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD  # the targets may change their working directory: every path given them is absolute
 runs=${JOTTA_FUZZ_RUNS:-20000}
 seed=${JOTTA_FUZZ_SEED:-1}
 targets=("$@")
-((${#targets[@]})) || targets=(keys render paths codepage command_parse append view_file)
+((${#targets[@]})) || mapfile -t targets <tests/fuzz/targets.txt
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DJOTTA_SANITIZE=address,undefined \

@@ -8,24 +8,29 @@ cd "$(dirname "$0")/.."
 tools/deps.sh test
 jobs=$(nproc)
 
-run_tests() {  # build folder, cmake options...
+build_tree() {  # build folder, cmake options...
   local folder=$1
   shift
   cmake -S . -B "$folder" -DJOTTA_TESTS=ON -DJOTTA_WERROR=ON "$@" >/dev/null
   cmake --build "$folder" -j"$jobs"
-  (cd "$folder" && ctest --output-on-failure -j"$jobs") | tee "$folder/ctest.log"
+}
+
+logs=()
+run_tests() {  # build folder, cmake options...
+  build_tree "$@"
+  (cd "$1" && ctest --output-on-failure -j"$jobs") | tee "$1/ctest.log"
+  logs+=("$1/ctest.log")
 }
 
 run_tests build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_tests build-sanitize -DCMAKE_BUILD_TYPE=Debug -DJOTTA_SANITIZE=address,undefined
 run_tests build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-16
-cmake -S . -B build-release -DJOTTA_TESTS=ON -DJOTTA_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-release -j"$jobs"
+build_tree build-release -DCMAKE_BUILD_TYPE=Release
 mkdir -p build-fuzz
 tools/fuzz.sh | tee build-fuzz/fuzz-summary.log
 
 # One closing line for the test runs and the fuzz targets.
 passed=$(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/p' \
-  build/ctest.log build-sanitize/ctest.log build-clang/ctest.log | awk '{ total += $1 } END { print total + 0 }')
+  "${logs[@]}" | awk '{ total += $1 } END { print total + 0 }')
 fuzzed=$(grep -c 'no failure' build-fuzz/fuzz-summary.log || true)
 echo "tests: $((passed + fuzzed)) passed, 0 failed"

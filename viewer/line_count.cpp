@@ -35,6 +35,17 @@ Checkpoint NearestBefore(Before before) {
   return nearest;
 }
 
+// Scans on from `from` up to `until`, stopping at line `stopAt` (0: never), and keeps where
+// it ended as the line last looked up unless that start may still move past an LF.
+LineScan ScanOn(Checkpoint from, std::int64_t until, std::int64_t stopAt) {
+  LineScan scan = ScanFrom(from.start, from.number);
+  scan.stopAt = stopAt;
+  ScanText(scan, until);
+  // A start just past a CR is sure only once the byte after it is known not to be an LF.
+  if (!scan.afterCr) Counted().recent = Checkpoint{scan.lastStart, scan.starts};
+  return scan;
+}
+
 }  // namespace
 
 LineCount& Counted() {
@@ -83,12 +94,7 @@ std::int64_t LineNumberOf(std::int64_t start) {
   LineCount& count = Counted();
   if (start > count.scan.lastStart) return 0;
   if (start == count.scan.lastStart) return count.scan.starts;
-  const Checkpoint from = NearestBefore([start](const Checkpoint& c) { return c.start <= start; });
-  LineScan scan = ScanFrom(from.start, from.number);
-  ScanText(scan, start);
-  // A start just past a CR is sure only once the byte after it is known not to be an LF.
-  if (!scan.afterCr) count.recent = Checkpoint{scan.lastStart, scan.starts};
-  return scan.starts;
+  return ScanOn(NearestBefore([start](const Checkpoint& c) { return c.start <= start; }), start, 0).starts;
 }
 
 std::int64_t StartOfLine(std::int64_t number) {
@@ -97,10 +103,5 @@ std::int64_t StartOfLine(std::int64_t number) {
   if (number < 1 || number > CountedLines()) return -1;
   // A start just found after a CR may still move past an LF that follows it.
   if (number == count.scan.starts) return count.scan.afterCr && !CountDone() ? -1 : count.scan.lastStart;
-  const Checkpoint from = NearestBefore([number](const Checkpoint& c) { return c.number <= number; });
-  LineScan scan = ScanFrom(from.start, from.number);
-  scan.stopAt = number;
-  ScanText(scan, TextEnd());
-  if (!scan.afterCr) count.recent = Checkpoint{scan.lastStart, scan.starts};
-  return scan.lastStart;
+  return ScanOn(NearestBefore([number](const Checkpoint& c) { return c.number <= number; }), TextEnd(), number).lastStart;
 }

@@ -1,7 +1,6 @@
 #include "viewer/pager.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "host/terminal/keys.h"
 #include "viewer/line_count.h"

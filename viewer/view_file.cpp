@@ -1,9 +1,9 @@
 #include "viewer/view_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "host/dos/dos_codes.h"
 #include "logbook/log_directory.h"
 
 namespace {
@@ -34,10 +34,19 @@ void Shrink(std::int64_t size) {
   DropBlocks(0);
 }
 
-// A read that came up short of what the known size promised: the file ends there now.
-void NoteShortRead(std::int64_t offset, long got, std::size_t wanted) {
-  const std::int64_t end = offset + (got < 0 ? 0 : got);
-  if (static_cast<std::size_t>(got < 0 ? 0 : got) < wanted && end < Viewed().size) Shrink(end);
+// Reads `length` bytes of the file from `offset` into `out`; gives the count. A failed read
+// ends the text where it failed; a read short of the `promised` bytes that the known size
+// promised means the file ends there now; a mark among the bytes is noted.
+std::size_t ReadNoting(std::int64_t offset, char* out, std::size_t length, std::size_t promised) {
+  long got = ReadPositioned(Viewed().file, offset, out, length);
+  if (got < 0) {
+    (void)IoResult();
+    got = 0;
+  }
+  const auto count = static_cast<std::size_t>(got);
+  if (count < promised && offset + got < Viewed().size) Shrink(offset + got);
+  NoteMark(offset, out, count);
+  return count;
 }
 
 CacheBlock* LoadBlock(std::int64_t blockOffset) {
@@ -51,16 +60,9 @@ CacheBlock* LoadBlock(std::int64_t blockOffset) {
     if (block.offset < 0 || block.lastUse < victim->lastUse) victim = &block;
   }
   const std::int64_t known = std::clamp<std::int64_t>(viewed.size - blockOffset, 0, CacheBlockBytes);
-  long got = ReadPositioned(viewed.file, blockOffset, victim->bytes, CacheBlockBytes);
-  if (got < 0) {
-    (void)IoResult();  // a failed read ends the text where it failed
-    got = 0;
-  }
-  NoteShortRead(blockOffset, got, static_cast<std::size_t>(known));
+  victim->length = ReadNoting(blockOffset, victim->bytes, CacheBlockBytes, static_cast<std::size_t>(known));
   victim->offset = blockOffset;
-  victim->length = static_cast<std::size_t>(got);
   victim->lastUse = ++viewed.uses;
-  NoteMark(blockOffset, victim->bytes, victim->length);
   return victim;
 }
 
@@ -81,10 +83,7 @@ OpenResult OpenViewedFile(std::string_view name) {
   ViewedFile& viewed = Viewed();
   ClosePositioned(viewed.file);
   viewed.name.Assign(name);
-  viewed.size = 0;
-  viewed.markAt = -1;
-  ++viewed.generation;
-  DropBlocks(0);
+  Shrink(0);  // nothing of the file is known yet
 
   OpenResult result;
   OpenPositioned(viewed.file, name, &result.notAFile);
@@ -113,15 +112,14 @@ Text255 OpenFailureMessage(std::string_view name, const OpenResult& result) {
     return message;
   }
   switch (result.code) {
-    case 2: message.Append(" (file not found)"); break;
-    case 3: message.Append(" (path not found)"); break;
-    case 4: message.Append(" (too many open files)"); break;
-    case 5: message.Append(" (access denied)"); break;
-    default: {
-      char code[32];
-      std::snprintf(code, sizeof code, " (error %d)", result.code);
-      message.Append(code);
-    }
+    case DosCode::FileNotFound: message.Append(" (file not found)"); break;
+    case DosCode::PathNotFound: message.Append(" (path not found)"); break;
+    case DosCode::TooManyOpenFiles: message.Append(" (too many open files)"); break;
+    case DosCode::AccessDenied: message.Append(" (access denied)"); break;
+    default:
+      message.Append(" (error ");
+      AppendNumber(message, result.code);
+      message.Append(')');
   }
   return message;
 }
@@ -148,26 +146,14 @@ std::size_t ReadText(std::int64_t offset, char* out, std::size_t length) {
   return done;
 }
 
-int TextByte(std::int64_t offset) {
-  char byte = 0;
-  if (offset < 0 || ReadText(offset, &byte, 1) != 1) return -1;
-  return static_cast<unsigned char>(byte);
-}
-
 ScanChunk ReadScanChunk(std::int64_t offset, std::size_t length) {
   static char buffer[ScanChunkBytes + ScanSlackBytes];
   length = std::min(length, sizeof buffer);
   const std::int64_t end = TextEnd();
   if (offset >= end) return {};
   length = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(length), end - offset));
-  long got = ReadPositioned(Viewed().file, offset, buffer, length);
-  if (got < 0) {
-    (void)IoResult();
-    got = 0;
-  }
-  NoteShortRead(offset, got, length);
-  NoteMark(offset, buffer, static_cast<std::size_t>(got));
-  const std::int64_t shown = std::clamp<std::int64_t>(TextEnd() - offset, 0, got);
+  const std::size_t got = ReadNoting(offset, buffer, length, length);
+  const std::int64_t shown = std::clamp<std::int64_t>(TextEnd() - offset, 0, static_cast<std::int64_t>(got));
   return {buffer, static_cast<std::size_t>(shown)};
 }
 

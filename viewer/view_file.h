@@ -64,9 +64,6 @@ std::int64_t TextEnd();
 // gives the count, which is short only at the text's end.
 std::size_t ReadText(std::int64_t offset, char* out, std::size_t length);
 
-// The byte at `offset` of the text, or -1 at or beyond its end.
-int TextByte(std::int64_t offset);
-
 // For the scans through the whole text: up to `length` bytes (at most ScanChunkBytes +
 // ScanSlackBytes) from `offset`, read around the
 // cache into a buffer of their own that the next call reuses; the scan may change them.

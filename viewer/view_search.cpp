@@ -124,41 +124,25 @@ SearchResult SearchSome(Search& search, std::int64_t& found) {
   const auto length = static_cast<std::int64_t>(search.pattern.Length());
   const std::int64_t end = TextEnd();
   const std::int64_t chunk = static_cast<std::int64_t>(ScanChunkBytes);
-
-  if (search.forward) {
-    const std::int64_t limit = std::min(search.limit, end);
-    if (search.next >= limit) {
-      if (search.headers || search.wrapped || search.origin == 0) return stop(SearchResult::NotFound);
-      search.wrapped = true;
-      search.next = 0;
-      search.limit = search.origin;
-      return SearchResult::Working;
-    }
-    const std::int64_t before = std::min(limit, search.next + chunk);
-    const ScanChunk bytes = ReadScanChunk(search.next, static_cast<std::size_t>(before - search.next + length - 1));
-    const std::int64_t match = MatchIn(search, bytes, search.next, before, false);
-    search.covered += before - search.next;
-    search.next = before;
-    if (match >= 0) {
-      found = match;
-      return stop(SearchResult::Found);
-    }
-    return SearchResult::Working;
-  }
-
-  const std::int64_t next = std::min(search.next, end);
-  if (next <= search.limit) {
-    if (search.headers || search.wrapped || search.origin >= end) return stop(SearchResult::NotFound);
+  const bool forward = search.forward;
+  // The places still to be looked at, [low, high); this chunk takes the end of them nearer
+  // `next`.
+  const std::int64_t low = forward ? search.next : search.limit;
+  const std::int64_t high = std::min(forward ? search.limit : search.next, end);
+  if (low >= high) {
+    const bool nothingBeyond = forward ? search.origin == 0 : search.origin >= end;
+    if (search.headers || search.wrapped || nothingBeyond) return stop(SearchResult::NotFound);
     search.wrapped = true;
-    search.next = end;
+    search.next = forward ? 0 : end;
     search.limit = search.origin;
     return SearchResult::Working;
   }
-  const std::int64_t from = std::max(search.limit, next - chunk);
-  const ScanChunk bytes = ReadScanChunk(from, static_cast<std::size_t>(next - from + length - 1));
-  const std::int64_t match = MatchIn(search, bytes, from, next, true);
-  search.covered += next - from;
-  search.next = from;
+  const std::int64_t from = forward ? low : std::max(low, high - chunk);
+  const std::int64_t before = forward ? std::min(high, low + chunk) : high;
+  const ScanChunk bytes = ReadScanChunk(from, static_cast<std::size_t>(before - from + length - 1));
+  const std::int64_t match = MatchIn(search, bytes, from, before, !forward);
+  search.covered += before - from;
+  search.next = forward ? before : from;
   if (match >= 0) {
     found = match;
     return stop(SearchResult::Found);
