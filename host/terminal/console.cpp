@@ -98,16 +98,11 @@ void SetHooks() {
   ConsoleState& console = Console();
   if (console.hooksSet) return;
   console.hooksSet = true;
-  InstallTerminalSignals();
   SetChildHook(ChildHook);
   SetSlowOperationHook(PresentBeforeSlowOperation);
   // A way out that skips EndProgram (main returning, exit called elsewhere) hands the
-  // terminal back too; after the exit hook this finds nothing left to do.
-  static bool atExitSet = false;
-  if (!atExitSet) {
-    atExitSet = true;
-    std::atexit(HandBack);
-  }
+  // terminal back too; after EndProgram this finds nothing left to do.
+  std::atexit(HandBack);
 }
 
 void Render();
@@ -335,6 +330,7 @@ bool ReadsTerminal() { return Console().source == nullptr && InputIsTerminal(); 
 
 void StartReading() {
   SetHooks();
+  InstallTerminalSignals();
   if (!ReadsTerminal()) return;
   ConsoleState& console = Console();
   console.decoder.SetTable(&LoadTerminalCaps().keys);
@@ -462,6 +458,7 @@ Text126 ReadTypedLine(bool* atEnd) {
   ConsoleState& console = Console();
   if (console.source == nullptr && !InputIsTerminal()) {
     SetHooks();
+    InstallTerminalSignals();
     return ReadPipedLine(atEnd);
   }
   StartReading();
@@ -494,25 +491,24 @@ Text126 ReadTypedLine(bool* atEnd) {
   }
 }
 
-int ReadKey() {
+namespace {
+int ReadKeyFor(const KeyWait& wait) {
   StartReading();
-  int key = NextKey();
-  while (key == KeyIgnored) key = NextKey();
-  if (key == KeyBreak) Break();
-  LeaveRawMode();
-  return key;
-}
-
-int ReadKeyWithin(int milliseconds) {
-  StartReading();
-  KeyWait wait;
-  wait.within = true;
-  if (milliseconds >= 0) wait.deadline = NowMilliseconds() + milliseconds;
   int key = NextKey(wait);
   while (key == KeyIgnored) key = NextKey(wait);
   if (key == KeyBreak) Break();
   if (key != KeyNone) LeaveRawMode();
   return key;
+}
+}  // namespace
+
+int ReadKey() { return ReadKeyFor({}); }
+
+int ReadKeyWithin(int milliseconds) {
+  KeyWait wait;
+  wait.within = true;
+  if (milliseconds >= 0) wait.deadline = NowMilliseconds() + milliseconds;
+  return ReadKeyFor(wait);
 }
 
 int ShownScreenRows() {
@@ -554,14 +550,12 @@ void Render() {
 
 }  // namespace
 
-void ReleaseConsole() {
-  HandBack();
-  Console().hooksSet = false;
-}
+void ReleaseConsole() { HandBack(); }
 
 void PresentScreen() {
   ConsoleState& console = Console();
   if (console.display == Display::Lines) return;
+  InstallTerminalSignals();
   if (console.display == Display::PlainRows) {
     if (TakeRedraw()) console.plain.valid = false;
     RenderPlainRows(Screen(), console.plain, HostIsUtf8(), true, console.out);

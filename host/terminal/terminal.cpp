@@ -67,18 +67,7 @@ struct Glyph {
   bool alt = false;  // in the alternate character set
 };
 
-Glyph GlyphOf(std::uint8_t c, const TerminalCaps& caps) {
-  if (caps.utf8 || !IsDrawing(c)) return {ShownCharacter(c, caps.utf8)};
-  const std::size_t at = c - FirstDrawing;
-  if (!caps.enterAlt.Empty()) {
-    char vt100 = DrawingVt100[at];
-    // A terminal without the solid block draws the blocks as its checker board.
-    if (vt100 == '0' && caps.altCharacter[static_cast<unsigned char>('0')] == 0) vt100 = 'a';
-    const char& shown = caps.altCharacter[static_cast<unsigned char>(vt100)];
-    if (shown != 0) return {std::string_view(&shown, 1), true};
-  }
-  return {DrawingAscii.substr(at, 1)};
-}
+Glyph GlyphOf(std::uint8_t c, const TerminalCaps& caps);
 
 }  // namespace
 
@@ -86,6 +75,21 @@ std::string_view PlainCharacter(std::uint8_t c, bool utf8) {
   if (!utf8 && IsDrawing(c)) return DrawingAscii.substr(c - FirstDrawing, 1);
   return ShownCharacter(c, utf8);
 }
+
+namespace {
+
+Glyph GlyphOf(std::uint8_t c, const TerminalCaps& caps) {
+  if (!caps.utf8 && IsDrawing(c) && !caps.enterAlt.Empty()) {
+    char vt100 = DrawingVt100[c - FirstDrawing];
+    // A terminal without the solid block draws the blocks as its checker board.
+    if (vt100 == '0' && caps.altCharacter[static_cast<unsigned char>('0')] == 0) vt100 = 'a';
+    const char& shown = caps.altCharacter[static_cast<unsigned char>(vt100)];
+    if (shown != 0) return {std::string_view(&shown, 1), true};
+  }
+  return {PlainCharacter(c, caps.utf8)};
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Looks and colour codes
@@ -160,7 +164,7 @@ bool CanErase(std::uint16_t look, const TerminalCaps& caps) {
 bool CellShows(const ShownCell& cell) {
   if (cell.character != ' ') return true;
   if (IsColourLook(cell.look)) return (cell.look & 0x70) != 0;
-  return cell.look != DefaultLook && cell.look != UnknownLook && (cell.look & MonoReverse) != 0;
+  return (cell.look & MonoReverse) != 0;
 }
 
 ShownCell ShownOf(const Cell& cell, const TerminalCaps& caps) {
@@ -308,24 +312,20 @@ struct Frame {
     if (covers && counts[commonest] > 0 && CanErase(static_cast<std::uint16_t>(commonest), caps)) {
       fill = static_cast<std::uint16_t>(commonest);
     }
-    if (fill == DefaultLook) {
-      out.Append(ClearSequence);
-    } else {
-      AppendLookChange(-1, fill, caps, out);
-      out.Append("\x1b[H\x1b[2J");
-    }
+    AppendLookChange(-1, fill, caps, out);  // "\x1b[0m" for DefaultLook: ClearSequence
+    out.Append("\x1b[H\x1b[2J");
     MarkCleared(front, ShownCell{' ', fill}, fill);
     front.columns = columns;
     front.rows = rows;
   }
 
-  void DrawNotice() {
-    const std::string_view text = SmallTerminalMessage(columns);
+  // The message's row: `text` in the terminal's own colours (empty: the row erased).
+  void PutNoticeRow(std::string_view text) {
     MoveTo(1, rows);
     const bool filled = front.look != DefaultLook;
     SetLook(front, DefaultLook, caps, out);
     out.Append(text);
-    if (filled) out.Append("\x1b[K");
+    if (filled || text.empty()) out.Append("\x1b[K");
     front.cursorColumn = static_cast<int>(text.size()) + 1;
     if (rows <= ScreenRows) {
       for (int column = 1; column <= ScreenColumns; ++column) {
@@ -334,17 +334,7 @@ struct Frame {
                                         DefaultLook};
       }
     }
-    front.noticeOnScreen = true;
-  }
-
-  void EraseNotice() {
-    MoveTo(1, front.rows);
-    SetLook(front, DefaultLook, caps, out);
-    out.Append("\x1b[K");
-    if (front.rows <= ScreenRows) {
-      for (int column = 1; column <= ScreenColumns; ++column) Shown(column, front.rows) = ShownCell{};
-    }
-    front.noticeOnScreen = false;
+    front.noticeOnScreen = !text.empty();
   }
 
   // Cells from `column` on that show as `want` (a blank): how many, and how many of them the
@@ -454,9 +444,9 @@ void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCa
 
   if (fullRedraw) {
     frame.Clear(noticeRow);
-    if (noticeRow) frame.DrawNotice();
+    if (noticeRow) frame.PutNoticeRow(SmallTerminalMessage(columns));
   } else if (!noticeRow && front.noticeOnScreen) {
-    frame.EraseNotice();
+    frame.PutNoticeRow({});
   }
 
   for (int row = 1; row <= frame.viewRows; ++row) frame.DrawRow(row);
@@ -661,6 +651,14 @@ void GiveTerminalBack() {
   }
 }
 
+// The default handling back for `sig`.
+void DefaultHandling(int sig) {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(sig, &standard, nullptr);
+}
+
 bool IsFault(int sig) {
   return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP || sig == SIGSYS;
 }
@@ -668,18 +666,14 @@ bool IsFault(int sig) {
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
   GiveTerminalBack();
   if (sig == SIGINT) ::_exit(255);
-  const bool fault = info != nullptr && info->si_code > 0 && IsFault(sig);
-  struct sigaction next {};
-  if (fault) {
-    next = previousHandling[sig];
-  } else {
-    next.sa_handler = SIG_DFL;
-    sigemptyset(&next.sa_mask);
-  }
-  ::sigaction(sig, &next, nullptr);
   // A signal sent ends the program by itself now; a fault returns and happens again under
   // the handling before ours.
-  if (!fault) ::raise(sig);
+  if (info != nullptr && info->si_code > 0 && IsFault(sig)) {
+    ::sigaction(sig, &previousHandling[sig], nullptr);
+  } else {
+    DefaultHandling(sig);
+    ::raise(sig);
+  }
 }
 
 void OnStopSignal(int sig) {
@@ -690,10 +684,7 @@ void OnStopSignal(int sig) {
     stoppedRaw = wasRaw ? 1 : 0;
     handedOver = 1;
   }
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  ::sigaction(sig, &stop, nullptr);
+  DefaultHandling(sig);
   ::raise(sig);  // the program stops here (unless its process group is orphaned)
   ::sigaction(sig, &stopHandling, nullptr);
   continued = 1;

@@ -65,7 +65,6 @@ class TerminalOutput {
 // colours one of the plain, bold, blinking and reverse forms (DefaultLook + their flags).
 // DefaultLook alone is the terminal's own colours, which no cell of a colour terminal has.
 constexpr std::uint16_t DefaultLook = 256;
-constexpr std::uint16_t UnknownLook = 0xFFFF;
 std::uint16_t LookOf(std::uint8_t attribute, const TerminalCaps& caps);
 
 // A cell as the terminal shows it.
