@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "command/command_parse.h"
-#include "host/dos/codepage.h"
+#include "host/dos/console_device.h"
 #include "host/dos/copy_file.h"
 #include "host/dos/directories.h"
+#include "host/dos/environment.h"
 #include "host/dos/files.h"
 #include "host/dos/program_start.h"
-#include "host/dos/write_all.h"
 
 namespace {
 
@@ -29,9 +29,7 @@ void Say(std::string_view line) {
     FileWriteLine(out.file, line);
     return;
   }
-  std::string text = ToHostText(line);
-  text += '\n';
-  WriteStandardOutput(text);
+  ConsoleDeviceWrite(line, true);
 }
 
 void SayCount(int copied) {
@@ -162,14 +160,8 @@ void RunCopyCommand(const ParsedCommand& parsed) {
 
 int main(int argc, char** argv) {
   StartDosProgram();
-  // The tail as DOS would have handed it over: the arguments joined by blanks.
-  std::string hostTail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) hostTail += ' ';
-    hostTail += argv[i];
-  }
-  std::string tail = FromHostText(hostTail);
-  ParsedCommand parsed = ParseCommandLine(tail);
+  SetCommandLine(argc, argv);
+  const ParsedCommand parsed = ParseCommandLine(CommandTail());
 
   if (!parsed.commandSwitch) {
     Say("This COMMAND.COM runs one command line: COMMAND /C command");

@@ -20,14 +20,6 @@
 
 namespace {
 
-// The folder part of a host path, for the temporary file beside the destination.
-std::string HostFolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // Sends the source's bytes to a device: NUL takes them all, the printer and the console get
 // them at once, and a serial port is never ready for them.
 CopyOutcome CopyToDevice(int sourceFd, DeviceKind device) {

@@ -8,7 +8,7 @@
 namespace {
 
 // The command tail as DOS would hand it over: the arguments joined by blanks, code page 437.
-std::string& CommandTail() {
+std::string& Tail() {
   static std::string tail;
   return tail;
 }
@@ -17,7 +17,7 @@ bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // Finds word `index` (from 1) of the tail; gives an empty view beyond the count.
 std::string_view FindWord(int index) {
-  const std::string_view tail = CommandTail();
+  const std::string_view tail = Tail();
   std::size_t at = 0;
   int number = 0;
   while (at < tail.size()) {
@@ -39,8 +39,10 @@ void SetCommandLine(int argc, const char* const* argv) {
     if (i > 1) joined += ' ';
     joined += argv[i];
   }
-  CommandTail() = FromHostText(joined);
+  Tail() = FromHostText(joined);
 }
+
+std::string_view CommandTail() { return Tail(); }
 
 Text255 GetEnvVar(std::string_view name) {
   char upper[256];

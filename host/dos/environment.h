@@ -7,6 +7,9 @@
 // they make the command tail that ParamWord splits.
 void SetCommandLine(int argc, const char* const* argv);
 
+// The whole command tail that SetCommandLine made.
+std::string_view CommandTail();
+
 // The value of the upper-cased name in the environment, in code page 437; unset gives "".
 Text255 GetEnvVar(std::string_view name);
 

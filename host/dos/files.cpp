@@ -85,6 +85,19 @@ bool OpenDevice(TextFile& file, DeviceKind device, FileMode mode) {
   return true;
 }
 
+// The start every open shares: the file closed, the screen brought up to date, the name
+// mapped and a device it names opened. Gives true when `host.path` is left to open.
+bool BeginOpen(TextFile& file, FileMode mode, HostPath& host) {
+  CloseIfOpen(file);
+  BeforeSlowOperation();
+  if (!MapName(file, host)) return false;
+  if (mode == FileMode::Input && host.device == DeviceKind::Printer) {
+    SetIoError(DosCode::AccessDenied);
+    return false;
+  }
+  return !OpenDevice(file, host.device, mode);
+}
+
 bool IsPipe(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
 // open() that never waits: a FIFO nobody writes or reads opens at once or fails.
@@ -101,32 +114,28 @@ void FailOpen(const std::string& path, int err) {
   FailWithErrno(err);
 }
 
-// Gives the open descriptor `fd` back when its entry may be used for `mode`: a folder never;
-// for reading, a regular file only; for writing, no read-only file when `refuseReadOnly`.
-// Otherwise closes it and gives -1 with code 5 pending. `info` receives the entry's status.
-int Checked(int fd, FileMode mode, bool refuseReadOnly, struct stat& info) {
+// Gives `fd`, what an open of `path` gave, back when the open succeeded and its entry may be
+// used for `mode`: a folder never; for reading, a regular file only; for writing, no
+// read-only file. Otherwise closes it and gives -1 with the code pending. `info` receives
+// the entry's status.
+int Opened(int fd, const std::string& path, FileMode mode, struct stat& info) {
+  if (fd < 0) {
+    FailOpen(path, errno);
+    return -1;
+  }
   if (fstat(fd, &info) != 0) {
     FailWithErrno(errno);
     close(fd);
     return -1;
   }
   const bool refused = S_ISDIR(info.st_mode) || (mode == FileMode::Input && !S_ISREG(info.st_mode)) ||
-                       (mode == FileMode::Output && refuseReadOnly && IsReadOnlyOnHost(info));
+                       (mode == FileMode::Output && IsReadOnlyOnHost(info));
   if (refused) {
     close(fd);
     SetIoError(DosCode::AccessDenied);
     return -1;
   }
   return fd;
-}
-
-int OpenChecked(const std::string& path, int flags, FileMode mode, bool refuseReadOnly, struct stat& info) {
-  const int fd = OpenNoWait(path, flags);
-  if (fd < 0) {
-    FailOpen(path, errno);
-    return -1;
-  }
-  return Checked(fd, mode, refuseReadOnly, info);
 }
 
 void Take(TextFile& file, int fd, FileMode mode, const struct stat& info) {
@@ -152,10 +161,11 @@ bool CreateEntry(TextFile& file, const std::string& path) {
   return true;
 }
 
-// Takes the file's lock for one write, unless LockFile holds it already.
+// Takes the file's lock for one write, unless LockFile holds it already or the file is made
+// aside (no other program can reach it).
 class WriteLock {
  public:
-  explicit WriteLock(TextFile& file) : file_(file), taken_(file.regular && !file.locked) {
+  explicit WriteLock(TextFile& file) : file_(file), taken_(file.regular && !file.locked && !file.aside) {
     if (taken_) LockFile(file_);
   }
   ~WriteLock() {
@@ -185,20 +195,22 @@ off_t EndMarkAt(int fd, off_t size) {
 // content, so the file keeps the date of its last real write. Looked for without the lock
 // (nothing changes when there is no mark); a mark is cut under the lock, found again there,
 // so that a line another program appended meanwhile is never cut away.
-void CutAtEndMark(TextFile& file, off_t size) {
-  if (EndMarkAt(file.fd, size) < 0) return;
+// Gives false, with the code pending, when the cut failed.
+bool CutAtEndMark(TextFile& file, off_t size) {
+  if (EndMarkAt(file.fd, size) < 0) return true;
   WriteLock lock(file);
   struct stat info {};
-  if (fstat(file.fd, &info) != 0) return;
+  if (fstat(file.fd, &info) != 0) return true;
   const off_t at = EndMarkAt(file.fd, info.st_size);
-  if (at < 0) return;
+  if (at < 0) return true;
   timespec times[2];
   const bool known = StoredTimes(file.fd, times[0], times[1]);
   if (ftruncate(file.fd, at) != 0) {
     FailWithErrno(errno);
-    return;
+    return false;
   }
   if (known) futimens(file.fd, times);
+  return true;
 }
 
 // Writes all of the pieces in one call where the host allows it; an interrupted or short
@@ -229,12 +241,12 @@ int WritePieces(int fd, iovec* pieces, int count, std::size_t& written) {
 // After a write that failed part-way: the `written` bytes it left behind are cut off again,
 // provided they are still the end of the file (the file's lock is held, so no program of
 // ours can have written behind them; another that did keeps its bytes and ours stay).
-// Gives whether they were cut (a cut that fails leaves them, and the write's code all the same).
-bool CutBack(int fd, std::size_t written) {
+// A cut that fails leaves them, and the write's code all the same.
+void CutBack(int fd, std::size_t written) {
   const off_t end = lseek(fd, 0, SEEK_CUR);
   struct stat info {};
-  if (end < 0 || fstat(fd, &info) != 0 || info.st_size != end) return false;
-  return ftruncate(fd, end - static_cast<off_t>(written)) == 0;
+  if (end < 0 || fstat(fd, &info) != 0 || info.st_size != end) return;
+  (void)ftruncate(fd, end - static_cast<off_t>(written));
 }
 
 void WriteToHost(TextFile& file, iovec* pieces, int count) {
@@ -247,7 +259,7 @@ void WriteToHost(TextFile& file, iovec* pieces, int count) {
   } else {
     err = WritePieces(file.fd, pieces, count, written);
   }
-  if (err != 0 && file.regular && written > 0) (void)CutBack(file.fd, written);
+  if (err != 0 && file.regular && written > 0) CutBack(file.fd, written);
   if (written > 0) {
     file.written = true;
     file.writtenAt = ClockNow();
@@ -359,13 +371,6 @@ void DropAside(TextFile& file) {
   ResetFile(file);
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 mode_t CurrentUmask() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -390,26 +395,16 @@ bool AssignWholeFileName(TextFile& file, std::string_view dosName) {
 }
 
 void OpenForReading(TextFile& file) {
-  CloseIfOpen(file);
-  BeforeSlowOperation();
   HostPath host;
-  if (!MapName(file, host)) return;
-  if (host.device == DeviceKind::Printer) {
-    SetIoError(DosCode::AccessDenied);
-    return;
-  }
-  if (OpenDevice(file, host.device, FileMode::Input)) return;
+  if (!BeginOpen(file, FileMode::Input, host)) return;
   struct stat info {};
-  const int fd = OpenChecked(host.path, O_RDONLY, FileMode::Input, false, info);
+  const int fd = Opened(OpenNoWait(host.path, O_RDONLY), host.path, FileMode::Input, info);
   if (fd >= 0) Take(file, fd, FileMode::Input, info);
 }
 
 void CreateFile(TextFile& file) {
-  CloseIfOpen(file);
-  BeforeSlowOperation();
   HostPath host;
-  if (!MapName(file, host)) return;
-  if (OpenDevice(file, host.device, FileMode::Output)) return;
+  if (!BeginOpen(file, FileMode::Output, host)) return;
   // An entry that is there is opened as it stands and emptied only once it passed the tests
   // (a read-only file is refused whole); only a missing one is created. One that appeared
   // in between, or a link to a missing file, is opened by a plain create.
@@ -418,12 +413,8 @@ void CreateFile(TextFile& file) {
     if (CreateEntry(file, host.path)) return;
     fd = OpenNoWait(host.path, O_WRONLY | O_APPEND | O_CREAT);
   }
-  if (fd < 0) {
-    FailOpen(host.path, errno);
-    return;
-  }
   struct stat info {};
-  fd = Checked(fd, FileMode::Output, true, info);
+  fd = Opened(fd, host.path, FileMode::Output, info);
   if (fd < 0) return;
   if (S_ISREG(info.st_mode) && info.st_size > 0 && ftruncate(fd, 0) != 0) {
     FailWithErrno(errno);
@@ -434,21 +425,16 @@ void CreateFile(TextFile& file) {
 }
 
 void CreateNewFile(TextFile& file) {
-  CloseIfOpen(file);
-  BeforeSlowOperation();
   HostPath host;
-  if (!MapName(file, host)) return;
-  if (OpenDevice(file, host.device, FileMode::Output)) return;
+  if (!BeginOpen(file, FileMode::Output, host)) return;
   if (!CreateEntry(file, host.path)) SetIoError(DosCode::AccessDenied);
 }
 
-namespace {
-
-// OpenForAppending with no code pending: every code it leaves is its own.
-void OpenForAppendingAfresh(TextFile& file) {
+// A code left pending by an earlier failure stays pending (the first failure is kept), but it
+// neither stops this open nor undoes it, as it stops no create either.
+void OpenForAppending(TextFile& file) {
   HostPath host;
-  if (!MapName(file, host)) return;
-  if (OpenDevice(file, host.device, FileMode::Output)) return;
+  if (!BeginOpen(file, FileMode::Output, host)) return;
   // Read access is for finding the end mark and how the text ends. Where the host refuses
   // it (a file that allows writing alone, and a user who is not root), the file is opened
   // for writing alone and appended to as it stands: an end mark in it stays where it is,
@@ -459,53 +445,29 @@ void OpenForAppendingAfresh(TextFile& file) {
     readable = false;
     fd = OpenNoWait(host.path, O_WRONLY | O_APPEND);
   }
-  if (fd < 0) {
-    FailOpen(host.path, errno);
-    return;
-  }
   struct stat info {};
-  fd = Checked(fd, FileMode::Output, true, info);
+  fd = Opened(fd, host.path, FileMode::Output, info);
   if (fd < 0) return;
   if (readable && !S_ISREG(info.st_mode)) {
     // A FIFO opened for reading too would be its own reader, and what is written would
     // vanish; for writing alone it opens only while someone reads it.
     close(fd);
-    fd = OpenChecked(host.path, O_WRONLY | O_APPEND, FileMode::Output, true, info);
+    fd = Opened(OpenNoWait(host.path, O_WRONLY | O_APPEND), host.path, FileMode::Output, info);
     if (fd < 0) return;
     readable = false;
   }
   Take(file, fd, FileMode::Output, info);
-  if (!readable) return;
-  CutAtEndMark(file, info.st_size);
-  if (IoPending()) {
+  if (readable && !CutAtEndMark(file, info.st_size)) {
     close(file.fd);
     ResetFile(file);
   }
 }
 
-}  // namespace
-
-void OpenForAppending(TextFile& file) {
-  CloseIfOpen(file);
-  BeforeSlowOperation();
-  // A code left pending by an earlier failure stays pending (the first failure is kept),
-  // but it neither stops this open nor undoes it, as it stops no create either.
-  const int earlier = IoResult();
-  OpenForAppendingAfresh(file);
-  if (earlier != 0) {
-    (void)IoResult();
-    SetIoError(earlier);
-  }
-}
-
 void CreateFileAside(TextFile& file) {
-  CloseIfOpen(file);
-  BeforeSlowOperation();
   HostPath host;
-  if (!MapName(file, host)) return;
   // A device is there already: there is nothing to place.
-  if (OpenDevice(file, host.device, FileMode::Output)) return;
-  const std::string folder = FolderOf(host.path);
+  if (!BeginOpen(file, FileMode::Output, host)) return;
+  const std::string folder = HostFolderOf(host.path);
   // An unnamed file is given its name through /proc (linkat of /proc/self/fd/N), so it is
   // made only where /proc is there.
   int fd = -1;

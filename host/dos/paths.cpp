@@ -53,11 +53,12 @@ std::string Join(const std::string& folder, std::string_view name) {
 // The host name of the entry of `folder` that DOS name `dosName` (already cut) matches: the
 // name as given or upper-cased when such an entry exists (checked first: no folder read),
 // else the first entry equal to it without regard to case. `found` tells whether one exists;
-// when none does, the result is the upper-cased name a new entry gets.
-std::string FindEntry(const std::string& folder, std::string_view dosName, bool& found) {
+// when none does, the result is the upper-cased name a new entry gets. `givenMissing`: the
+// name as given was looked for already and is not there.
+std::string FindEntry(const std::string& folder, std::string_view dosName, bool& found, bool givenMissing = false) {
   found = true;
   std::string given = ToHostText(dosName);
-  if (EntryExists(Join(folder, given))) return given;
+  if (!givenMissing && EntryExists(Join(folder, given))) return given;
   std::string upper = ToHostText(UpperText(dosName));
   if (upper != given && EntryExists(Join(folder, upper))) return upper;
   if (DIR* dir = opendir(folder.c_str())) {
@@ -171,8 +172,10 @@ std::string_view TakeComponent(std::string_view& rest, bool& last) {
 
 // The whole path as given, when every component is a plain name (no dots, no device at its
 // end) and the entry it names exists: the walk in MapDosPath would take each component as
-// given, so one look answers for all of them. Empty when the walk must decide.
-std::string WholePathAsGiven(const std::string& root, const std::vector<std::string>& folders, std::string_view rest) {
+// given, so one look answers for all of them. Empty when the walk must decide; `looked` tells
+// whether the whole path was looked for.
+std::string WholePathAsGiven(const std::string& root, const std::vector<std::string>& folders, std::string_view rest,
+                             bool& looked) {
   std::string path = FolderOf(root, folders);
   for (;;) {
     bool last = false;
@@ -184,7 +187,10 @@ std::string WholePathAsGiven(const std::string& root, const std::vector<std::str
     }
     if (!IsValidDosName(component) || (last && DeviceOf(component) != DeviceKind::None)) return {};
     path = Join(path, ToHostText(CutToEightDotThree(component)));
-    if (last) return EntryExists(path) ? path : std::string{};
+    if (last) {
+      looked = true;
+      return EntryExists(path) ? path : std::string{};
+    }
   }
 }
 
@@ -288,7 +294,10 @@ HostPath MapDosPath(std::string_view dosPath) {
     }
   }
 
-  if (std::string whole = WholePathAsGiven(root, folders, rest); !whole.empty()) {
+  // While every folder of the walk is taken as given, the last component as given is the
+  // path WholePathAsGiven looked for.
+  bool asGiven = false;
+  if (std::string whole = WholePathAsGiven(root, folders, rest, asGiven); !whole.empty()) {
     result.path = std::move(whole);
     return result;
   }
@@ -314,7 +323,7 @@ HostPath MapDosPath(std::string_view dosPath) {
       }
       bool found = false;
       const std::string folder = FolderOf(root, folders);
-      result.path = Join(folder, FindEntry(folder, CutToEightDotThree(component), found));
+      result.path = Join(folder, FindEntry(folder, CutToEightDotThree(component), found, asGiven));
       return result;
     }
     if (!IsValidDosName(component)) {
@@ -329,6 +338,7 @@ HostPath MapDosPath(std::string_view dosPath) {
       folders.push_back(std::move(name));
       continue;
     }
+    asGiven = false;
     bool found = false;
     name = FindEntry(folder, cut, found);
     if (!found || !IsHostDirectory(Join(folder, name))) {

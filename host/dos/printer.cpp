@@ -7,7 +7,6 @@
 #include <spawn.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,11 +29,7 @@ std::string FindOnPath(std::string_view name) {
     std::string candidate = folder.empty() ? std::string(".") : std::string(folder);
     candidate += '/';
     candidate += name;
-    struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
+    if (IsExecutableFile(candidate)) return candidate;
     if (colon == std::string_view::npos) return {};
     folders.remove_prefix(colon + 1);
   }

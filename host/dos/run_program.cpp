@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <spawn.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,13 +72,6 @@ int SpawnAndWait(const std::string& program, const std::string& argument) {
   return 0;
 }
 
-// Tested before the terminal is handed over, so that a program that is not there costs the
-// screen nothing.
-bool IsExecutableFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 }  // namespace
 
 void SetChildHook(ChildHook hook) { childHook = hook; }
@@ -90,6 +82,8 @@ int RunProgram(std::string_view file, std::string_view tail) {
   if (tail.size() > MaxTail) return DosCode::BadFormat;
 
   HostPath program = MapDosPath(file);
+  // Tested before the terminal is handed over, so that a program that is not there costs the
+  // screen nothing.
   if (program.error != 0 || program.device != DeviceKind::None || !IsExecutableFile(program.path)) {
     return DosCode::FileNotFound;
   }

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 extern char** environ;
 
 int SpawnWithDefaultSignals(pid_t& pid, const char* path, const posix_spawn_file_actions_t* actions,
@@ -19,4 +22,9 @@ int SpawnWithDefaultSignals(pid_t& pid, const char* path, const posix_spawn_file
   const int err = posix_spawn(&pid, path, actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   return err;
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }

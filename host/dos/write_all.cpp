@@ -54,9 +54,15 @@ SigpipeHeldBack::~SigpipeHeldBack() {
   sigprocmask(SIG_SETMASK, &saved_, nullptr);
 }
 
-int SyncFolderOf(const std::string& hostPath) {
+std::string HostFolderOf(const std::string& hostPath) {
   const std::size_t slash = hostPath.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+int SyncFolderOf(const std::string& hostPath) {
+  const std::string folder = HostFolderOf(hostPath);
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   int err = 0;

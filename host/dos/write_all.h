@@ -29,6 +29,9 @@ class SigpipeHeldBack {
   bool wasPending_ = false;
 };
 
+// The host folder that holds `hostPath`: "." for a bare name, "/" for one in the root.
+std::string HostFolderOf(const std::string& hostPath);
+
 // Puts the entries of the folder that holds `hostPath` on stable storage (a new name in it
 // survives a power cut). Gives 0 or errno.
 int SyncFolderOf(const std::string& hostPath);
