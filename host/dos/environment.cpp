@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/dos/codepage.h"
+#include "host/dos/program_face.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ std::string_view FindWord(int index) {
 }  // namespace
 
 void SetCommandLine(int argc, const char* const* argv) {
+  SetProgramName(argc > 0 ? argv[0] : nullptr);
   std::string joined;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) joined += ' ';

@@ -10,6 +10,7 @@
 #include "host/dos/clock.h"
 #include "host/dos/codepage.h"
 #include "host/dos/environment.h"
+#include "host/dos/program_face.h"
 #include "tests/support/console_feed.h"
 
 namespace {
@@ -119,6 +120,32 @@ TEST(Environment, LooksUpTheUpperCasedName) {
   setenv("JOTTA_TEST_LONG", std::string(300, 'x').c_str(), 1);
   EXPECT_EQ(GetEnvVar("JOTTA_TEST_LONG").Length(), 255u);
   unsetenv("JOTTA_TEST_LONG");
+}
+
+TEST(Environment, TheProgramsNameSetsItsFace) {
+  struct FaceCase {
+    const char* argv0;
+    bool host;
+    const char* name;
+  };
+  const FaceCase cases[] = {
+      {"JOTTA.EXE", false, "JOTTA.EXE"},
+      {"/usr/lib/jotta/dos/L.EXE", false, "L.EXE"},
+      {"./command.com", false, "command.com"},
+      {"jotta", true, "jotta"},
+      {"/usr/bin/jl", true, "jl"},
+      {"jotta-view", true, "jotta-view"},
+      {"EXE", true, "EXE"},
+      {"", false, ""},
+  };
+  for (const FaceCase& test : cases) {
+    const char* argv[] = {test.argv0};
+    SetCommandLine(1, argv);
+    EXPECT_EQ(HostFace(), test.host) << test.argv0;
+    EXPECT_EQ(HostProgramName(), test.name) << test.argv0;
+  }
+  const char* dos[] = {"JOTTA.EXE"};
+  SetCommandLine(1, dos);
 }
 
 }  // namespace

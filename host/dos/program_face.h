@@ -1,0 +1,19 @@
+// Which face a program shows: started under its DOS name (JOTTA.EXE, L.EXE, INSTALL.EXE,
+// VIEW.EXE, COMMAND.COM) it behaves as the DOS program did; started under a host name
+// (jotta, jl, jotta-view: anything that is not a DOS name) it keeps every file byte, text
+// and screen, but follows a Linux command-line program's conventions where the two differ
+// (help and version words, errors on standard error with a non-zero exit, the user's
+// terminal kept).
+#pragma once
+
+#include <string_view>
+
+// Takes the program's name (argv[0]) once at start; SetCommandLine calls it.
+void SetProgramName(const char* argv0);
+
+// True under a host name. A program whose name was never set shows its DOS face.
+bool HostFace();
+
+// The base name of argv[0] as the host gave it ("jl"), for messages on standard error;
+// "" before SetProgramName.
+std::string_view HostProgramName();
