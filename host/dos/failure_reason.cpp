@@ -15,34 +15,18 @@ namespace {
 
 // What the host would have said for a DOS code that came from no errno of its own.
 std::string ReasonOfCode(int code) {
-  int err = EIO;
-  switch (code) {
-    case DosCode::FileNotFound:
-    case DosCode::PathNotFound:
-      err = ENOENT;
-      break;
-    case DosCode::TooManyOpenFiles:
-      err = EMFILE;
-      break;
-    case DosCode::AccessDenied:
-      err = EACCES;
-      break;
-    case DosCode::NotEnoughMemory:
-      err = ENOMEM;
-      break;
-    case DosCode::DiskWriteError:
-      err = ENOSPC;
-      break;
-    case DosCode::WriteProtected:
-      err = EROFS;
-      break;
-    case DosCode::DriveNotReady:
-      err = ENXIO;
-      break;
-    default:
-      break;
+  static constexpr struct {
+    int code;
+    int err;
+  } kReasons[] = {
+      {DosCode::FileNotFound, ENOENT},    {DosCode::PathNotFound, ENOENT},    {DosCode::TooManyOpenFiles, EMFILE},
+      {DosCode::AccessDenied, EACCES},    {DosCode::NotEnoughMemory, ENOMEM}, {DosCode::DiskWriteError, ENOSPC},
+      {DosCode::WriteProtected, EROFS},   {DosCode::DriveNotReady, ENXIO},
+  };
+  for (const auto& reason : kReasons) {
+    if (reason.code == code) return std::strerror(reason.err);
   }
-  return std::strerror(err);
+  return std::strerror(EIO);
 }
 
 // A path as it may go to a terminal: no control character gets there.

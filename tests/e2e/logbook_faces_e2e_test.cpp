@@ -373,6 +373,19 @@ class LogbookFacesInTmux : public LogbookFaces {
     const auto at = std::find(rows.begin(), rows.end(), first);
     return at == rows.end() ? std::vector<std::string>{} : std::vector<std::string>(at, rows.end());
   }
+  // Once the shell has said the exit code: the message for the log `name` in the missing
+  // `folder` stands on the screen, the shell's "rc=1" right below it, and the DOS line nowhere.
+  static void ExpectMessageThenExitCode1(tmux::Session& session, const fs::path& folder,
+                                         const std::string& name = "MAIN.LOG") {
+    ASSERT_TRUE(session.WaitForText("rc=1")) << session.Dump();
+    const std::string message = "jl: cannot open " + (folder / name).string() +
+                                ": No such file or directory (the log folder is missing: mkdir -p " +
+                                folder.string() + ")";
+    const std::vector<std::string> rows = From(session.LastRows(), message);
+    ASSERT_GE(rows.size(), 2u) << session.Dump();
+    EXPECT_EQ(rows[1], "rc=1") << session.Dump();
+    EXPECT_EQ(std::count(session.LastRows().begin(), session.LastRows().end(), "ERROR Not able to open a log file"), 0);
+  }
 };
 
 TEST_F(LogbookFacesInTmux, HelpAndVersionAtAShellPrompt) {
@@ -395,15 +408,7 @@ TEST_F(LogbookFacesInTmux, TheReasonGoesToStandardErrorWithExitCode1) {
   ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
   session.Type("LOGDIR='C:\\NOPE\\' jl an entry; echo rc=$?");
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(session.WaitForText("rc=1")) << session.Dump();
-  const std::string message = "jl: cannot open " + (C() / "NOPE/MAIN.LOG").string() +
-                              ": No such file or directory (the log folder is missing: mkdir -p " +
-                              (C() / "NOPE").string() + ")";
-  const std::vector<std::string> rows = From(session.LastRows(), message);
-  ASSERT_GE(rows.size(), 2u) << session.Dump();
-  EXPECT_EQ(rows[1], "rc=1") << session.Dump();
-  EXPECT_EQ(std::find(session.LastRows().begin(), session.LastRows().end(), "ERROR Not able to open a log file"),
-            session.LastRows().end());
+  ExpectMessageThenExitCode1(session, C() / "NOPE");
 }
 
 TEST_F(LogbookFacesInTmux, ASwitchAtThePromptThatCannotBeOpenedEndsWithTheReason) {
@@ -421,15 +426,7 @@ TEST_F(LogbookFacesInTmux, ASwitchAtThePromptThatCannotBeOpenedEndsWithTheReason
   session.Type(":NODIR\\X.LOG");
   ASSERT_TRUE(session.WaitForText("LOG: :NODIR\\X.LOG")) << session.Dump();
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(session.WaitForText("rc=1")) << session.Dump();
-  const std::string message = "jl: cannot open " + (C() / "LOG/NODIR/X.LOG").string() +
-                              ": No such file or directory (the log folder is missing: mkdir -p " +
-                              (C() / "LOG/NODIR").string() + ")";
-  const std::vector<std::string> rows = From(session.LastRows(), message);
-  ASSERT_GE(rows.size(), 2u) << session.Dump();
-  EXPECT_EQ(rows[1], "rc=1") << session.Dump();
-  EXPECT_EQ(std::find(session.LastRows().begin(), session.LastRows().end(), "ERROR Not able to open a log file"),
-            session.LastRows().end());
+  ExpectMessageThenExitCode1(session, C() / "LOG/NODIR", "X.LOG");
   EXPECT_TRUE(ReadBytes(Log()).ends_with(" kept\r\n")) << ReadBytes(Log());
 }
 
