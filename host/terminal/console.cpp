@@ -26,7 +26,11 @@
 #include "host/terminal/keys.h"
 #include "host/terminal/line_editor.h"
 #include "host/terminal/screen_model.h"
-#include "host/terminal/terminal.h"
+#include "host/terminal/glyphs.h"
+#include "host/terminal/plain_rows.h"
+#include "host/terminal/renderer.h"
+#include "host/terminal/terminal_device.h"
+#include "host/terminal/terminfo.h"
 
 namespace {
 

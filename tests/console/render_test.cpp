@@ -9,7 +9,8 @@
 #include <string>
 
 #include "host/dos/codepage.h"
-#include "host/terminal/terminal.h"
+#include "host/terminal/plain_rows.h"
+#include "host/terminal/renderer.h"
 #include "tests/support/terminal_emulator.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "host/terminal/terminal.h"
+#include "host/terminal/renderer.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/terminal_emulator.h"
 
