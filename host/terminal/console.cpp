@@ -50,7 +50,7 @@ struct ConsoleState {
   PlainFront plain;
   // The cells as last presented: an operation that can take time presents only when they
   // changed since.
-  Cell presented[ScreenCells];
+  CellPlane<Cell> presented;
   bool presentedValid = false;
   TerminalOutput out{STDOUT_FILENO};
   KeyDecoder decoder{HostIsUtf8()};
@@ -94,7 +94,7 @@ void ChildHook(bool before) {
 void PresentBeforeSlowOperation() {
   ConsoleState& console = Console();
   if (console.display != Display::Screen) return;
-  if (console.presentedValid && std::memcmp(console.presented, Screen().cells, sizeof console.presented) == 0) return;
+  if (console.presentedValid && console.presented == Screen().cells) return;
   PresentScreen();
 }
 
@@ -351,7 +351,7 @@ void EchoErase(int count) {
     PlainText plain(true);
     for (int i = 0; i < count; ++i) {
       ModelStepBack(screen);
-      screen.cells[CellIndex(screen.cursorColumn, screen.cursorRow)] = Cell{' ', CurrentAttribute(screen)};
+      screen.cells[ModelIndex(screen, screen.cursorColumn, screen.cursorRow)] = Cell{' ', CurrentAttribute(screen)};
       plain.Append("\b \b");
     }
   }
@@ -422,7 +422,7 @@ void ClearScreen() {
 }
 
 void MoveCursor(int column, int row) {
-  if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+  if (column < 1 || column > Screen().columns || row < 1 || row > Screen().rows) return;
   Screen().cursorColumn = column;
   Screen().cursorRow = row;
 }
@@ -548,7 +548,7 @@ void Render() {
     console.resizeSeen = true;
   }
   RenderFrame(Screen(), console.front, LoadTerminalCaps(), columns, rows, console.out);
-  std::memcpy(console.presented, Screen().cells, sizeof console.presented);
+  console.presented = Screen().cells;
   console.presentedValid = true;
 }
 

@@ -10,7 +10,7 @@
 // What a terminal without cursor addressing has been told: the characters of each row as
 // last printed or echoed, and the model cell its cursor stands at (0: unknown).
 struct PlainFront {
-  std::uint8_t shown[ScreenCells];
+  CellPlane<std::uint8_t> shown;  // numbered like the model's cells
   bool valid = false;       // false: nothing told yet (or all to be told again)
   int cursorColumn = 0;
   int cursorRow = 0;

@@ -25,6 +25,8 @@ ShownCell ShownOf(const Cell& cell, const TerminalCaps& caps) {
 
 // What the terminal shows right after a clear: every cell `blank`, the look `look`, the cursor
 // at the top left, no line-drawing set and no notice.
+int FrontIndex(const FrontBuffer& front, int column, int row) { return (row - 1) * front.modelColumns + (column - 1); }
+
 void MarkCleared(FrontBuffer& front, ShownCell blank, std::uint16_t look) {
   for (ShownCell& cell : front.cells) cell = blank;
   front.look = look;
@@ -57,9 +59,9 @@ struct Frame {
   bool inAlt = false;
 
   ShownCell Want(int column, int row) const {
-    return ShownOf(screen.cells[CellIndex(column + front.viewColumn, row + front.viewRow)], caps);
+    return ShownOf(screen.cells[ModelIndex(screen, column + front.viewColumn, row + front.viewRow)], caps);
   }
-  ShownCell& Shown(int column, int row) const { return front.cells[CellIndex(column, row)]; }
+  ShownCell& Shown(int column, int row) const { return front.cells[FrontIndex(front, column, row)]; }
 
   void LeaveAlt() {
     if (!inAlt) return;
@@ -96,7 +98,7 @@ struct Frame {
       } else if (column == 1) {
         out.Append('\r');
         done = true;
-      } else if (row <= ScreenRows && column > front.cursorColumn && column - front.cursorColumn <= MaxRewrite) {
+      } else if (row <= front.modelRows && column > front.cursorColumn && column - front.cursorColumn <= MaxRewrite) {
         bool same = true;
         for (int c = front.cursorColumn; c < column && same; ++c) {
           const ShownCell& cell = Shown(c, row);
@@ -145,8 +147,8 @@ struct Frame {
     out.Append(text);
     if (filled || text.empty()) out.Append("\x1b[K");
     front.cursorColumn = static_cast<int>(text.size()) + 1;
-    if (rows <= ScreenRows) {
-      for (int column = 1; column <= ScreenColumns; ++column) {
+    if (rows <= front.modelRows) {
+      for (int column = 1; column <= front.modelColumns; ++column) {
         const auto at = static_cast<std::size_t>(column - 1);
         Shown(column, rows) = ShownCell{at < text.size() ? static_cast<std::uint8_t>(text[at]) : static_cast<std::uint8_t>(' '),
                                         DefaultLook};
@@ -217,7 +219,10 @@ std::string_view SmallTerminalMessage(int columns) {
 
 namespace {
 
-bool IsSmall(int columns, int rows) { return columns < ScreenColumns || rows < ScreenRows - 1; }
+// Smaller than the model, give or take its last row.
+bool IsSmall(const FrontBuffer& front, int columns, int rows) {
+  return columns < front.modelColumns || rows < front.modelRows - 1;
+}
 
 // Whether the message can stand on a terminal of this size (below a view of one row at least).
 bool NoticeFits(int columns, int rows) { return rows >= 2 && !SmallTerminalMessage(columns).empty(); }
@@ -225,7 +230,7 @@ bool NoticeFits(int columns, int rows) { return rows >= 2 && !SmallTerminalMessa
 // Whether the message stands on the terminal's last row in the frame for this size: it comes
 // with the first small frame (every new size is drawn afresh) and stays until it is seen.
 bool NoticeShows(const FrontBuffer& front, int columns, int rows) {
-  if (!IsSmall(columns, rows) || !NoticeFits(columns, rows)) return false;
+  if (!IsSmall(front, columns, rows) || !NoticeFits(columns, rows)) return false;
   return front.notice == FrontBuffer::Notice::Showing || front.notice == FrontBuffer::Notice::NotYet;
 }
 
@@ -233,13 +238,21 @@ bool NoticeShows(const FrontBuffer& front, int columns, int rows) {
 
 int ShownModelRows(const FrontBuffer& front, int columns, int rows) {
   rows = std::max(rows, 1);
-  return std::min(rows - (NoticeShows(front, columns, rows) ? 1 : 0), ScreenRows);
+  return std::min(rows - (NoticeShows(front, columns, rows) ? 1 : 0), front.modelRows);
 }
 
 void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCaps& caps, int columns, int rows,
                  TerminalOutput& out) {
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
+  if (front.modelColumns != screen.columns || front.modelRows != screen.rows ||
+      front.cells.Size() != screen.columns * screen.rows) {
+    // A model of another size: the front buffer takes its size, and the frame draws all.
+    front.modelColumns = screen.columns;
+    front.modelRows = screen.rows;
+    front.cells.Assign(screen.columns * screen.rows, ShownCell{});
+    front.valid = false;
+  }
   Frame frame{screen, front, caps, out, columns, rows};
   const bool fullRedraw = !front.valid || front.columns != columns || front.rows != rows;
 
@@ -252,13 +265,13 @@ void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCa
     }
   }
   const bool noticeRow = front.notice == FrontBuffer::Notice::Showing;
-  frame.viewColumns = std::min(columns, ScreenColumns);
-  frame.viewRows = std::min(rows - (noticeRow ? 1 : 0), ScreenRows);
+  frame.viewColumns = std::min(columns, screen.columns);
+  frame.viewRows = std::min(rows - (noticeRow ? 1 : 0), screen.rows);
   // The view holds the cursor: the fewest model rows and columns before it that do.
-  const int cursorColumn = std::clamp(screen.cursorColumn, 1, ScreenColumns);
-  const int cursorRow = std::clamp(screen.cursorRow, 1, ScreenRows);
-  front.viewColumn = std::clamp(cursorColumn - frame.viewColumns, 0, ScreenColumns - frame.viewColumns);
-  front.viewRow = std::clamp(cursorRow - frame.viewRows, 0, ScreenRows - frame.viewRows);
+  const int cursorColumn = std::clamp(screen.cursorColumn, 1, screen.columns);
+  const int cursorRow = std::clamp(screen.cursorRow, 1, screen.rows);
+  front.viewColumn = std::clamp(cursorColumn - frame.viewColumns, 0, screen.columns - frame.viewColumns);
+  front.viewRow = std::clamp(cursorRow - frame.viewRows, 0, screen.rows - frame.viewRows);
 
   if (fullRedraw) {
     frame.Clear(noticeRow);
@@ -288,9 +301,9 @@ void AppendHandBack(const FrontBuffer& front, TerminalOutput& out) {
     if (front.cursorColumn != 1 || front.cursorRow != row) AppendCursorMove(1, row, out);
   };
   int last = 0;
-  for (int row = std::min(front.rows, ScreenRows); row >= 1 && last == 0; --row) {
-    for (int column = 1; column <= ScreenColumns; ++column) {
-      if (CellShows(front.cells[CellIndex(column, row)])) {
+  for (int row = std::min(front.rows, front.modelRows); row >= 1 && last == 0; --row) {
+    for (int column = 1; column <= front.modelColumns; ++column) {
+      if (CellShows(front.cells[FrontIndex(front, column, row)])) {
         last = row;
         break;
       }

@@ -20,11 +20,13 @@ struct ShownCell {
 
 // What the terminal shows now, as far as the renderer knows it. The terminal shows a window
 // of the model (the view) at its top-left: the model's cell (viewColumn + c, viewRow + r) at
-// the terminal's (c, r). The view is at most 80 by 25, so `cells`, in the terminal's own
-// columns and rows, is indexed like the model (CellIndex).
+// the terminal's (c, r). The view is at most the model's size, so `cells`, in the terminal's
+// own columns and rows, is numbered like the model's cells (row by row, modelColumns a row).
 struct FrontBuffer {
   enum class Notice { NotYet, Showing, Said };
-  ShownCell cells[ScreenCells];
+  CellPlane<ShownCell> cells{ScreenCells};
+  int modelColumns = ScreenColumns;  // the size of the model last drawn
+  int modelRows = ScreenRows;
   bool valid = false;         // false: the terminal's content is unknown (clear it first)
   int cursorColumn = 0;       // the terminal's cursor, 0 when unknown
   int cursorRow = 0;
@@ -34,7 +36,7 @@ struct FrontBuffer {
   int rows = 0;
   int viewColumn = 0;         // the view: model columns and rows before its first
   int viewRow = 0;
-  // The message of a terminal smaller than 80x24 is said once: it stands on the terminal's
+  // The message of a terminal smaller than the model (an 80x25 one: than 80x24) is said once: it stands on the terminal's
   // last row from the first small frame until a key has been read after it.
   Notice notice = Notice::NotYet;
   bool noticeOnScreen = false;
@@ -45,16 +47,19 @@ struct FrontBuffer {
 // than its width (so that it never wraps or scrolls); empty when none fits.
 std::string_view SmallTerminalMessage(int columns);
 
-// How many rows of the model a terminal of `columns` by `rows` shows in its view: all 25 on
-// one of 25 rows or more, 24 on an 80x24 one, and on a smaller one all of its rows but the
-// last while the message stands there (from the first frame at that size until a key has
-// been read after it, as `front` says), never fewer than one.
+// How many rows of the model (the one last drawn, as `front` says; 80x25 before the first
+// frame) a terminal of `columns` by `rows` shows in its view: all of them on one of as many
+// rows or more (all 25 of an 80x25 model), one fewer on a terminal one row short (24 on an
+// 80x24 one), and on a smaller one all of its rows but the last while the message stands
+// there (from the first frame at that size until a key has been read after it, as `front`
+// says), never fewer than one.
 int ShownModelRows(const FrontBuffer& front, int columns, int rows);
 
-// Brings the terminal (of `columns` by `rows`, any size from 1x1) from `front` to `screen`.
-// A terminal of at least 80 columns and 25 rows shows the model's top-left 80x25; a smaller
-// one shows the part of the model that holds the cursor (an 80x24 one rows 1 to 24, or 2 to
-// 25 while the cursor is on row 25), and says once that it is smaller than 80x24. Only cells
+// Brings the terminal (of `columns` by `rows`, any size from 1x1) from `front` to `screen`
+// (a model of any size). A terminal at least as large as the model shows it whole at its top
+// left; a smaller one shows the part of the model that holds the cursor (for an 80x25 model,
+// an 80x24 terminal rows 1 to 24, or 2 to 25 while the cursor is on row 25), and says once
+// that it is smaller than 80x24 when it is smaller than the model less its last row. Only cells
 // of the model are ever read; only the terminal's cells within the view are ever written,
 // besides the message's row.
 void RenderFrame(const ScreenModel& screen, FrontBuffer& front, const TerminalCaps& caps, int columns, int rows,
