@@ -1,13 +1,16 @@
 #include "host/terminal/console_display.h"
 
+#include <cstddef>
+
 #include "host/terminal/terminal_device.h"
 
 namespace {
 
-// The bytes left in `out` hand the terminal back: they are the signal handlers' now.
-void KeepHandBackForSignals(TerminalOutput& out) {
-  SetSignalHandBack(out.View());
-  out.Clear();
+// The bytes appended to `out` after its first `written` (what a test's buffer keeps of what
+// was written) hand the terminal back: they are the signal handlers' now, never written.
+void KeepHandBackForSignals(TerminalOutput& out, std::size_t written) {
+  SetSignalHandBack(out.View().substr(written));
+  out.Truncate(written);
 }
 
 }  // namespace
@@ -38,8 +41,9 @@ void ScreenDisplay::Present(bool) {
   InstallTerminalSignals();
   Render();
   out_.Flush();
+  const std::size_t written = out_.View().size();
   AppendHandBack(front_, out_);
-  KeepHandBackForSignals(out_);
+  KeepHandBackForSignals(out_, written);
 }
 
 // The terminal shows what the model holds, unless no cell changed since it was last brought
@@ -100,8 +104,9 @@ void PlainRowsDisplay::Present(bool waitsForKey) {
   if (TakeRedraw()) front_.valid = false;
   RenderPlainRows(screen_, front_, utf8_, waitsForKey, out_);
   out_.Flush();
+  const std::size_t written = out_.View().size();
   AppendPlainHandBack(front_, out_);
-  KeepHandBackForSignals(out_);
+  KeepHandBackForSignals(out_, written);
 }
 
 void PlainRowsDisplay::HandBack() {

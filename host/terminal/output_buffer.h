@@ -17,6 +17,8 @@ class TerminalOutput {
   // Writes what is held (to the descriptor; -1 keeps it for a test) and empties the buffer.
   void Flush();
   void Clear() { length_ = 0; }
+  // Drops what was appended after the first `length` bytes.
+  void Truncate(std::size_t length) { length_ = length < length_ ? length : length_; }
 
  private:
   int fd_;
