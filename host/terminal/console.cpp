@@ -18,11 +18,9 @@
 #include <cstring>
 
 #include "host/dos/codepage.h"
-#include "host/dos/console_device.h"
+#include "host/dos/console_services.h"
 #include "host/dos/files.h"
 #include "host/dos/io_result.h"
-#include "host/dos/run_program.h"
-#include "host/dos/slow_operation.h"
 #include "host/dos/write_all.h"
 #include "host/terminal/console_display.h"
 #include "host/terminal/glyphs.h"
@@ -46,7 +44,7 @@ struct ConsoleState {
   ScreenDisplay screen{Screen(), out};
   PlainRowsDisplay plainRows{Screen(), out, HostIsUtf8()};
   ConsoleDisplay* display = &lines;
-  bool hooksSet = false;
+  bool handBackArmed = false;
   KeyDecoder decoder{HostIsUtf8()};
   bool inputEnded = false;
   // Bytes read from standard input and not used yet.
@@ -69,19 +67,17 @@ bool Taken() { return Display().ShowsModel(); }
 
 void HandBack();
 
-void ChildHook(bool before) { Display().AroundChild(before); }
+void AroundChild(bool before) { Display().AroundChild(before); }
 
 // Before an operation that can take time: the terminal shows what the model holds.
 void PresentBeforeSlowOperation() { Display().BeforeSlowOperation(); }
 
-void SetHooks() {
-  ConsoleState& console = Console();
-  if (console.hooksSet) return;
-  console.hooksSet = true;
-  SetChildHook(ChildHook);
-  SetSlowOperationHook(PresentBeforeSlowOperation);
-  // A way out that skips EndProgram (main returning, exit called elsewhere) hands the
+// Once the console has the terminal (or reads keys): a way out that skips EndProgram (main returning, exit called elsewhere) hands the
   // terminal back too; after EndProgram this finds nothing left to do.
+void ArmHandBackAtExit() {
+  ConsoleState& console = Console();
+  if (console.handBackArmed) return;
+  console.handBackArmed = true;
   std::atexit(HandBack);
 }
 
@@ -290,7 +286,7 @@ int NextKey(const KeyWait& wait = {}) {
 bool ReadsTerminal() { return Console().source == nullptr && InputIsTerminal(); }
 
 void StartReading() {
-  SetHooks();
+  ArmHandBackAtExit();
   InstallTerminalSignals();
   if (!ReadsTerminal()) return;
   ConsoleState& console = Console();
@@ -371,7 +367,7 @@ void ClearScreen() {
     if (display.ShowsModel()) {
       console.display = &display;
       display.Take();
-      SetHooks();
+      ArmHandBackAtExit();
     }
   }
 }
@@ -416,7 +412,7 @@ Text126 ReadTypedLine(bool* atEnd) {
   if (IoPending()) return {};
   ConsoleState& console = Console();
   if (console.source == nullptr && !InputIsTerminal()) {
-    SetHooks();
+    ArmHandBackAtExit();
     InstallTerminalSignals();
     return ReadPipedLine(atEnd);
   }
@@ -490,8 +486,7 @@ void PresentScreen() { Display().Present(true); }
 
 // ---------------------------------------------------------------------------------------
 // CON, the console device: a text file named CON writes its lines at the cursor and reads
-// typed lines. Registered with the DOS services before main runs, so that no file can be
-// opened on CON before it.
+// typed lines. Registered with the DOS services by StartConsole.
 
 namespace {
 
@@ -514,6 +509,8 @@ std::size_t ReadFromConDevice(char* out, std::size_t capacity) {
   return length + 2;
 }
 
-[[maybe_unused]] const bool conDeviceSet = (SetConsoleDevice({WriteToConDevice, ReadFromConDevice}), true);
-
 }  // namespace
+
+void StartConsole() {
+  RegisterConsoleServices({{WriteToConDevice, ReadFromConDevice}, PresentBeforeSlowOperation, AroundChild});
+}

@@ -12,6 +12,10 @@
 
 #include "host/dos/text.h"
 
+// Called by the program's start, right after StartDosProgram and before any file is opened:
+// hands the DOS services the console's CON and its hooks (host/dos/console_services.h).
+void StartConsole();
+
 void ClearScreen();                       // blanks in the current colours; cursor to 1, 1
 void MoveCursor(int column, int row);     // an off-screen position is ignored
 int CursorColumn();
