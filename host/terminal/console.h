@@ -44,7 +44,7 @@ int ReadKey();
 // screen again. After KeyNone the terminal stays in raw mode, so that a key typed while the
 // caller works between two calls is not echoed; a key, or the end of the program, ends it.
 int ReadKeyWithin(int milliseconds);
-// How many rows of the screen model the terminal shows (host/terminal/terminal.h's ShownModelRows);
+// How many rows of the screen model the terminal shows (host/terminal/renderer.h's ShownModelRows);
 // 25 when the console has not taken a terminal it draws on, or its size cannot be read.
 int ShownScreenRows();
 

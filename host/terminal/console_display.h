@@ -12,6 +12,7 @@
 #include "host/terminal/screen_model.h"
 #include "host/terminal/terminfo.h"
 
+// What a display need not do is nothing by default.
 class ConsoleDisplay {
  public:
   // True where the terminal shows the screen model (the screen, plain rows).
@@ -23,22 +24,22 @@ class ConsoleDisplay {
   // hand the terminal back now go to the signal handlers.
   virtual void Present(bool waitsForKey) = 0;
   // Before an operation that can take time.
-  virtual void BeforeSlowOperation() = 0;
+  virtual void BeforeSlowOperation() {}
   // Before (`before`) and after a program run as a child.
-  virtual void AroundChild(bool before) = 0;
+  virtual void AroundChild(bool /*before*/) {}
   // The last frame and the hand-back, written: the terminal as the program leaves it.
   virtual void HandBack() = 0;
   // Whether the plain text of a write goes out (`echo`: the echo of a typed key).
   virtual bool WritesPlainText(bool echo) const = 0;
   // A typed key was echoed on the model (`lineEnd`: and the cursor moved down a line).
-  virtual void Echoed(bool lineEnd) = 0;
+  virtual void Echoed(bool /*lineEnd*/) {}
   // Keys are about to be read in raw mode; `typedAhead`: keys typed before were echoed by
   // the terminal itself.
-  virtual void StartsReading(bool typedAhead) = 0;
+  virtual void StartsReading(bool /*typedAhead*/) {}
   // A key was read from the terminal.
-  virtual void KeyRead() = 0;
+  virtual void KeyRead() {}
   // True once after the terminal was drawn afresh for a new size (or after a stop).
-  virtual bool TakeResized() = 0;
+  virtual bool TakeResized() { return false; }
   // How many rows of the model the terminal shows.
   virtual int ShownRows() const = 0;
 
@@ -52,14 +53,8 @@ class LinesDisplay final : public ConsoleDisplay {
   bool ShowsModel() const override { return false; }
   void Take() override {}
   void Present(bool) override {}
-  void BeforeSlowOperation() override {}
-  void AroundChild(bool) override {}
   void HandBack() override {}
   bool WritesPlainText(bool) const override { return true; }
-  void Echoed(bool) override {}
-  void StartsReading(bool) override {}
-  void KeyRead() override {}
-  bool TakeResized() override { return false; }
   int ShownRows() const override { return screen_.rows; }
 
  private:
@@ -78,7 +73,6 @@ class ScreenDisplay final : public ConsoleDisplay {
   void AroundChild(bool before) override;
   void HandBack() override;
   bool WritesPlainText(bool) const override { return false; }
-  void Echoed(bool) override {}
   void StartsReading(bool typedAhead) override;
   void KeyRead() override;
   bool TakeResized() override;
@@ -103,14 +97,9 @@ class PlainRowsDisplay final : public ConsoleDisplay {
   bool ShowsModel() const override { return true; }
   void Take() override { front_.valid = false; }
   void Present(bool waitsForKey) override;
-  void BeforeSlowOperation() override {}  // told at the waits for a key only
-  void AroundChild(bool) override {}
-  void HandBack() override;
+  void HandBack() override;  // (told at the waits for a key only, not before an operation)
   bool WritesPlainText(bool echo) const override { return echo; }
   void Echoed(bool lineEnd) override { PlainEchoTold(screen_, front_, lineEnd); }
-  void StartsReading(bool) override {}
-  void KeyRead() override {}
-  bool TakeResized() override { return false; }
   int ShownRows() const override { return screen_.rows; }
 
  private:
