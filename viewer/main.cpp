@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   StartDosProgram();
+  StartConsole();
   SetCommandLine(argc, argv);
   Text80 name = ParamCount() >= 1 ? Text80(ParamWord(1)) : DefaultViewName();
   const OpenResult result = OpenViewedFile(name);

@@ -28,10 +28,10 @@ constexpr std::string_view HelpRows[] = {
 };
 
 void PutRow(int row, std::string_view text, std::uint8_t attribute) {
-  for (int column = 1; column <= ScreenColumns; ++column) {
+  for (int column = 1; column <= Screen().columns; ++column) {
     const std::size_t i = static_cast<std::size_t>(column - 1);
     const char c = i < text.size() ? text[i] : ' ';
-    Screen().cells[CellIndex(column, row)] = Cell{static_cast<std::uint8_t>(c), attribute};
+    Screen().cells[ModelIndex(Screen(), column, row)] = Cell{static_cast<std::uint8_t>(c), attribute};
   }
 }
 
@@ -44,7 +44,7 @@ void DrawLine(int row, std::int64_t start, const Pager& pager) {
   for (std::size_t column = 0; column < shown.text.Length(); ++column) {
     const std::int64_t at = start + shown.from[column];
     if (at >= pager.matchAt && at < matchEnd) {
-      Screen().cells[CellIndex(static_cast<int>(column) + 1, row)].attribute = static_cast<std::uint8_t>(ReverseAttribute);
+      Screen().cells[ModelIndex(Screen(), static_cast<int>(column) + 1, row)].attribute = static_cast<std::uint8_t>(ReverseAttribute);
     }
   }
 }
@@ -80,7 +80,7 @@ void DrawView(const Pager& pager) {
     }
   }
   DrawStatus(pager);
-  for (int row = pager.rows + 2; row <= ScreenRows; ++row) PutRow(row, {}, static_cast<std::uint8_t>(TextAttribute));
+  for (int row = pager.rows + 2; row <= Screen().rows; ++row) PutRow(row, {}, static_cast<std::uint8_t>(TextAttribute));
 }
 
 void RunViewer() {
