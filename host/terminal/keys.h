@@ -40,6 +40,9 @@ enum Key : int {
   KeyF12 = KeyF1 + 11,
   KeyIgnored,
   KeyEndOfInput,
+  KeyWheelUp,    // the mouse wheel, from a mouse report, while the program asks for them
+  KeyWheelDown,
+  KeyRedraw,     // Ctrl-L: show the whole screen again from the model
 };
 
 // True for a key that is a character to put into a text (32 to 126 and 128 to 255).
