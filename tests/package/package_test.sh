@@ -2,8 +2,8 @@
 # The host installation as a user meets it: cmake --install into a fresh prefix and the
 # uninstall, the Debian package built by cpack (lintian, its Depends, the same bytes from two
 # builds), the man pages, the bash completion, and the README's package lists.
-#   package_test.sh install|uninstall|deb|lintian|reproducible|man_pages|completion|readme_packages
-#                   BUILD_DIR SOURCE_DIR
+#   package_test.sh install|uninstall|deb|lintian|refuses_without_shlibdeps|reproducible|man_pages|
+#                   completion|readme_packages BUILD_DIR SOURCE_DIR
 # install, uninstall and deb read the layout from JOTTA_BINDIR, JOTTA_MANDIR, JOTTA_DOCDIR,
 # JOTTA_COMPLETIONDIR, JOTTA_LINTIANDIR and JOTTA_DOSDIR (relative to the prefix), and
 # libfaketime from JOTTA_LIBFAKETIME.
@@ -150,6 +150,18 @@ lintian)
   lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v 'running with root privileges' ||
     true
   lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian on $(basename "$deb")"
+  ;;
+refuses_without_shlibdeps)
+  # With dpkg-shlibdeps out of reach (an empty file over it, in a mount namespace of its
+  # own), cpack stops instead of building a package without Depends.
+  unshare -m true 2>/dev/null || { echo "no mount namespace here (unshare -m): skipped"; exit 77; }
+  : >"$scratch/empty"
+  if unshare -m sh -c 'mount --bind "$1" "$(command -v dpkg-shlibdeps)" && exec "$2" --config "$3" -G DEB -B "$4"' \
+      sh "$scratch/empty" "$(command -v cpack)" "$build/CPackConfig.cmake" "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+    fail "cpack built a package without dpkg-shlibdeps: $(cat "$scratch/cpack.log")"
+  fi
+  grep -q "needs dpkg-shlibdeps" "$scratch/cpack.log" || fail "cpack said: $(cat "$scratch/cpack.log")"
+  ! ls "$scratch"/out/*.deb >/dev/null 2>&1 || fail "a package was left in $scratch/out"
   ;;
 reproducible)
   first=$(build_package "$scratch/first")
