@@ -66,7 +66,10 @@ jotta_stage_program(jotta_command dos/DOS/COMMAND.COM)
 jotta_stage_compressed(${PROJECT_SOURCE_DIR}/docs/jotta.1 man/jotta.1)
 jotta_stage_compressed(${PROJECT_SOURCE_DIR}/docs/jotta-view.1 man/jotta-view.1)
 jotta_stage_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG.md doc/changelog)
-# The Debian package's own changes (cpack's alone: see cmake/Package.cmake).
+# The Debian package's own changes (cpack's alone: see cmake/Package.cmake), signed by its
+# maintainer.
+set(JOTTA_PACKAGE_MAINTAINER "Jotta developers <jotta@example.org>" CACHE STRING
+  "The Debian package's Maintainer field")
 set(JOTTA_DEBIAN_VERSION ${PROJECT_VERSION}-1)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog.Debian @ONLY)
 jotta_stage_compressed(${CMAKE_BINARY_DIR}/debian/changelog.Debian debian/changelog.Debian)

@@ -15,8 +15,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "writing the same code page 437, CR LF logs. The DOS package, with its"
   "full-screen installer, is included for an installation onto a drive mapped"
   "from a host folder.")
-set(JOTTA_PACKAGE_MAINTAINER "Jotta developers <jotta@example.org>" CACHE STRING
-  "The Debian package's Maintainer field")
+# JOTTA_PACKAGE_MAINTAINER: cmake/Install.cmake (the Debian changelog names it too).
 set(CPACK_PACKAGE_CONTACT ${JOTTA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${JOTTA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

@@ -146,10 +146,10 @@ deb)
   ;;
 lintian)
   deb=$(build_package "$scratch/out")
-  # Every tag at error or warning level fails; the rest is shown.
-  lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v 'running with root privileges' ||
-    true
-  lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian on $(basename "$deb")"
+  # Every tag at error or warning level fails, shown with the rest.
+  lintian --fail-on error,warning --display-info "$deb" >"$scratch/lintian.log" 2>&1 ||
+    fail "lintian on $(basename "$deb"): $(grep -v 'running with root privileges' "$scratch/lintian.log")"
+  grep -v 'running with root privileges' "$scratch/lintian.log" || true
   ;;
 refuses_without_shlibdeps)
   # With dpkg-shlibdeps out of reach (an empty file over it, in a mount namespace of its
