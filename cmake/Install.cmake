@@ -1,10 +1,12 @@
 # cmake --install: the logbook and the viewer in bin/ under names that clash with no common
-# command (jotta, its short name jl, jotta-view), their man pages, the manual and the README,
-# and the DOS package (the distribution disk as dist/ holds it) for a DOS installation with
-# INSTALL.EXE. Installed programs carry no symbols; the build folder keeps them.
+# command (jotta, its short name jl, jotta-view), their man pages and bash completion, the
+# manual, the README, the licence and the changes, and the DOS package (the distribution disk
+# as dist/ holds it) for a DOS installation with INSTALL.EXE. Installed programs carry no
+# symbols; the build folder keeps them. The target uninstall removes what it put in place.
 #
 # Every file is staged under stage/ in the build folder first: stripped copies of the
-# programs and the links, so that cmake --install and cpack copy the same finished files.
+# programs, the man pages and the changes compressed, and the links, so that cmake --install
+# and cpack copy the same finished files.
 
 # The documentation folder is named after the package, not after the CMake project.
 set(CMAKE_INSTALL_DOCDIR share/doc/jotta CACHE PATH "Documentation (DOCDIR)")
@@ -27,7 +29,8 @@ function(jotta_stage_program target name)
   set(staged ${JOTTA_STAGE_DIR}/${name})
   get_filename_component(folder ${staged} DIRECTORY)
   if(JOTTA_STRIP)
-    set(copy ${CMAKE_STRIP} --strip-all -o ${staged} $<TARGET_FILE:${target}>)
+    set(copy ${CMAKE_STRIP} --strip-all --remove-section=.comment --remove-section=.note
+      -o ${staged} $<TARGET_FILE:${target}>)
   else()
     set(copy ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${staged})
   endif()
@@ -39,28 +42,86 @@ function(jotta_stage_program target name)
   set(JOTTA_STAGED_FILES ${JOTTA_STAGED_FILES} ${staged} PARENT_SCOPE)
 endfunction()
 
+# Puts a compressed copy of `source` into stage/ as `name`.gz (gzip -9n: the most compression,
+# no name and no time in it, so that every build makes the same bytes).
+find_program(JOTTA_GZIP gzip REQUIRED)
+function(jotta_stage_compressed source name)
+  set(staged ${JOTTA_STAGE_DIR}/${name})
+  get_filename_component(folder ${staged} DIRECTORY)
+  add_custom_command(OUTPUT ${staged}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${staged}
+    COMMAND ${JOTTA_GZIP} -9nf ${staged}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}" VERBATIM)
+  set(JOTTA_STAGED_FILES ${JOTTA_STAGED_FILES} ${staged}.gz PARENT_SCOPE)
+endfunction()
+
 jotta_stage_program(jotta bin/jotta)
 jotta_stage_program(jotta_view bin/jotta-view)
 jotta_stage_program(jotta_install dos/INSTALL.EXE)
 jotta_stage_program(jotta dos/JOTTA.EXE)
 jotta_stage_program(jotta_view dos/VIEW.EXE)
 jotta_stage_program(jotta_command dos/DOS/COMMAND.COM)
+jotta_stage_compressed(${PROJECT_SOURCE_DIR}/docs/jotta.1 man/jotta.1)
+jotta_stage_compressed(${PROJECT_SOURCE_DIR}/docs/jotta-view.1 man/jotta-view.1)
+jotta_stage_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG.md doc/changelog)
+# The Debian package's own changes (cpack's alone: see cmake/Package.cmake), signed by its
+# maintainer.
+set(JOTTA_PACKAGE_MAINTAINER "Jotta developers <jotta@example.org>" CACHE STRING
+  "The Debian package's Maintainer field")
+set(JOTTA_DEBIAN_VERSION ${PROJECT_VERSION}-1)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog.Debian @ONLY)
+jotta_stage_compressed(${CMAKE_BINARY_DIR}/debian/changelog.Debian debian/changelog.Debian)
 add_custom_target(jotta_stage ALL DEPENDS ${JOTTA_STAGED_FILES})
 
 # The short names are links, made once here; installing copies a link as a link.
-file(MAKE_DIRECTORY ${JOTTA_STAGE_DIR}/bin ${JOTTA_STAGE_DIR}/man)
+file(MAKE_DIRECTORY ${JOTTA_STAGE_DIR}/bin ${JOTTA_STAGE_DIR}/man ${JOTTA_STAGE_DIR}/completions)
 file(CREATE_LINK jotta ${JOTTA_STAGE_DIR}/bin/jl SYMBOLIC)
-file(CREATE_LINK jotta.1 ${JOTTA_STAGE_DIR}/man/jl.1 SYMBOLIC)
+file(CREATE_LINK jotta.1.gz ${JOTTA_STAGE_DIR}/man/jl.1.gz SYMBOLIC)
+file(CREATE_LINK jotta ${JOTTA_STAGE_DIR}/completions/jl SYMBOLIC)
+file(CREATE_LINK jotta ${JOTTA_STAGE_DIR}/completions/jotta-view SYMBOLIC)
+configure_file(${PROJECT_SOURCE_DIR}/docs/jotta.bash-completion ${JOTTA_STAGE_DIR}/completions/jotta COPYONLY)
+
+# Where bash-completion looks for a command's completion: share/bash-completion/completions
+# beside the command's bin/ (and in ~/.local/share for ~/.local/bin).
+set(JOTTA_INSTALL_COMPLETIONDIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+set(JOTTA_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${JOTTA_INSTALL_COMPLETIONDIR}
+  ${CMAKE_INSTALL_DOCDIR} ${JOTTA_INSTALL_DOSDIR}/DOS)
+
+# The folders that the installation is about to make, for the uninstall to take away again
+# (install_folders.txt beside CMake's own install_manifest.txt; a component's install, as
+# cpack's, keeps both lists of the whole installation as they are).
+install(CODE "set(JOTTA_INSTALL_FOLDERS \"${JOTTA_INSTALL_FOLDERS}\")
+  set(JOTTA_FOLDERS_FILE \"${CMAKE_BINARY_DIR}/install_folders.txt\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/InstallFolders.cmake\")")
 
 install(PROGRAMS ${JOTTA_STAGE_DIR}/bin/jotta ${JOTTA_STAGE_DIR}/bin/jl ${JOTTA_STAGE_DIR}/bin/jotta-view
   DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/jotta.1 ${JOTTA_STAGE_DIR}/man/jl.1
-  ${PROJECT_SOURCE_DIR}/docs/jotta-view.1
+install(FILES ${JOTTA_STAGE_DIR}/man/jotta.1.gz ${JOTTA_STAGE_DIR}/man/jl.1.gz
+  ${JOTTA_STAGE_DIR}/man/jotta-view.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${JOTTA_STAGE_DIR}/completions/jotta ${JOTTA_STAGE_DIR}/completions/jl
+  ${JOTTA_STAGE_DIR}/completions/jotta-view
+  DESTINATION ${JOTTA_INSTALL_COMPLETIONDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/JOTTA.DOC
+  ${JOTTA_STAGE_DIR}/doc/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence, in the form Debian reads (as every installation must carry it).
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${JOTTA_STAGE_DIR}/debian/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME jotta COMPONENT debian EXCLUDE_FROM_ALL)
 install(PROGRAMS ${JOTTA_STAGE_DIR}/dos/INSTALL.EXE ${JOTTA_STAGE_DIR}/dos/JOTTA.EXE
   ${JOTTA_STAGE_DIR}/dos/VIEW.EXE
   DESTINATION ${JOTTA_INSTALL_DOSDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/JOTTA.DOC DESTINATION ${JOTTA_INSTALL_DOSDIR})
 install(PROGRAMS ${JOTTA_STAGE_DIR}/dos/DOS/COMMAND.COM DESTINATION ${JOTTA_INSTALL_DOSDIR}/DOS)
+
+# cmake --build build --target uninstall: removes every file of install_manifest.txt, then
+# the folders that the installation made, where they are empty.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DJOTTA_MANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+    -DJOTTA_FOLDERS=${CMAKE_BINARY_DIR}/install_folders.txt -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+  COMMENT "Uninstalling what cmake --install put in place" VERBATIM)

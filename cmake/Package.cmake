@@ -15,17 +15,25 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "writing the same code page 437, CR LF logs. The DOS package, with its"
   "full-screen installer, is included for an installation onto a drive mapped"
   "from a host folder.")
-set(JOTTA_PACKAGE_MAINTAINER "Jotta developers <jotta@example.org>" CACHE STRING
-  "The Debian package's Maintainer field")
+# JOTTA_PACKAGE_MAINTAINER: cmake/Install.cmake (the Debian changelog names it too).
 set(CPACK_PACKAGE_CONTACT ${JOTTA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${JOTTA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The C library's version from the programs themselves; terminfo and the C++ runtime are
-# linked in.
+# The shared libraries' packages from the programs themselves (dpkg-shlibdeps): the C
+# library and terminfo; the C++ runtime is linked in. cmake/PackageChecks.cmake makes cpack
+# refuse to build a package without them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/PackageChecks.cmake.in ${CMAKE_BINARY_DIR}/PackageChecks.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/PackageChecks.cmake)
+# The installation (cmake/Install.cmake) and the Debian changelog, component by component, so
+# that cpack's installation under /usr writes manifests of its own and leaves the
+# install_manifest.txt of cmake --install, which the uninstall reads, alone.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+  "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
 # Printing goes to lp when JOTTA_PRN names no file.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-client)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

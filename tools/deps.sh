@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of tools/packages.txt that are missing.
 #   tools/deps.sh build          what building the programs needs (tools/build.sh)
-#   tools/deps.sh test           that and what the tests need (tools/test.sh)
+#   tools/deps.sh package        that and what building the Debian package needs
+#   tools/deps.sh test           all of those and what the tests need (tools/test.sh)
 #   tools/deps.sh --list GROUP   prints the packages of one group, installs nothing
 # Without root or sudo it says what is missing and leaves the rest to the build, which fails
 # with its own message only when something it really needs is absent.
@@ -24,8 +25,9 @@ if [ "${1:-}" = --list ]; then
 fi
 case ${1:-} in
   build) read -ra packages <<<"$(group_packages build)" ;;
-  test) read -ra packages <<<"$(group_packages build) $(group_packages test)" ;;
-  *) echo "usage: tools/deps.sh build|test|--list GROUP" >&2; exit 2 ;;
+  package) read -ra packages <<<"$(group_packages build) $(group_packages package)" ;;
+  test) read -ra packages <<<"$(group_packages build) $(group_packages package) $(group_packages test)" ;;
+  *) echo "usage: tools/deps.sh build|package|test|--list GROUP" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null; then

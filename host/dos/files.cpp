@@ -246,7 +246,7 @@ void CutBack(int fd, std::size_t written) {
   const off_t end = lseek(fd, 0, SEEK_CUR);
   struct stat info {};
   if (end < 0 || fstat(fd, &info) != 0 || info.st_size != end) return;
-  (void)ftruncate(fd, end - static_cast<off_t>(written));
+  if (ftruncate(fd, end - static_cast<off_t>(written)) != 0) return;
 }
 
 void WriteToHost(TextFile& file, iovec* pieces, int count) {

@@ -10,17 +10,17 @@
 namespace {
 
 // FNV-1a: the same place in the source gives the same value on every run and every build.
-std::uint32_t PlaceHash(std::source_location where) {
+std::uint32_t PlaceHash(SourcePlace where) {
   std::uint32_t hash = 2166136261u;
   const auto mix = [&hash](unsigned char byte) {
     hash ^= byte;
     hash *= 16777619u;
   };
-  std::string_view file = where.file_name();
+  std::string_view file = where.file;
   const std::size_t slash = file.find_last_of('/');
   if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
   for (char c : file) mix(static_cast<unsigned char>(c));
-  for (std::uint_least32_t line = where.line(); line != 0; line >>= 8) mix(static_cast<unsigned char>(line & 0xFF));
+  for (unsigned line = where.line; line != 0; line >>= 8) mix(static_cast<unsigned char>(line & 0xFF));
   return hash;
 }
 
@@ -31,7 +31,7 @@ void EndProgram(int code) {
   std::exit(code);
 }
 
-void FormatRuntimeError(int code, std::source_location where, char (&out)[40]) {
+void FormatRuntimeError(int code, SourcePlace where, char (&out)[40]) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   constexpr std::string_view kStart = "Runtime error ";
   const std::uint32_t place = PlaceHash(where);
@@ -50,7 +50,7 @@ void FormatRuntimeError(int code, std::source_location where, char (&out)[40]) {
   out[at] = '\0';
 }
 
-void RuntimeError(int code, std::source_location where) {
+void RuntimeError(int code, SourcePlace where) {
   (void)IoResult();
   char report[40];
   FormatRuntimeError(code, where, report);
@@ -58,6 +58,6 @@ void RuntimeError(int code, std::source_location where) {
   EndProgram(code);
 }
 
-void MustSucceed(std::source_location where) {
+void MustSucceed(SourcePlace where) {
   if (IoPending()) RuntimeError(IoResult(), where);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/scratch.h"
+#include "tests/support/shell_quote.h"
 #include "tests/support/tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -68,7 +69,7 @@ class LogbookE2e : public testing::Test {
     options.environment.emplace_back("HISTFILE", "");
     return options;
   }
-  static std::string JottaInShell() { return std::string("LD_PRELOAD=") + kFakeTimeLibrary + " " + Jotta(); }
+  static std::string JottaInShell() { return "LD_PRELOAD=" + ShellQuoted(kFakeTimeLibrary) + " " + ShellQuoted(Jotta()); }
 
   std::string Log(const std::string& name = "MAIN.LOG") const { return ReadBytes(drive_ / "LOG" / name); }
   // Bounded wait until the log holds `content`.

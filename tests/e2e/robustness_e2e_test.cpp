@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/scratch.h"
+#include "tests/support/shell_quote.h"
 #include "tests/support/tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -183,7 +184,7 @@ TEST_P(InterruptAtPrompt, GivesTheTerminalBackInItsNormalState) {
   const InterruptCase& c = GetParam();
   const std::string program = c.prompt.installer ? Install() : Jotta();
   // A shell runs the program, then shows its exit code and the terminal's modes.
-  tmux::Session session(Options({"/bin/sh", "-c", program + "; echo \"rc=$?\"; stty -a; exec sleep 600"}));
+  tmux::Session session(Options({"/bin/sh", "-c", ShellQuoted(program) + "; echo \"rc=$?\"; stty -a; exec sleep 600"}));
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(Reach(session, c.prompt));
 

@@ -16,6 +16,7 @@
 
 #include "tests/support/coloured_screen.h"
 #include "tests/support/scratch.h"
+#include "tests/support/shell_quote.h"
 #include "tests/support/tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -76,13 +77,13 @@ class TerminalE2e : public testing::Test {
   // What a shell runs after a program: its exit status and the terminal's modes into a file
   // (the terminal may be too small to read them from).
   std::string AfterProgram() const {
-    const std::string after = (drive_ / "after.txt").string();
+    const std::string after = ShellQuoted((drive_ / "after.txt").string());
     return "echo rc=$? > " + after + "; stty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' -e '-*isig'"
            " -e '-*icrnl' | tr '\\n' ' ' >> " + after + "; echo >> " + after + "; cat " + after;
   }
   // A shell in the pane that runs the program, then the above, and stays.
   tmux::Options InShell(Program program, const std::string& term = "xterm-256color") const {
-    const std::string line = "ulimit -c 0; " + ProgramPath(program) + "; " + AfterProgram();
+    const std::string line = "ulimit -c 0; " + ShellQuoted(ProgramPath(program)) + "; " + AfterProgram();
     return Options({"/bin/bash", "--norc", "--noprofile", "-c", line + "; exec sleep 600"}, term);
   }
   // The program ended with `code`, and the terminal is as the shell found it: its modes
@@ -390,7 +391,7 @@ TEST_F(TerminalE2e, OutsideUtf8TheFramesComeThroughTheAlternateSet) {
 // terminal, in order: the directories screen before its directory is made, the copying
 // screen before each copy, the AUTOEXEC.BAT message before the file is made.
 TEST_F(TerminalE2e, EveryScreenBeforeAnOperationThatTakesTimeIsShownInOrder) {
-  tmux::Session session(Options({"/bin/sh", "-c", "read go; exec " + ProgramPath(Program::Installer)}));
+  tmux::Session session(Options({"/bin/sh", "-c", "read go; exec " + ShellQuoted(ProgramPath(Program::Installer))}));
   ASSERT_TRUE(session.Started());
   const std::string output = (drive_ / "output.bin").string();
   session.Record(output);
@@ -479,7 +480,7 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
   tmux::Session session(options);
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
-  session.Type("ulimit -c 0; " + ProgramPath(c.program));
+  session.Type("ulimit -c 0; " + ShellQuoted(ProgramPath(c.program)));
   session.SendKeys({"Enter"});
   ASSERT_TRUE(AtFirstWait(session, c.program, "before"));
   const pid_t pid = ProgramPid(session, c.program);

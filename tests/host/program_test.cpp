@@ -56,7 +56,7 @@ TEST(RuntimeError, ReportHasTheDosForm) {
   } cases[] = {{2, "002"}, {101, "101"}, {152, "152"}};
   for (const auto& test : cases) {
     char report[40];
-    FormatRuntimeError(test.code, std::source_location::current(), report);
+    FormatRuntimeError(test.code, SourcePlace::Here(), report);
     EXPECT_TRUE(std::regex_match(report, kReportForm)) << report;
     EXPECT_EQ(std::string(report).substr(14, 3), test.digits);
   }
@@ -66,10 +66,10 @@ TEST(RuntimeError, SamePlaceSameReportOtherPlaceOther) {
   char first[40];
   char again[40];
   char other[40];
-  const std::source_location here = std::source_location::current();
+  const SourcePlace here = SourcePlace::Here();
   FormatRuntimeError(5, here, first);
   FormatRuntimeError(5, here, again);
-  FormatRuntimeError(5, std::source_location::current(), other);
+  FormatRuntimeError(5, SourcePlace::Here(), other);
   EXPECT_STREQ(first, again);
   EXPECT_STRNE(first, other);
 }

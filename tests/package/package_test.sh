@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The host installation as a user meets it: cmake --install into a fresh prefix, the Debian
-# package built by cpack, the man pages, and the README's package lists.
-#   package_test.sh install|deb|man_pages|readme_packages BUILD_DIR SOURCE_DIR
-# install and deb read the layout from JOTTA_BINDIR, JOTTA_MANDIR, JOTTA_DOCDIR and
-# JOTTA_DOSDIR (relative to the prefix), and libfaketime from JOTTA_LIBFAKETIME.
+# The host installation as a user meets it: cmake --install into a fresh prefix and the
+# uninstall, the Debian package built by cpack (lintian, its Depends, the same bytes from two
+# builds), the man pages, the bash completion, and the README's package lists.
+#   package_test.sh install|uninstall|deb|lintian|refuses_without_shlibdeps|reproducible|man_pages|
+#                   completion|readme_packages BUILD_DIR SOURCE_DIR
+# install, uninstall and deb read the layout from JOTTA_BINDIR, JOTTA_MANDIR, JOTTA_DOCDIR,
+# JOTTA_COMPLETIONDIR, JOTTA_LINTIANDIR and JOTTA_DOSDIR (relative to the prefix), and
+# libfaketime from JOTTA_LIBFAKETIME.
 set -euo pipefail
 what=$1
 build=$(realpath "$2")
@@ -16,14 +19,29 @@ fail() {
   exit 1
 }
 
-# Every file and link the installation holds, relative to its prefix.
+# Every file and link the installation holds, relative to its prefix; with "deb", the
+# package's own files too.
 expected_files() {
-  printf '%s\n' \
-    "$JOTTA_BINDIR/jl" "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" \
-    "$JOTTA_MANDIR/man1/jl.1" "$JOTTA_MANDIR/man1/jotta.1" "$JOTTA_MANDIR/man1/jotta-view.1" \
-    "$JOTTA_DOCDIR/JOTTA.DOC" "$JOTTA_DOCDIR/README.md" \
-    "$JOTTA_DOSDIR/INSTALL.EXE" "$JOTTA_DOSDIR/JOTTA.EXE" "$JOTTA_DOSDIR/VIEW.EXE" \
-    "$JOTTA_DOSDIR/JOTTA.DOC" "$JOTTA_DOSDIR/DOS/COMMAND.COM" | sort
+  {
+    printf '%s\n' \
+      "$JOTTA_BINDIR/jl" "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" \
+      "$JOTTA_MANDIR/man1/jl.1.gz" "$JOTTA_MANDIR/man1/jotta.1.gz" "$JOTTA_MANDIR/man1/jotta-view.1.gz" \
+      "$JOTTA_COMPLETIONDIR/jl" "$JOTTA_COMPLETIONDIR/jotta" "$JOTTA_COMPLETIONDIR/jotta-view" \
+      "$JOTTA_DOCDIR/JOTTA.DOC" "$JOTTA_DOCDIR/README.md" "$JOTTA_DOCDIR/changelog.gz" "$JOTTA_DOCDIR/copyright" \
+      "$JOTTA_DOSDIR/INSTALL.EXE" "$JOTTA_DOSDIR/JOTTA.EXE" "$JOTTA_DOSDIR/VIEW.EXE" \
+      "$JOTTA_DOSDIR/JOTTA.DOC" "$JOTTA_DOSDIR/DOS/COMMAND.COM"
+    if [ "${1:-}" = deb ]; then
+      printf '%s\n' "$JOTTA_DOCDIR/changelog.Debian.gz" "$JOTTA_LINTIANDIR/jotta"
+    fi
+  } | sort
+}
+
+# The Debian package built by cpack into the folder $1; its path.
+build_package() {
+  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$1" >"$1.log" 2>&1 || { cat "$1.log" >&2; fail "cpack"; }
+  local debs=("$1"/*.deb)
+  [ ${#debs[@]} -eq 1 ] || fail "cpack made ${#debs[@]} packages"
+  echo "${debs[0]}"
 }
 
 expect_same() {  # what, expected, actual
@@ -76,7 +94,14 @@ install)
   cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install"; }
   expect_same "the installed files" "$(expected_files)" "$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)"
   [ "$(readlink "$prefix/$JOTTA_BINDIR/jl")" = jotta ] || fail "jl is not a link to jotta"
-  [ "$(readlink "$prefix/$JOTTA_MANDIR/man1/jl.1")" = jotta.1 ] || fail "jl.1 is not a link to jotta.1"
+  [ "$(readlink "$prefix/$JOTTA_MANDIR/man1/jl.1.gz")" = jotta.1.gz ] || fail "jl.1.gz is not a link to jotta.1.gz"
+  for page in jotta jotta-view; do
+    cmp -s "$source/docs/$page.1" <(gzip -dc "$prefix/$JOTTA_MANDIR/man1/$page.1.gz") || fail "$page.1.gz is not $page.1"
+  done
+  cmp -s "$source/docs/jotta.bash-completion" "$prefix/$JOTTA_COMPLETIONDIR/jotta" || fail "the completion differs"
+  for name in jl jotta-view; do
+    [ "$(readlink "$prefix/$JOTTA_COMPLETIONDIR/$name")" = jotta ] || fail "the completion for $name is not a link"
+  done
   for program in "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" "$JOTTA_DOSDIR/INSTALL.EXE" \
       "$JOTTA_DOSDIR/JOTTA.EXE" "$JOTTA_DOSDIR/VIEW.EXE" "$JOTTA_DOSDIR/DOS/COMMAND.COM"; do
     [ -x "$prefix/$program" ] || fail "$program is not executable"
@@ -90,12 +115,23 @@ install)
   done
   expect_entries_recorded "$home" "$prefix/$JOTTA_BINDIR"
   ;;
+uninstall)
+  # Into a prefix below a folder that already holds something: the uninstall takes away
+  # what the installation put there, its folders included, and leaves the rest. A package
+  # built in between changes nothing of that.
+  prefix=$scratch/home/.local
+  mkdir -p "$prefix/share/keep"
+  cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install"; }
+  build_package "$scratch/out" >/dev/null
+  cmake --build "$build" --target uninstall >"$scratch/uninstall.log" 2>&1 ||
+    { cat "$scratch/uninstall.log"; fail "the uninstall target"; }
+  expect_same "what the uninstall left" "share"$'\n'"share/keep" "$(cd "$prefix" && find . -mindepth 1 | sed 's|^\./||' | sort)"
+  [ ! -e "$build/install_manifest.txt" ] || fail "the manifest is still there"
+  ! cmake --build "$build" --target uninstall >"$scratch/again.log" 2>&1 || fail "a second uninstall found something to do"
+  grep -q "Nothing to uninstall" "$scratch/again.log" || fail "a second uninstall said: $(cat "$scratch/again.log")"
+  ;;
 deb)
-  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-    { cat "$scratch/cpack.log"; fail "cpack"; }
-  debs=("$scratch"/out/*.deb)
-  [ ${#debs[@]} -eq 1 ] || fail "cpack made ${#debs[@]} packages"
-  deb=${debs[0]}
+  deb=$(build_package "$scratch/out")
   arch=$(dpkg --print-architecture)
   [ "$(basename "$deb")" = "jotta_2.0-1_$arch.deb" ] || fail "package file $(basename "$deb")"
   field() { dpkg-deb -f "$deb" "$1"; }
@@ -103,7 +139,8 @@ deb)
   [ "$(field Version)" = 2.0-1 ] || fail "Version: $(field Version)"
   [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
   [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-  [[ $(field Depends) =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] || fail "Depends: $(field Depends)"
+  # The C library and terminfo, found by dpkg-shlibdeps, and nothing else.
+  [[ $(field Depends) =~ ^libc6\ \(\>=\ [0-9.]+\),\ libtinfo6\ \(\>=\ [0-9.]+\)$ ]] || fail "Depends: $(field Depends)"
   [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
   description=$(field Description)
   [ "$(head -n1 <<<"$description")" = "terminal logbook of time-stamped one-line entries" ] ||
@@ -112,7 +149,7 @@ deb)
   (($(wc -L <<<"$description") <= 80)) || fail "Description lines longer than 80 characters"
   # Contents: the same files as cmake --install, under /usr, owned by root, programs 0755.
   listing=$(dpkg-deb -c "$deb")
-  expect_same "the package's files" "$(expected_files | sed 's|^|./usr/|')" \
+  expect_same "the package's files" "$(expected_files deb | sed 's|^|./usr/|')" \
     "$(awk '$1 !~ /^d/ { print $6 }' <<<"$listing" | sort)"
   awk '{ print $2 }' <<<"$listing" | grep -vqx root/root && fail "files not owned by root: $listing"
   for program in "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" "$JOTTA_DOSDIR/INSTALL.EXE"; do
@@ -120,6 +157,31 @@ deb)
   done
   dpkg-deb -x "$deb" "$scratch/root"
   expect_entries_recorded "$scratch/home" "$scratch/root/usr/$JOTTA_BINDIR"
+  ;;
+lintian)
+  deb=$(build_package "$scratch/out")
+  # Every tag at error or warning level fails, shown with the rest.
+  lintian --fail-on error,warning --display-info "$deb" >"$scratch/lintian.log" 2>&1 ||
+    fail "lintian on $(basename "$deb"): $(grep -v 'running with root privileges' "$scratch/lintian.log")"
+  grep -v 'running with root privileges' "$scratch/lintian.log" || true
+  ;;
+refuses_without_shlibdeps)
+  # With dpkg-shlibdeps out of reach (an empty file over it, in a mount namespace of its
+  # own), cpack stops instead of building a package without Depends.
+  unshare -m true 2>/dev/null || { echo "no mount namespace here (unshare -m): skipped"; exit 77; }
+  : >"$scratch/empty"
+  if unshare -m sh -c 'mount --bind "$1" "$(command -v dpkg-shlibdeps)" && exec "$2" --config "$3" -G DEB -B "$4"' \
+      sh "$scratch/empty" "$(command -v cpack)" "$build/CPackConfig.cmake" "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+    fail "cpack built a package without dpkg-shlibdeps: $(cat "$scratch/cpack.log")"
+  fi
+  grep -q "needs dpkg-shlibdeps" "$scratch/cpack.log" || fail "cpack said: $(cat "$scratch/cpack.log")"
+  ! ls "$scratch"/out/*.deb >/dev/null 2>&1 || fail "a package was left in $scratch/out"
+  ;;
+reproducible)
+  first=$(build_package "$scratch/first")
+  sleep 1
+  second=$(build_package "$scratch/second")
+  cmp "$first" "$second" || fail "two builds of the package differ"
   ;;
 man_pages)
   for page in "$source"/docs/*.1; do
@@ -132,6 +194,46 @@ man_pages)
     done
     (($(wc -L <<<"$shown") <= 80)) || fail "$page shows lines wider than 80 columns"
   done
+  ;;
+completion)
+  # The logs of a log directory after : or ; (a drive's folder found without regard to case,
+  # or a host path), what is typed kept; for the viewer, those logs and the files.
+  drive=$scratch/drive
+  mkdir -p "$drive/Log/folder" "$drive/here"
+  touch "$drive/Log/MAIN.LOG" "$drive/Log/WORK" "$drive/Log/WORKOUT.LOG" "$drive/Log/.hidden" "$drive/here/notes.txt"
+  # bash with the completion, the words given and the variables of the case; what it offers.
+  offered() {  # variables (NAME=value, blank-separated), function, words...
+    local variables function=$2
+    read -ra variables <<<"$1"
+    shift 2
+    (cd "$drive/here" && env -i HOME="$drive" PATH=/usr/bin:/bin "${variables[@]}" bash --norc --noprofile -c \
+      'source "$0"; COMP_WORDS=("${@:2}"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "$1"; echo "${COMPREPLY[*]}"' \
+      "$source/docs/jotta.bash-completion" "$function" "$@")
+  }
+  while IFS='|' read -r variables function line expected; do
+    read -ra words <<<"$line"
+    [ "${#words[@]}" -eq 2 ] || words+=("")
+    got=$(offered "$variables" "$function" "${words[@]}")
+    [ "$got" = "$expected" ] || fail "$line ($variables) offered [$got], not [$expected]"
+  done <<CASES
+JOTTA_DRIVE_C=$drive|_jotta|jotta :|:MAIN.LOG :WORK :WORKOUT.LOG
+JOTTA_DRIVE_C=$drive|_jotta|jl ;wo|;WORK ;WORKOUT.LOG
+JOTTA_DRIVE_C=$drive|_jotta|jl :workO|:WORKOUT.LOG
+JOTTA_DRIVE_C=$drive|_jotta|jl ':wo|:WORK :WORKOUT.LOG
+LOGDIR=$drive/Log/|_jotta|jotta :M|:MAIN.LOG
+LOGDIR=D:\\LOG\\ JOTTA_DRIVE_D=$drive|_jotta|jotta ;|;MAIN.LOG ;WORK ;WORKOUT.LOG
+LOGDIR=D:\\NOTES\\ JOTTA_DRIVE_D=$drive|_jotta|jotta :|
+JOTTA_DRIVE_C=$drive|_jotta|jotta meeting|
+JOTTA_DRIVE_C=$drive|_jotta|jotta :x|
+JOTTA_DRIVE_C=$drive|_jotta_view|jotta-view|$drive/Log/MAIN.LOG $drive/Log/WORK $drive/Log/WORKOUT.LOG notes.txt
+JOTTA_DRIVE_C=$drive|_jotta_view|jotta-view n|notes.txt
+JOTTA_DRIVE_C=$drive|_jotta_view|jotta-view $drive/Log/W|$drive/Log/WORK $drive/Log/WORKOUT.LOG
+CASES
+  # As bash calls it when its word breaks split the : off: the word after it is completed alone.
+  got=$(cd "$drive/here" && env -i HOME="$drive" bash --norc --noprofile -c \
+    'source "$0"; COMP_LINE="jl :wo"; COMP_POINT=6; COMP_WORDS=(jl : wo); COMP_CWORD=2; _jotta jl wo :; echo "${COMPREPLY[*]}"' \
+    "$source/docs/jotta.bash-completion")
+  [ "$got" = "WORK WORKOUT.LOG" ] || fail "jl : wo offered [$got]"
   ;;
 readme_packages)
   "$source/tools/readme_packages.sh" --check || fail "README's package lists differ from tools/packages.txt"

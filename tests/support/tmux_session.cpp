@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/shell_quote.h"
+
 extern char** environ;
 
 namespace tmux {
@@ -103,7 +105,13 @@ Session::Session(const Options& options) : rows_(options.rows) {
     argv.push_back(name + "=" + value);
   }
   argv.push_back("--");
-  for (const std::string& word : options.command) argv.push_back(word);
+  // tmux runs a command of several words as it stands, but hands a single word to the shell
+  // as a line of its own: that word goes quoted.
+  if (options.command.size() == 1) {
+    argv.push_back("exec " + ShellQuoted(options.command.front()));
+  } else {
+    for (const std::string& word : options.command) argv.push_back(word);
+  }
   started_ = Run(argv).status == 0;
 }
 
@@ -235,7 +243,9 @@ int Session::WaitForExit(int timeoutMs) {
   }
 }
 
-void Session::Record(const std::string& file) { Tmux({"pipe-pane", "-o", "-t", target_, "cat >> '" + file + "'"}); }
+void Session::Record(const std::string& file) {
+  Tmux({"pipe-pane", "-o", "-t", target_, "cat >> " + ShellQuoted(file)});
+}
 
 void Session::Resize(int columns, int rows) {
   rows_ = rows;
