@@ -1,8 +1,10 @@
 #include "viewer/view_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "viewer/byte_masks.h"
 #include "viewer/view_file.h"
 
 namespace {
@@ -46,6 +48,30 @@ std::int64_t OnSteadyEnd(Step step) {
 
 }  // namespace
 
+std::size_t LineScan::FeedBlocks(const char* data, std::size_t i, std::size_t n) {
+  // A block at a time while nothing in it needs a step of its own: no piece break in it or
+  // at its end, no start to be told of, and the byte after it at hand (a CR at its end
+  // followed by an LF is no line end of its own).
+  while (i + MaskBlockBytes < n) {
+    const std::int64_t at = position + static_cast<std::int64_t>(i);
+    const std::int64_t blockEnd = at + static_cast<std::int64_t>(MaskBlockBytes);
+    if (blockEnd >= PieceBreak(lastStart)) break;
+    if (onStart != nullptr && notifyFrom <= blockEnd) break;
+    const char* block = data + i;
+    std::uint64_t lf = 0;
+    std::uint64_t cr = 0;
+    TwoMasks(block, '\n', '\r', lf, cr);
+    const std::uint64_t nextLf = block[MaskBlockBytes] == '\n' ? std::uint64_t{1} << 63 : 0;
+    const std::uint64_t ends = lf | (cr & ~((lf >> 1) | nextLf));
+    if (ends != 0) {
+      starts += BitCount(lf) + (ends == lf ? 0 : BitCount(ends & ~lf));
+      lastStart = at + (63 - std::countl_zero(ends)) + 1;
+    }
+    i += MaskBlockBytes;
+  }
+  return i;
+}
+
 std::size_t LineScan::Feed(std::string_view bytes) {
   const char* data = bytes.data();
   const std::size_t n = bytes.size();
@@ -64,6 +90,8 @@ std::size_t LineScan::Feed(std::string_view bytes) {
   }
   while (i < n) {
     if (stopAt != 0 && starts >= stopAt) break;
+    if (stopAt == 0) i = FeedBlocks(data, i, n);
+    if (i >= n) break;
     const std::int64_t pieceBreak = PieceBreak(lastStart);
     const std::size_t limit = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n), pieceBreak - position));
     const std::size_t end = FindLineEnd(data, i, limit);

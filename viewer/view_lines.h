@@ -68,6 +68,9 @@ struct LineScan {
 
   // Feeds the bytes from `position` on; gives how many were taken.
   std::size_t Feed(std::string_view bytes);
+  // Feeds whole blocks of `data` from `i` (below `n`) while they need no step of their own;
+  // gives where it stopped.
+  std::size_t FeedBlocks(const char* data, std::size_t i, std::size_t n);
   // The lines found, for a text that ends at `end` (at or past `position`).
   std::int64_t Lines(std::int64_t end) const { return starts - (lastStart >= end ? 1 : 0); }
 };

@@ -161,6 +161,17 @@ std::vector<TextCase> TextCases() {
     text += "\r\n" + Entries(3000);
     cases.push_back({"CR LF across a block", text});
   }
+  {
+    // Ends of every kind at random places, CR LF pairs across the count's 64-byte blocks
+    // among them, and now and then a line of more than a piece.
+    std::string text;
+    const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
+    while (text.size() < 200 * 1024) {
+      const std::size_t length = random() % 50 == 0 ? 1000 + random() % 3000 : random() % 70;
+      text += std::string(length, 'w') + ends[random() % 5];
+    }
+    cases.push_back({"ends of every kind at random, 200 KiB", text});
+  }
   cases.push_back({"no line end in 300 KiB", std::string(300 * 1024, 'n')});
   {
     std::string text;
@@ -386,6 +397,47 @@ TEST_F(ViewerFiles, OnlyLettersFold) {
     std::int64_t found = -1;
     ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << c.pattern;
     EXPECT_EQ(found, c.found) << c.pattern;
+  }
+}
+
+// Every match of a text of few letters, where the bytes a search looks for first stand
+// everywhere, in both cases and next to the chunks' ends: the same places as a plain
+// comparison of each place finds, going forward and going back.
+TEST_F(ViewerFiles, ASearchFindsEveryMatchAPlainComparisonFinds) {
+  std::mt19937 random(11);
+  const char letters[] = {'a', 'A', 'b', 'B', ' ', '\r', '\n', '\x87', '\x80'};
+  std::string text;
+  while (text.size() < 2 * ScanChunkBytes + 5000) text += letters[random() % sizeof letters];
+  Open(text);
+  for (const std::string pattern : {"ab", "BaB", "a", "b a", "\x87" "a", "abba ab"}) {
+    std::vector<std::int64_t> expected;
+    for (std::size_t at = 0; at + pattern.size() <= text.size(); ++at) {
+      bool same = true;
+      for (std::size_t i = 0; i < pattern.size() && same; ++i) {
+        same = FoldCase(static_cast<std::uint8_t>(text[at + i])) == FoldCase(static_cast<std::uint8_t>(pattern[i]));
+      }
+      if (same) expected.push_back(static_cast<std::int64_t>(at));
+    }
+    ASSERT_FALSE(expected.empty()) << pattern;
+    // From a few places: each search finds the next (or the one before) of the plain list.
+    for (std::int64_t origin : {std::int64_t{0}, static_cast<std::int64_t>(ScanChunkBytes) - 2,
+                                static_cast<std::int64_t>(text.size() / 2), static_cast<std::int64_t>(text.size()) - 3}) {
+      for (const bool forward : {true, false}) {
+        Search search;
+        StartSearch(search, pattern, forward, false, origin);
+        std::int64_t found = -1;
+        ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << pattern;
+        std::int64_t want = -1;
+        if (forward) {
+          const auto next = std::lower_bound(expected.begin(), expected.end(), origin);
+          want = next == expected.end() ? expected.front() : *next;
+        } else {
+          const auto next = std::lower_bound(expected.begin(), expected.end(), origin);
+          want = next == expected.begin() ? expected.back() : *std::prev(next);
+        }
+        EXPECT_EQ(found, want) << pattern << (forward ? " forward from " : " back from ") << origin;
+      }
+    }
   }
 }
 
