@@ -218,21 +218,39 @@ std::int64_t LastPageTop(int rows) {
   });
 }
 
-ShownLine ShowLine(std::string_view raw) {
-  ShownLine shown;
-  for (std::size_t i = 0; i < raw.size() && shown.text.Length() < Text80::capacity; ++i) {
+void ShowLine(std::string_view raw, ShownLine& shown, std::size_t columns) {
+  shown.text.Clear();
+  columns = std::min(columns, MaxShownColumns);
+  for (std::size_t i = 0; i < raw.size() && shown.text.Length() < columns; ++i) {
     const auto mark = [&] { shown.from[shown.text.Length() - 1] = static_cast<std::uint16_t>(i); };
     if (raw[i] == '\t') {
       do {
         shown.text.Append(' ');
         mark();
-      } while (shown.text.Length() % 8 != 0 && shown.text.Length() < Text80::capacity);
+      } while (shown.text.Length() % 8 != 0 && shown.text.Length() < columns);
     } else {
       shown.text.Append(raw[i]);
       mark();
     }
   }
-  return shown;
+}
+
+Text80 ScreenLine(std::string_view raw) {
+  static ShownLine shown;
+  ShowLine(raw, shown, Text80::capacity);
+  return Text80(shown.text.View());
+}
+
+std::size_t ShownWidth(std::string_view raw) {
+  std::size_t width = 0;
+  for (char c : raw) width = c == '\t' ? (width / 8 + 1) * 8 : width + 1;
+  return width;
+}
+
+void ReadLine(std::int64_t start, LineText& line) {
+  const std::size_t room = static_cast<std::size_t>(std::min<std::int64_t>(PieceBreak(start) - start, MaxLineBytes));
+  const std::size_t got = ReadText(start, line.bytes, room);
+  line.length = FindLineEnd(line.bytes, 0, got);
 }
 
 Text80 LineBytes(std::int64_t start) {

@@ -85,9 +85,9 @@ bool IsHeaderAt(std::int64_t start) { return LineStartAt(start) == start && IsDa
 // The matches in `chunk` (which starts at `offset`) that start before `before`: the first
 // one, or with `last` the last one; -1 when there is none. A block of 64 places at a time:
 // the places where both probed bytes stand right are looked at closer.
-std::int64_t MatchIn(const Search& search, ScanChunk chunk, std::int64_t offset, std::int64_t before, bool last) {
-  const std::string_view pattern = search.pattern;
-  if (chunk.length < pattern.size()) return -1;
+std::int64_t MatchIn(std::string_view pattern, bool headers, const char* bytes, std::size_t length, std::int64_t offset, std::int64_t before,
+                     bool last) {
+  if (length < pattern.size()) return -1;
   const Probe probe = ProbeFor(pattern);
   const auto firstCapital = static_cast<std::uint8_t>(pattern[probe.first]);
   const auto secondCapital = static_cast<std::uint8_t>(pattern[probe.second]);
@@ -95,21 +95,21 @@ std::int64_t MatchIn(const Search& search, ScanChunk chunk, std::int64_t offset,
   const std::uint8_t secondSmall = SmallOf(secondCapital);
   // Places a match may start at: [0, places).
   const std::size_t places = static_cast<std::size_t>(
-      std::min<std::int64_t>(static_cast<std::int64_t>(chunk.length - pattern.size() + 1), before - offset));
+      std::min<std::int64_t>(static_cast<std::int64_t>(length - pattern.size() + 1), before - offset));
   std::int64_t found = -1;
   const auto look = [&](std::size_t place) {
-    if (!MatchesAt(chunk.bytes + place, pattern)) return false;
+    if (!MatchesAt(bytes + place, pattern)) return false;
     const std::int64_t start = offset + static_cast<std::int64_t>(place);
-    if (search.headers && !IsHeaderAt(start)) return false;
+    if (headers && !IsHeaderAt(start)) return false;
     found = start;
     return !last;
   };
   std::size_t place = 0;
   // A block's loads reach `second` bytes past its places: they stay inside the chunk.
   const std::size_t reach = std::max(probe.first, probe.second);
-  while (place + MaskBlockBytes <= places && place + reach + MaskBlockBytes <= chunk.length) {
-    std::uint64_t hits = PairMask(chunk.bytes + place + probe.first, firstCapital, firstSmall,
-                                  chunk.bytes + place + probe.second, secondCapital, secondSmall);
+  while (place + MaskBlockBytes <= places && place + reach + MaskBlockBytes <= length) {
+    std::uint64_t hits = PairMask(bytes + place + probe.first, firstCapital, firstSmall,
+                                  bytes + place + probe.second, secondCapital, secondSmall);
     while (hits != 0) {
       const auto bit = static_cast<std::size_t>(std::countr_zero(hits));
       hits &= hits - 1;
@@ -127,12 +127,23 @@ std::int64_t MatchIn(const Search& search, ScanChunk chunk, std::int64_t offset,
 
 std::uint8_t FoldCase(std::uint8_t c) { return Fold[c]; }
 
+Text126 FoldText(std::string_view text) {
+  Text126 folded;
+  for (char c : text) folded.Append(static_cast<char>(FoldCase(static_cast<std::uint8_t>(c))));
+  return folded;
+}
+
+std::int64_t FirstMatchIn(std::string_view folded, const char* bytes, std::size_t length, std::int64_t offset,
+                          std::int64_t before) {
+  return MatchIn(folded, false, bytes, length, offset, before, false);
+}
+
 void StartSearch(Search& search, std::string_view pattern, bool forward, bool headers, std::int64_t origin) {
   search = Search{};
   search.running = true;
   search.forward = forward;
   search.headers = headers;
-  for (char c : headers ? HeaderStart : pattern) search.pattern.Append(static_cast<char>(FoldCase(static_cast<std::uint8_t>(c))));
+  search.pattern = FoldText(headers ? HeaderStart : pattern);
   search.origin = std::clamp<std::int64_t>(origin, 0, TextEnd());
   search.next = search.origin;
   search.limit = forward ? TextEnd() : 0;
@@ -165,7 +176,7 @@ SearchResult SearchSome(Search& search, std::int64_t& found) {
   const std::int64_t from = forward ? low : std::max(low, high - chunk);
   const std::int64_t before = forward ? std::min(high, low + chunk) : high;
   const ScanChunk bytes = ReadScanChunk(from, static_cast<std::size_t>(before - from + length - 1));
-  const std::int64_t match = MatchIn(search, bytes, from, before, !forward);
+  const std::int64_t match = MatchIn(search.pattern, search.headers, bytes.bytes, bytes.length, from, before, !forward);
   search.covered += before - from;
   search.next = forward ? before : from;
   if (match >= 0) {

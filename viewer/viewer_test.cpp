@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScreenLines, testing::Values(
     ScreenLineCase{"\x01\x0c\xdb", "\x01\x0c\xdb"}));  // other bytes show as their glyphs
 
 TEST(ScreenLines, EachColumnKnowsItsByte) {
-  const ShownLine shown = ShowLine("ab\tc");
+  static ShownLine shown;
+  ShowLine("ab\tc", shown);
   const std::uint16_t expected[] = {0, 1, 2, 2, 2, 2, 2, 2, 3};
   ASSERT_EQ(shown.text.Length(), 9u);
   for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(shown.from[i], expected[i]) << i;
@@ -770,7 +771,8 @@ TEST_F(ViewerFiles, ALongNameGivesWay) {
   StartPager(pager, 24);
   while (PagerBusy(pager)) PagerWork(pager);
   const std::string status(StatusLine(pager).View());
-  EXPECT_EQ(status, " " + name.substr(0, 35) + "  Lines 97-120 of 120 (end)  h help  q quit ");
+  // Cut from the left, where a path says least.
+  EXPECT_EQ(status, " <" + name.substr(name.size() - 34) + "  Lines 97-120 of 120 (end)  h help  q quit ");
 }
 
 std::string RowText(int row) {
@@ -808,7 +810,7 @@ TEST_F(ViewerFiles, ThePageHeadersTheMatchAndTheStatusRow) {
   EXPECT_FALSE(Screen().cursorVisible);
 
   // On 80x24: one text row fewer, the status row on row 24, row 25 blank.
-  SetPagerRows(pager, 23);
+  SetPagerSize(pager, 23, 80);
   DrawView(pager);
   EXPECT_EQ(RowText(23), Entry(22));
   EXPECT_EQ(RowText(24), std::string(StatusLine(pager).View()).erase(79));
@@ -839,11 +841,11 @@ TEST_F(ViewerFiles, AResizeKeepsAViewAtTheEndThere) {
   Open(Entries(60));
   Pager pager;
   StartPager(pager, 24);
-  SetPagerRows(pager, 23);
+  SetPagerSize(pager, 23, 80);
   while (PagerBusy(pager)) PagerWork(pager);
   EXPECT_EQ(LineNumberOf(pager.top), 38);
   PagerKey(pager, KeyHome);
-  SetPagerRows(pager, 24);
+  SetPagerSize(pager, 24, 80);
   EXPECT_EQ(pager.top, 0);
 }
 
