@@ -93,6 +93,7 @@ class ViewerInTmux : public testing::TestWithParam<int> {
 struct Step {
   std::vector<std::string> keys;
   int firstLine;  // the entry on the first row; 0: the last page
+  std::string right = "h help  q quit";  // what the status row says at its right
 };
 
 TEST_P(ViewerInTmux, OpensAtTheEndAndFollowsEveryKey) {
@@ -107,13 +108,15 @@ TEST_P(ViewerInTmux, OpensAtTheEndAndFollowsEveryKey) {
       {{"Up", "Up"}, last - PageRows() - 2},              {{"Down"}, last - PageRows() - 1},
       {{"b"}, 1},           {{"j", "Enter"}, 3},         {{"k"}, 2},          {{"End"}, 0},
       {{"g"}, 1},           {{"G"}, 0},                  {{"3", "0", "g"}, 30}, {{"5", "0", "%"}, 31},
-      {{"1", "G"}, 1},      {{"x", "F1", "Tab"}, 1},     {{"q"}, -1},
+      {{"1", "G"}, 1},      {{"x"}, 1, "x: no such key (h: the keys)"},
+      {{"F1"}, 1, "No such key (h: the keys)"},           {{"Tab"}, 1, "No such key (h: the keys)"},
+      {{"q"}, -1},
   };
   for (const Step& step : steps) {
     session.SendKeys(step.keys);
     if (step.firstLine < 0) break;
     const int first = step.firstLine == 0 ? last : step.firstLine;
-    ExpectPage(session, Lines(first, 60, first == last), first);
+    ExpectPage(session, Lines(first, 60, first == last), first, step.right);
   }
   ExpectClearedExit(session);
 }
@@ -199,7 +202,7 @@ TEST_P(ViewerInTmux, SearchesTheHeadersAndTheHelp) {
   // The keys, then back.
   session.SendKeys({"h"});
   ASSERT_TRUE(session.WaitForRow(1, "  Keys of VIEW.EXE")) << session.Dump();
-  EXPECT_TRUE(session.WaitForText("[               the date header before ]               the date header after"));
+  EXPECT_TRUE(session.WaitForText("[               date header before ]                      date header after"));
   session.SendKeys({"Space"});
   ASSERT_TRUE(session.WaitForRow(1, Header(21))) << session.Dump();
   session.SendKeys({"q"});
@@ -243,8 +246,8 @@ std::vector<OddFile> OddFiles() {
     if (c != '\x1a') binary += c;
   }
   return {
-      // A line goes on in a new row at each KiB mark past its first KiB.
-      {"no line end at all", std::string(5000, 'x'), std::vector<std::string>(5, std::string(80, 'x')), "Lines 1-5 of 5 (end)"},
+      // A line goes on as a new line at each KiB mark past its first KiB; each wraps.
+      {"no line end at all", std::string(5000, 'x'), std::vector<std::string>(5, std::string(80, 'x')), "Lines 4-5 of 5 (end)"},
       {"a very long line", "short\r\n" + std::string(300000, 'y') + "\r\nlast\r\n", {}, "(end)"},
       {"CR-only lines", "first\rsecond\r\rfourth\r", {"first", "second", "", "fourth"}, "Lines 1-4 of 4 (end)"},
       {"an end-of-file mark", "shown\r\nalso shown\x1a" "never shown\r\n", {"shown", "also shown"}, "Lines 1-2 of 2 (end)"},
