@@ -268,11 +268,14 @@ bool GoToPercent(Pager& pager, long percent) {
 // ---------------------------------------------------------------------------------------
 // The filter
 
+// Every line again; a page at the end stays at the end.
 void StopFilter(Pager& pager) {
+  const bool atEnd = AtLastPage(pager);
   const std::int64_t top = pager.top;
   pager.filter = Filter{};
   pager.topRow = 0;
   SetTopLine(pager, ShownLineNear(pager, top));
+  if (atEnd) SetTop(pager, LastTop(pager));
 }
 
 void StartFilter(Pager& pager, std::string_view pattern) {
@@ -434,7 +437,8 @@ void SwitchFile(Pager& pager, int index) {
   }
   const OpenResult probe = ProbeViewedFile(files.names[index]);
   if (probe.code != 0) {
-    pager.message.Assign(OpenFailureMessage(files.names[index], probe).View().substr(6));  // without "ERROR "
+    // "ERROR Not able to open " left out: the name and the reason.
+    pager.message.Assign(OpenFailureMessage(files.names[index], probe).View().substr(23));
     return;
   }
   const Pager kept = pager;
@@ -465,9 +469,9 @@ PagerAnswer PrefixKey(Pager& pager, int key) {
     } else if (key == 'S' || key == 's') {
       pager.chop = !pager.chop;
       pager.shift = 0;
-      pager.message.Assign(pager.chop ? "Long lines chopped (Left and Right move sideways)" : "Long lines wrap");
+      pager.message.Assign(pager.chop ? "Long lines chopped: Left, Right move" : "Long lines wrap");
     } else {
-      pager.message.Assign("Options here: -N line numbers, -S chop long lines");
+      pager.message.Assign("Options: -N numbers, -S chop lines");
       return PagerAnswer::Redraw;
     }
     pager.topRow = 0;
@@ -478,7 +482,7 @@ PagerAnswer PrefixKey(Pager& pager, int key) {
     case 'n': SwitchFile(pager, Files().current + 1); break;
     case 'p': SwitchFile(pager, Files().current - 1); break;
     case 'x': SwitchFile(pager, 0); break;
-    default: pager.message.Assign("Commands here: :n next file, :p previous file, :x first file");
+    default: pager.message.Assign("Files: :n next, :p previous, :x first");
   }
   return PagerAnswer::Redraw;
 }
@@ -748,7 +752,7 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     case KeyLeft:
     case KeyRight: {
       if (!pager.chop) {
-        pager.message.Assign("Long lines wrap: -S chops them, then Left and Right move sideways");
+        pager.message.Assign("Lines wrap: -S chops, then Left, Right");
         return PagerAnswer::Redraw;
       }
       const int step = static_cast<int>(count(std::max(1, TextColumns(pager) / 2)));
