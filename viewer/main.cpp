@@ -1,6 +1,6 @@
 // VIEW.EXE [options] [file...]: shows a log file a page at a time, from its end. Without a
-// name it shows the default log that the logbook would open, or standard input when text is
-// piped in. When standard output is not a terminal, the files are copied to it as they are.
+// name it shows standard input when text is piped in (or a file given as standard input),
+// else the default log that the logbook would open. When standard output is not a terminal, the files are copied to it as they are.
 #include <string>
 
 #include "host/dos/codepage.h"
@@ -47,7 +47,7 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
     SayOnStandardError(std::string("write error: ") + std::string(ErrnoText(error)));
     EndProgram(1);
   };
-  if (command.nameCount == 0 && !StandardInputIsTerminal()) {
+  if (command.nameCount == 0 && StandardInputHasText()) {
     copied(CopyStandardInputThrough());
     EndProgram(0);
   }
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   }
   if (!StandardOutputIsTerminal()) CopyThrough(command);
 
-  if (command.nameCount == 0 && !StandardInputIsTerminal()) {
+  if (command.nameCount == 0 && StandardInputHasText()) {
     const OpenResult result = OpenPipedText();
     if (result.code != 0) {
       SayOnStandardError(std::string("no terminal to read keys from: ") + std::string(ErrnoText(result.code)));

@@ -572,7 +572,8 @@ PagerAnswer WorkSome(Pager& pager) {
   }
   if (!CountDone()) {
     CountSome();
-    return PagerAnswer::Unchanged;
+    // Numbers shown come as the count reaches them.
+    return pager.numbers ? PagerAnswer::Redraw : PagerAnswer::Unchanged;
   }
   const bool piped = PipedTextComing();
   if (piped) TakePipedText();

@@ -123,8 +123,11 @@ BoundedText<2048> ViewHelpText(std::string_view program) {
 }
 
 Text255 HostOpenFailure(std::string_view name, const OpenResult& result) {
-  const HostPath host = MapDosPath(name);
-  Text255 text(host.error == 0 && host.device == DeviceKind::None && !host.path.empty() ? std::string_view(host.path) : name);
+  // A name on a drive is said as the host's path; any other as it was typed.
+  const bool onDrive = name.size() >= 2 && name[1] == ':';
+  const HostPath host = onDrive ? MapDosPath(name) : HostPath{};
+  Text255 text(onDrive && host.error == 0 && host.device == DeviceKind::None && !host.path.empty() ? std::string_view(host.path)
+                                                                                                   : name);
   text.Append(": ");
   if (result.notAFile) {
     text.Append("Not a regular file");

@@ -26,6 +26,6 @@ ViewCommand ReadViewCommand();
 Text255 ViewVersionText(std::string_view program);
 BoundedText<2048> ViewHelpText(std::string_view program);
 
-// For a file that cannot be opened under the host name: "PATH: REASON", the path as the
-// host names it where the name maps onto one.
+// For a file that cannot be opened under the host name: "PATH: REASON"; a name on a drive
+// ("C:\LOG\MAIN.LOG") is said as the host's path it maps onto.
 Text255 HostOpenFailure(std::string_view name, const OpenResult& result);

@@ -1216,6 +1216,7 @@ TEST_F(ViewerFiles, HostMessagesNameTheHostPathAndTheReason) {
       {"C:\\NODIR\\MAIN.LOG", "C:\\NODIR\\MAIN.LOG: No such file or directory"},
       {"C:\\LOG", drive + "/LOG: Not a regular file"},
       {"/dev/zero", "/dev/zero: Not a regular file"},
+      {"missing.log", "missing.log: No such file or directory"},
   };
   for (const auto& c : cases) {
     const OpenResult result = OpenViewedFile(c.name);

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -52,7 +53,11 @@ int CopyThrough(int from, bool positioned) {
 
 }  // namespace
 
-bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool StandardInputHasText() {
+  struct stat info {};
+  if (fstat(STDIN_FILENO, &info) != 0) return false;
+  return S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode) || S_ISSOCK(info.st_mode);
+}
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 int StartPipedText(PositionedFile& file) {

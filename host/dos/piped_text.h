@@ -8,8 +8,10 @@
 
 #include "host/dos/files.h"
 
-bool StandardInputIsTerminal();
 bool StandardOutputIsTerminal();
+// True when standard input brings text: a pipe, a FIFO, a socket or a file (not a terminal,
+// and not /dev/null or another device).
+bool StandardInputHasText();
 
 // Moves standard input aside, makes the temporary file and opens `file` on it for reading,
 // and opens /dev/tty as standard input. Gives 0, or the errno of what failed (nothing is
