@@ -156,8 +156,8 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Median milliseconds from the start to the first screen.
-double FirstScreen(const Program& program, const char* file, int runs) {
+// Median milliseconds from the start until `marker` has come.
+double TimeToMarker(const Program& program, const char* file, std::string_view marker, int runs) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     std::vector<const char*> args = program.arguments;
@@ -165,13 +165,16 @@ double FirstScreen(const Program& program, const char* file, int runs) {
     std::string bytes;
     const auto start = Clock::now();
     const PtyChild child = StartOnPty(program.path, args, Environment());
-    const double ms = WaitFor(child.master, program.ready, start, bytes, 30000);
+    const double ms = WaitFor(child.master, marker, start, bytes, StepLimitMs);
     Quit(child, program.quit);
     if (ms < 0) return -1;
     times.push_back(ms);
   }
   return Median(times);
 }
+
+// Median milliseconds from the start to the first screen.
+double FirstScreen(const Program& program, const char* file, int runs) { return TimeToMarker(program, file, program.ready, runs); }
 
 struct Moves {
   double end = -1;
@@ -205,20 +208,7 @@ Moves EndAndSearch(const Program& program, const char* file, int runs, int searc
 
 // Median milliseconds from the start until the status row gives the whole count.
 double CountTime(const Program& program, const char* file, long long lines, int runs) {
-  const std::string marker = "of " + std::to_string(lines);
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    std::vector<const char*> args = program.arguments;
-    args.push_back(file);
-    std::string bytes;
-    const auto start = Clock::now();
-    const PtyChild child = StartOnPty(program.path, args, Environment());
-    const double ms = WaitFor(child.master, marker, start, bytes, StepLimitMs);
-    Quit(child, program.quit);
-    if (ms < 0) return -1;
-    times.push_back(ms);
-  }
-  return Median(times);
+  return TimeToMarker(program, file, "of " + std::to_string(lines), runs);
 }
 
 // Median milliseconds of `wc -l FILE`, and the count it gave.

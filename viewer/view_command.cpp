@@ -1,6 +1,5 @@
 #include "viewer/view_command.h"
 
-#include "host/dos/dos_codes.h"
 #include "host/dos/environment.h"
 #include "host/dos/paths.h"
 #include "host/dos/program_face.h"
@@ -129,18 +128,6 @@ Text255 HostOpenFailure(std::string_view name, const OpenResult& result) {
   Text255 text(onDrive && host.error == 0 && host.device == DeviceKind::None && !host.path.empty() ? std::string_view(host.path)
                                                                                                    : name);
   text.Append(": ");
-  if (result.notAFile) {
-    text.Append("Not a regular file");
-    return text;
-  }
-  switch (result.code) {
-    case DosCode::FileNotFound:
-    case DosCode::PathNotFound: text.Append("No such file or directory"); break;
-    case DosCode::TooManyOpenFiles: text.Append("Too many open files"); break;
-    case DosCode::AccessDenied: text.Append("Permission denied"); break;
-    default:
-      text.Append("error ");
-      AppendNumber(text, result.code);
-  }
+  AppendOpenFailureReason(text, result, true);
   return text;
 }

@@ -65,6 +65,12 @@ constexpr std::string_view PipedTextName = "(standard input)";
 // Empties the cache: what is shown next is read from the file again.
 void ForgetReadBytes();
 
+// The words for why an open failed: DOS's ("file not found") or the host's ("No such file
+// or directory"); empty for a code without words of its own.
+std::string_view OpenFailureReason(const OpenResult& result, bool hostWords);
+// Appends those words, or "error" and the code.
+void AppendOpenFailureReason(Text255& text, const OpenResult& result, bool hostWords);
+
 // The one-line message for a failed open, e.g.
 // "ERROR Not able to open C:\LOG\MAIN.LOG (file not found)".
 Text255 OpenFailureMessage(std::string_view name, const OpenResult& result);
