@@ -791,6 +791,7 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     case 'F':
       pager.following = true;
       ToEnd(pager);
+      pager.filter.pinnedToEnd = true;
       return PagerAnswer::Redraw;
     case '=':
     case ControlKey('G'):
@@ -812,6 +813,12 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     default:
       SayUnknown(pager, key);
       return PagerAnswer::Redraw;
+  }
+  // The filter's page: one moved away from where it began stays where it was put, one on the
+  // last page stays there as more lines are found.
+  if (moved && pager.filter.on) {
+    pager.filter.anchor = -1;
+    pager.filter.pinnedToEnd = AtLastPage(pager);
   }
   return moved || hadMessage || stopped || number >= 0 ? PagerAnswer::Redraw : PagerAnswer::Unchanged;
 }

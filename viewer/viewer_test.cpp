@@ -1114,6 +1114,31 @@ TEST_F(PagerKeys, TheFilterShowsOnlyTheLinesThatHoldItsText) {
   EXPECT_EQ(Where(), "No matching line (end)");
 }
 
+// While the filter still looks through a large text, a page moved away from the end stays
+// where it was put; one on the last page goes on to the latest lines found.
+TEST_F(PagerKeys, AFilterUnderWayLeavesAMovedPageWhereItIs) {
+  std::string text;
+  for (int number = 1; text.size() < 3 * ScanChunkBytes; ++number) {
+    text += Entry(number) + (number % 1000 == 0 ? " needle" : "") + "\r\n";
+  }
+  Open(text);
+  StartPager(pager_, 24);
+  for (int key : Typed("&needle")) PagerKey(pager_, key);
+  PagerKey(pager_, KeyEnter);
+  PagerWork(pager_);
+  ASSERT_TRUE(PagerBusy(pager_));
+  PagerKey(pager_, KeyHome);
+  Settle();
+  EXPECT_EQ(LineNumberOf(pager_.top), 1000);
+  PagerKey(pager_, KeyEnd);
+  const std::int64_t lastTop = pager_.top;
+  Append(Entry(1) + " needle\r\n");
+  PagerKey(pager_, KeyEnd);
+  Settle();
+  EXPECT_GT(pager_.top, lastTop);
+  EXPECT_TRUE(LinesOnPage(pager_).atEnd);
+}
+
 TEST_F(PagerKeys, FollowingShowsWhatIsWrittenUntilAKey) {
   Keys({KeyHome, 'F'});
   EXPECT_TRUE(pager_.following);
