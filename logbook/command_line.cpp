@@ -5,6 +5,7 @@
 #include "host/dos/files.h"
 #include "host/terminal/ending.h"
 #include "logbook/entry_loop.h"
+#include "logbook/host_options.h"
 #include "logbook/log_directory.h"
 #include "logbook/log_file.h"
 #include "logbook/logbook_state.h"
@@ -45,8 +46,9 @@ void TakeCommandLine() {
 
 void RunLogbook() {
   LogbookState& state = Logbook();
+  const bool wordsAsTheyStand = AnswerHostOption();
   Logbook().logDirPath = LogDirectoryFromEnvironment();
-  if (ParamWord(1) == "VERS") {
+  if (!wordsAsTheyStand && ParamWord(1) == "VERS") {
     BoundedText<128> report(kVersionText);
     report.Append("   ");
     report.Append(state.logDirPath);

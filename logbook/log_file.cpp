@@ -1,9 +1,8 @@
 #include "logbook/log_file.h"
 
 #include "host/dos/clock.h"
-#include "host/terminal/console.h"
 #include "host/dos/files.h"
-#include "host/terminal/ending.h"
+#include "logbook/log_failure.h"
 #include "logbook/logbook_state.h"
 
 namespace {
@@ -85,17 +84,18 @@ void CreateLog() {
   FileWriteLine(state.logFile, opening);
   WriteDateHeader();
   PlaceFile(state.logFile);
-  const int code = IoResult();
-  if (code != 0) {
-    // Another logbook may have made the log a moment ago: append to it then, as the open
-    // would have. An existing log is never emptied.
-    if (code == DosCode::AccessDenied) {
-      OpenForAppending(state.logFile);
-      if (IoResult() == 0) return;
-    }
-    ConsoleWriteLine("ERROR Not able to open a log file");
-    EndProgram(0);
+  IoFailure failure = IoResultAndCause();
+  if (failure.code == 0) return;
+  // Another logbook may have made the log a moment ago: append to it then, as the open
+  // would have. An existing log is never emptied.
+  if (failure.code == DosCode::AccessDenied) {
+    OpenForAppending(state.logFile);
+    const IoFailure again = IoResultAndCause();
+    if (again.code == 0) return;
+    // The entry there after all (a read-only file, a folder) says why; else the create does.
+    if (again.code != DosCode::FileNotFound) failure = again;
   }
+  EndForUnopenableLog(failure);
 }
 
 // Each line is on stable storage before the logbook waits for the next one or ends.

@@ -8,6 +8,21 @@ cd "$(dirname "$0")/.."
 tools/deps.sh test
 jobs=$(nproc)
 
+# libfaketime names its shared clock state after the process (/dev/shm/faketime_shm_PID and
+# sem.faketime_sem_PID) and refuses to start a program when that name is taken. A program
+# killed under test leaves its pair behind, and a later process given the same PID would
+# fail at once: remove the pairs whose process is gone.
+clear_stale_faketime_state() {
+  local entry pid
+  for entry in /dev/shm/faketime_shm_* /dev/shm/sem.faketime_sem_*; do
+    [[ -e $entry ]] || continue
+    pid=${entry##*_}
+    [[ $pid =~ ^[0-9]+$ && ! -d /proc/$pid ]] && rm -f -- "$entry"
+  done
+  return 0
+}
+clear_stale_faketime_state
+
 build_tree() {  # build folder, cmake options...
   local folder=$1
   shift
@@ -18,6 +33,7 @@ build_tree() {  # build folder, cmake options...
 logs=()
 run_tests() {  # build folder, cmake options...
   build_tree "$@"
+  clear_stale_faketime_state
   (cd "$1" && ctest --output-on-failure -j"$jobs") | tee "$1/ctest.log"
   logs+=("$1/ctest.log")
 }

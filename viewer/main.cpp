@@ -77,6 +77,7 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
 
 int main(int argc, char** argv) {
   StartDosProgram();
+  StartConsole();
   SetCommandLine(argc, argv);
   ViewCommand command = ReadViewCommand();
   switch (command.ask) {

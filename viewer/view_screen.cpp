@@ -36,15 +36,15 @@ constexpr std::string_view HelpRows[] = {
     "  the last page, also shows the lines written to the file since it was opened.",
 };
 
-int ShownColumns(const Pager& pager) { return std::min(pager.columns, ScreenColumns); }
+int ShownColumns(const Pager& pager) { return std::min(pager.columns, Screen().columns); }
 
 void PutRow(const Pager& pager, int row, std::string_view text, std::uint8_t attribute) {
-  if (row > ScreenRows) return;
-  const int columns = row > pager.rows + 1 ? ScreenColumns : ShownColumns(pager);
+  if (row > Screen().rows) return;
+  const int columns = row > pager.rows + 1 ? Screen().columns : ShownColumns(pager);
   for (int column = 1; column <= columns; ++column) {
     const std::size_t i = static_cast<std::size_t>(column - 1);
     const char c = i < text.size() ? text[i] : ' ';
-    Screen().cells[CellIndex(column, row)] = Cell{static_cast<std::uint8_t>(c), attribute};
+    Screen().cells[ModelIndex(Screen(), column, row)] = Cell{static_cast<std::uint8_t>(c), attribute};
   }
 }
 
@@ -79,13 +79,13 @@ void DrawLine(int row, PageRow at, std::int64_t number, const Pager& pager) {
         }
       }
     }
-    Screen().cells[CellIndex(column, row)] = cell;
+    Screen().cells[ModelIndex(Screen(), column, row)] = cell;
   }
 }
 
 void DrawStatus(const Pager& pager) {
   const int row = pager.rows + 1;
-  if (row > ScreenRows) return;
+  if (row > Screen().rows) return;
   PutRow(pager, row, StatusLine(pager), static_cast<std::uint8_t>(ReverseAttribute));
   ScreenModel& screen = Screen();
   screen.cursorVisible = pager.mode == PagerMode::Prompt || pager.mode == PagerMode::Prefix;
@@ -111,7 +111,7 @@ void DrawView(const Pager& pager) {
     // more (with the filter on, each line's own).
     std::int64_t number = pager.numbers && page.count > 0 ? LineNumberOf(page.rows[0].line) : 0;
     for (int row = 1; row <= pager.rows; ++row) {
-      if (row > ScreenRows) break;
+      if (row > Screen().rows) break;
       if (row <= page.count) {
         const PageRow at = page.rows[row - 1];
         if (pager.numbers && row > 1 && at.row == 0) {
@@ -124,7 +124,7 @@ void DrawView(const Pager& pager) {
     }
   }
   DrawStatus(pager);
-  for (int row = pager.rows + 2; row <= ScreenRows; ++row) PutRow(pager, row, {}, static_cast<std::uint8_t>(TextAttribute));
+  for (int row = pager.rows + 2; row <= Screen().rows; ++row) PutRow(pager, row, {}, static_cast<std::uint8_t>(TextAttribute));
 }
 
 void RunViewer(const ViewStart& start, int exitCode) {
@@ -133,7 +133,7 @@ void RunViewer(const ViewStart& start, int exitCode) {
   SetBackground(0);
   ClearScreen();
   Pager pager;
-  StartPager(pager, ShownScreenRows() - 1, ScreenColumns);
+  StartPager(pager, ShownScreenRows() - 1, Screen().columns);
   SetPagerOptions(pager, start.numbers, start.chop);
   if (start.line >= 0) PagerGoToLine(pager, start.line);
   if (!start.pattern.Empty()) PagerSearchFromTop(pager, start.pattern);
@@ -141,7 +141,7 @@ void RunViewer(const ViewStart& start, int exitCode) {
   for (;;) {
     const int rows = ShownScreenRows() - 1;
     if (rows != pager.rows) {
-      SetPagerSize(pager, rows, ScreenColumns);
+      SetPagerSize(pager, rows, Screen().columns);
       DrawView(pager);
     }
     const int wait = PagerWaitMs(pager);

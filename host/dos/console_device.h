@@ -15,7 +15,8 @@ struct ConsoleDevice {
   std::size_t (*readLine)(char* out, std::size_t capacity);
 };
 
-// Makes `device` the CON of this program (the console calls it before any file is opened).
+// Makes `device` the CON of this program (the console does, through RegisterConsoleServices,
+// before any file is opened).
 void SetConsoleDevice(const ConsoleDevice& device);
 
 void ConsoleDeviceWrite(std::string_view bytes, bool lineEnd);

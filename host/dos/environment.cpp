@@ -69,3 +69,10 @@ Text255 ParamWord(int index) {
   if (index < 1) return {};
   return Text255(FindWord(index));
 }
+
+void DropFirstParamWord() {
+  const std::string_view first = FindWord(1);
+  if (first.empty()) return;
+  const std::size_t end = static_cast<std::size_t>(first.data() - Tail().data()) + first.size();
+  Tail().erase(0, end);
+}

@@ -17,3 +17,5 @@ Text255 GetEnvVar(std::string_view name);
 // counts as one); case kept. ParamWord counts from 1 and gives "" beyond the count.
 int ParamCount();
 Text255 ParamWord(int index);
+// Takes the first word off the command tail: the next word becomes word 1.
+void DropFirstParamWord();

@@ -25,7 +25,7 @@ constexpr char kEndMark = 26;
 // opening a large log costs what opening a small one costs.
 constexpr off_t kEndMarkWindow = 128;
 
-void FailWithErrno(int err) { SetIoError(DosErrorFromErrno(err)); }
+void FailWithErrno(int err) { SetIoErrorFromErrno(err); }
 
 // The file's times as the file system holds them. Asked of the kernel directly: a clock
 // faked by preloading (faketime) also shifts the times that the C library's stat gives, but

@@ -5,6 +5,7 @@
 namespace {
 
 int pendingCode = 0;
+int pendingCause = 0;  // the host's errno behind pendingCode, or 0
 
 // One row per errno value the host gives: its DOS code as a file error, as a printer error
 // and as a failure to start a program. An errno not listed is `kOther`.
@@ -52,16 +53,27 @@ const Mapping& RowOf(int err) {
 
 }  // namespace
 
-int IoResult() {
-  const int code = pendingCode;
+int IoResult() { return IoResultAndCause().code; }
+
+IoFailure IoResultAndCause() {
+  const IoFailure failure{pendingCode, pendingCause};
   pendingCode = 0;
-  return code;
+  pendingCause = 0;
+  return failure;
 }
 
 bool IoPending() { return pendingCode != 0; }
 
 void SetIoError(int code) {
-  if (pendingCode == 0) pendingCode = code;
+  if (pendingCode != 0) return;
+  pendingCode = code;
+  pendingCause = 0;
+}
+
+void SetIoErrorFromErrno(int err, HostOperation operation) {
+  if (pendingCode != 0) return;
+  pendingCode = DosErrorFromErrno(err, operation);
+  pendingCause = pendingCode != 0 ? err : 0;
 }
 
 int DosErrorFromErrno(int err, HostOperation operation) {

@@ -8,6 +8,16 @@
 
 // Reads and clears the pending code (0 when none).
 int IoResult();
+
+// A failure as IoResult gives it, with the host's errno behind it: 0 when the code came from
+// no errno of the host (a read-only file refused, a folder of a DOS path missing), so that
+// a message can give the host's own reason.
+struct IoFailure {
+  int code = 0;
+  int hostErr = 0;
+};
+// Reads and clears the pending code, as IoResult.
+IoFailure IoResultAndCause();
 // True while a code is pending (reads nothing, clears nothing).
 bool IoPending();
 // Sets the pending code, unless one is pending already (the first failure is kept).
@@ -21,3 +31,6 @@ enum class HostOperation {
 };
 // Maps a host errno value onto a DOS error code.
 int DosErrorFromErrno(int err, HostOperation operation = HostOperation::File);
+// Sets the pending code that `err` maps onto, keeping `err` as its cause (IoResultAndCause),
+// unless a code is pending already.
+void SetIoErrorFromErrno(int err, HostOperation operation = HostOperation::File);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,6 +195,26 @@ std::string WholePathAsGiven(const std::string& root, const std::vector<std::str
   }
 }
 
+// The names of `rest` behind `path`, each as a new entry would be named, for a message about
+// a path that could not be followed to its end.
+std::string SpelledOut(std::string path, std::string_view rest) {
+  for (bool last = rest.empty(); !last;) {
+    const std::string_view component = TakeComponent(rest, last);
+    if (component.empty()) continue;
+    const bool plain = IsValidDosName(component);
+    path = Join(path, ToHostText(plain ? UpperText(CutToEightDotThree(component)) : std::string(component)));
+  }
+  return path;
+}
+
+HostPath Failed(int error, PathProblem problem, std::string shown) {
+  HostPath result;
+  result.error = error;
+  result.problem = problem;
+  result.shown = std::move(shown);
+  return result;
+}
+
 }  // namespace
 
 std::string DriveFolder(char drive) {
@@ -206,6 +227,10 @@ std::string DriveFolder(char drive) {
   if (drive == 'C') {
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') return home;
+    // No HOME (a service, a cron job, env -i): the home the system knows for the user.
+    if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr && *user->pw_dir != '\0') {
+      return user->pw_dir;
+    }
   }
   return {};
 }
@@ -249,9 +274,8 @@ HostPath MapDosPath(std::string_view dosPath) {
   HostPath result;
   if (!dosPath.empty() && dosPath.front() == '/') {
     // A NUL would silently name a shorter path on the host: no such file, as DOS would say.
-    if (dosPath.find('\0') != std::string_view::npos) {
-      result.error = DosCode::FileNotFound;
-      return result;
+    if (const std::size_t nul = dosPath.find('\0'); nul != std::string_view::npos) {
+      return Failed(DosCode::FileNotFound, PathProblem::InvalidName, ToHostText(dosPath.substr(0, nul)));
     }
     result.path = ToHostText(dosPath);
     return result;
@@ -266,10 +290,7 @@ HostPath MapDosPath(std::string_view dosPath) {
     const char drive = DriveLetterUpper(rest[0]);
     rest.remove_prefix(2);
     root = DriveFolder(drive);
-    if (root.empty()) {
-      result.error = DosCode::PathNotFound;
-      return result;
-    }
+    if (root.empty()) return Failed(DosCode::PathNotFound, PathProblem::NoDrive, ToHostText(dosPath));
     if (rest.empty() || !IsDosSeparator(rest.front())) {
       // "X:" and "X:NAME" start in X's current directory, which is its root unless X is the
       // drive of the working directory.
@@ -285,10 +306,7 @@ HostPath MapDosPath(std::string_view dosPath) {
     } else if (absolute) {
       // Outside every drive a rooted path means drive C, the drive DOS starts on.
       root = DriveFolder('C');
-      if (root.empty()) {
-        result.error = DosCode::PathNotFound;
-        return result;
-      }
+      if (root.empty()) return Failed(DosCode::PathNotFound, PathProblem::NoDrive, "C:" + ToHostText(dosPath));
     } else {
       root = here.root;
     }
@@ -318,19 +336,18 @@ HostPath MapDosPath(std::string_view dosPath) {
       result.device = DeviceOf(component);
       if (result.device != DeviceKind::None) return result;
       if (!IsValidDosName(component)) {
-        result.error = DosCode::FileNotFound;
-        return result;
+        return Failed(DosCode::FileNotFound, PathProblem::InvalidName,
+                      Join(FolderOf(root, folders), ToHostText(component)));
       }
       bool found = false;
       const std::string folder = FolderOf(root, folders);
       result.path = Join(folder, FindEntry(folder, CutToEightDotThree(component), found, asGiven));
       return result;
     }
-    if (!IsValidDosName(component)) {
-      result.error = DosCode::PathNotFound;
-      return result;
-    }
     const std::string folder = FolderOf(root, folders);
+    if (!IsValidDosName(component)) {
+      return Failed(DosCode::PathNotFound, PathProblem::InvalidName, SpelledOut(Join(folder, ToHostText(component)), rest));
+    }
     const std::string cut = CutToEightDotThree(component);
     // The name as given, when it is a folder, is what FindEntry would find: one look.
     std::string name = ToHostText(cut);
@@ -342,8 +359,8 @@ HostPath MapDosPath(std::string_view dosPath) {
     bool found = false;
     name = FindEntry(folder, cut, found);
     if (!found || !IsHostDirectory(Join(folder, name))) {
-      result.error = DosCode::PathNotFound;
-      return result;
+      return Failed(DosCode::PathNotFound, found ? PathProblem::NotAFolder : PathProblem::MissingFolder,
+                    SpelledOut(Join(folder, name), rest));
     }
     folders.push_back(std::move(name));
   }

@@ -19,10 +19,24 @@ enum class DeviceKind {
   Serial,   // AUX, COM1 to COM4: a port that is never ready
 };
 
+// Why a DOS path maps onto nothing.
+enum class PathProblem {
+  None,
+  NoDrive,        // its drive stands for no host folder
+  MissingFolder,  // a folder of it does not exist
+  NotAFolder,     // a name of it that should be a folder is something else
+  InvalidName,    // a component holds a character DOS refuses
+};
+
 struct HostPath {
   int error = 0;              // 0, or the DOS error code: 2 file not found, 3 path not found
   DeviceKind device = DeviceKind::None;
   std::string path;           // the host path (valid when error is 0 and device is None)
+  // After a failure, for messages: why, and the host path as far as it was followed with the
+  // rest of the DOS path's names behind it, as new entries would get them (the DOS path
+  // itself when its drive stands for no folder).
+  PathProblem problem = PathProblem::None;
+  std::string shown;
 };
 
 // Maps a DOS path (code page 437) onto the host. The last component need not exist: it is
@@ -32,7 +46,8 @@ struct HostPath {
 HostPath MapDosPath(std::string_view dosPath);
 
 // The host folder of drive letter `drive` ('A' to 'Z', either case), or "" when it does not
-// exist.
+// exist. Drive C without JOTTA_DRIVE_C is the home folder: HOME, or where HOME is unset or
+// empty the user's home in the password database.
 std::string DriveFolder(char drive);
 
 // True when `name` is a valid DOS name component (before the 8.3 cut).

@@ -2,7 +2,8 @@
 // printed) first call the hook that the console registers, so that the terminal shows what
 // the program put on the screen before the wait: every screen DOS showed reaches the
 // terminal, in order. The DOS services know nothing of the terminal; the console hands in
-// the hook (running a program has its own, SetChildHook).
+// the hook through RegisterConsoleServices (host/dos/console_services.h), with the one around
+// a program run.
 #pragma once
 
 using SlowOperationHook = void (*)();

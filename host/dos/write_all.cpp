@@ -21,6 +21,8 @@ int WriteAllBytes(int fd, std::string_view bytes) {
 
 int WriteStandardOutput(std::string_view bytes) { return WriteAllBytes(STDOUT_FILENO, bytes); }
 
+int WriteStandardError(std::string_view bytes) { return WriteAllBytes(STDERR_FILENO, bytes); }
+
 namespace {
 
 sigset_t PipeSignal() {

@@ -11,8 +11,9 @@
 // Writes all of `bytes` to `fd`, going on after an interrupted or short write. Gives 0, or
 // the errno of the write that failed (EIO for a write that took nothing).
 int WriteAllBytes(int fd, std::string_view bytes);
-// WriteAllBytes to standard output.
+// WriteAllBytes to standard output, and to standard error.
 int WriteStandardOutput(std::string_view bytes);
+int WriteStandardError(std::string_view bytes);
 
 // While one of these lives, SIGPIPE is held back, and a SIGPIPE that a write raised in the
 // meantime is taken off again when it ends, so that a write to a pipe nobody reads fails

@@ -1,6 +1,7 @@
 // The console: line mode until the first ClearScreen on a terminal (writes go out as plain
 // text at the terminal's cursor), then the terminal shows the screen model: drawn by the
-// renderer where the terminal can place its cursor, else told as plain rows. It is brought
+// renderer where the terminal can place its cursor, else told as plain rows (one display for
+// each, host/terminal/console_display.h, chosen when the terminal is taken). It is brought
 // up to the model before every wait for a key, before every operation that can take time
 // (host/dos/slow_operation.h, and a program run) and at the end. Keys come from the
 // terminal in raw mode, from standard input a line at a time when it is not a terminal, or
@@ -17,16 +18,17 @@
 #include <cstring>
 
 #include "host/dos/codepage.h"
-#include "host/dos/console_device.h"
+#include "host/dos/console_services.h"
 #include "host/dos/files.h"
 #include "host/dos/io_result.h"
-#include "host/dos/run_program.h"
-#include "host/dos/slow_operation.h"
 #include "host/dos/write_all.h"
+#include "host/terminal/console_display.h"
+#include "host/terminal/glyphs.h"
 #include "host/terminal/keys.h"
 #include "host/terminal/line_editor.h"
 #include "host/terminal/screen_model.h"
-#include "host/terminal/terminal.h"
+#include "host/terminal/terminal_device.h"
+#include "host/terminal/terminfo.h"
 
 namespace {
 
@@ -34,24 +36,17 @@ namespace {
 // enough that an arrow key split across two reads (over a slow link) is still one key.
 constexpr int EscapeQuietMilliseconds = 100;
 
-// Where the console's output goes: plain lines at the terminal's cursor (or to a pipe, a
-// file, a test's sink), the model drawn on an addressable terminal, or the model told as
-// plain rows on a terminal that cannot place its cursor.
-enum class Display { Lines, Screen, PlainRows };
-
 struct ConsoleState {
-  Display display = Display::Lines;
-  bool hooksSet = false;
-  FrontBuffer front;
-  PlainFront plain;
-  // The cells as last presented: an operation that can take time presents only when they
-  // changed since.
-  Cell presented[ScreenCells];
-  bool presentedValid = false;
   TerminalOutput out{STDOUT_FILENO};
+  // Where the console's output goes: plain lines at the terminal's cursor (or to a pipe, a
+  // file, a test's sink) until it takes the terminal, then the display chosen for it.
+  LinesDisplay lines{Screen()};
+  ScreenDisplay screen{Screen(), out};
+  PlainRowsDisplay plainRows{Screen(), out, HostIsUtf8()};
+  ConsoleDisplay* display = &lines;
+  bool handBackArmed = false;
   KeyDecoder decoder{HostIsUtf8()};
   bool inputEnded = false;
-  bool resizeSeen = false;  // the renderer drew for a new size (or after a stop) since asked
   // Bytes read from standard input and not used yet.
   char input[256] = {};
   int inputLength = 0;
@@ -66,66 +61,31 @@ ConsoleState& Console() {
   return state;
 }
 
-bool Taken() { return Console().display != Display::Lines; }
+ConsoleDisplay& Display() { return *Console().display; }
+
+bool Taken() { return Display().ShowsModel(); }
 
 void HandBack();
 
-void ChildHook(bool before) {
-  ConsoleState& console = Console();
-  if (console.display != Display::Screen) return;
-  if (before) {
-    PresentScreen();
-    AppendChildHandOver(console.front, console.out);
-    console.out.Flush();
-    SetSignalHandBack({});  // the child has the terminal now
-  } else {
-    console.front.valid = false;  // what the child wrote is unknown: draw it all again
-    console.presentedValid = false;
-  }
-}
+void AroundChild(bool before) { Display().AroundChild(before); }
 
-// Before an operation that can take time: the terminal shows what the model holds, unless
-// no cell changed since it was last brought up to date (a cursor that moved alone waits for
-// the next frame). Plain rows are told at the waits for a key only.
-void PresentBeforeSlowOperation() {
-  ConsoleState& console = Console();
-  if (console.display != Display::Screen) return;
-  if (console.presentedValid && std::memcmp(console.presented, Screen().cells, sizeof console.presented) == 0) return;
-  PresentScreen();
-}
+// Before an operation that can take time: the terminal shows what the model holds.
+void PresentBeforeSlowOperation() { Display().BeforeSlowOperation(); }
 
-void SetHooks() {
-  ConsoleState& console = Console();
-  if (console.hooksSet) return;
-  console.hooksSet = true;
-  SetChildHook(ChildHook);
-  SetSlowOperationHook(PresentBeforeSlowOperation);
-  // A way out that skips EndProgram (main returning, exit called elsewhere) hands the
+// Once the console has the terminal (or reads keys): a way out that skips EndProgram (main returning, exit called elsewhere) hands the
   // terminal back too; after EndProgram this finds nothing left to do.
+void ArmHandBackAtExit() {
+  ConsoleState& console = Console();
+  if (console.handBackArmed) return;
+  console.handBackArmed = true;
   std::atexit(HandBack);
 }
-
-void Render();
 
 void HandBack() {
   ConsoleState& console = Console();
   LeaveRawMode();
-  if (console.display == Display::Screen) {
-    // The last frame and the hand-back go out in one write.
-    if (LastNonBlankRow(Screen()) == 0) {
-      AppendBlankEnding(console.front, console.out);
-    } else {
-      Render();
-    }
-    AppendHandBack(console.front, console.out);
-    console.out.Flush();
-  } else if (console.display == Display::PlainRows) {
-    RenderPlainRows(Screen(), console.plain, HostIsUtf8(), false, console.out);
-    AppendPlainHandBack(console.plain, console.out);
-    console.out.Flush();
-  }
-  console.display = Display::Lines;
-  console.presentedValid = false;
+  console.display->HandBack();
+  console.display = &console.lines;
 }
 
 void PlainOut(std::string_view bytes) {
@@ -141,7 +101,7 @@ void PlainOut(std::string_view bytes) {
 // mode, and for the echo of typed keys when the model is told as plain rows.
 class PlainText {
  public:
-  explicit PlainText(bool echo) : out_(!Taken() || (echo && Console().display == Display::PlainRows)) {}
+  explicit PlainText(bool echo) : out_(Display().WritesPlainText(echo)) {}
   ~PlainText() { Flush(); }
   PlainText(const PlainText&) = delete;
   PlainText& operator=(const PlainText&) = delete;
@@ -185,17 +145,17 @@ void WriteText(std::string_view text, bool lineEnd, bool echo = false) {
       plain.Append("\n");
     }
   }
-  if (echo && Console().display == Display::PlainRows) PlainEchoTold(screen, Console().plain, lineEnd);
+  if (echo) Display().Echoed(lineEnd);
 }
 
 // The display ClearScreen takes on: none where the output is not a terminal (or a test
 // takes it); a known type needs no terminfo to be drawn on.
-Display DisplayToTake() {
+ConsoleDisplay& DisplayToTake() {
   ConsoleState& console = Console();
-  if (console.sink != nullptr || !OutputIsTerminal()) return Display::Lines;
+  if (console.sink != nullptr || !OutputIsTerminal()) return console.lines;
   const char* term = std::getenv("TERM");
-  if (term != nullptr && KnownAnsiTerminal(term)) return Display::Screen;
-  return LoadTerminalCaps().addressable ? Display::Screen : Display::PlainRows;
+  if (term != nullptr && KnownAnsiTerminal(term)) return console.screen;
+  return LoadTerminalCaps().addressable ? static_cast<ConsoleDisplay&>(console.screen) : console.plainRows;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -227,10 +187,7 @@ enum class Filled { Bytes, Ended, Quiet };
 Filled FillFromTerminal(ConsoleState& console, const KeyWait& wait) {
   for (;;) {
     PresentScreen();
-    if (wait.within && console.resizeSeen) {
-      console.resizeSeen = false;
-      return Filled::Quiet;
-    }
+    if (wait.within && Display().TakeResized()) return Filled::Quiet;
     const bool pending = console.decoder.Pending();
     struct pollfd ready {STDIN_FILENO, POLLIN, 0};
     int count = ::poll(&ready, 1, pending ? EscapeQuietMilliseconds : wait.Left());
@@ -248,7 +205,7 @@ Filled FillFromTerminal(ConsoleState& console, const KeyWait& wait) {
     if (n <= 0) return Filled::Ended;
     console.inputLength = static_cast<int>(n);
     console.inputPos = 0;
-    SmallTerminalNoticeSeen(console.front);
+    Display().KeyRead();
     return Filled::Bytes;
   }
 }
@@ -329,7 +286,7 @@ int NextKey(const KeyWait& wait = {}) {
 bool ReadsTerminal() { return Console().source == nullptr && InputIsTerminal(); }
 
 void StartReading() {
-  SetHooks();
+  ArmHandBackAtExit();
   InstallTerminalSignals();
   if (!ReadsTerminal()) return;
   ConsoleState& console = Console();
@@ -338,7 +295,7 @@ void StartReading() {
   EnterRawMode();
   // Keys typed ahead in the normal mode were echoed by the terminal itself: what it shows
   // is unknown now.
-  if (!wasRaw && KeysWaiting() && console.display == Display::Screen) console.front.valid = false;
+  Display().StartsReading(!wasRaw && KeysWaiting());
 }
 
 void EchoErase(int count) {
@@ -347,11 +304,11 @@ void EchoErase(int count) {
     PlainText plain(true);
     for (int i = 0; i < count; ++i) {
       ModelStepBack(screen);
-      screen.cells[CellIndex(screen.cursorColumn, screen.cursorRow)] = Cell{' ', CurrentAttribute(screen)};
+      screen.cells[ModelIndex(screen, screen.cursorColumn, screen.cursorRow)] = Cell{' ', CurrentAttribute(screen)};
       plain.Append("\b \b");
     }
   }
-  if (Console().display == Display::PlainRows) PlainEchoTold(screen, Console().plain, false);
+  Display().Echoed(false);
 }
 
 // A line of standard input that is not a terminal: converted from the locale, without
@@ -406,19 +363,17 @@ void ClearScreen() {
   ClearModel(Screen());
   ConsoleState& console = Console();
   if (!Taken()) {
-    const Display display = DisplayToTake();
-    if (display != Display::Lines) {
-      console.display = display;
-      console.front.valid = false;
-      console.plain.valid = false;
-      console.presentedValid = false;
-      SetHooks();
+    ConsoleDisplay& display = DisplayToTake();
+    if (display.ShowsModel()) {
+      console.display = &display;
+      display.Take();
+      ArmHandBackAtExit();
     }
   }
 }
 
 void MoveCursor(int column, int row) {
-  if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+  if (column < 1 || column > Screen().columns || row < 1 || row > Screen().rows) return;
   Screen().cursorColumn = column;
   Screen().cursorRow = row;
 }
@@ -457,7 +412,7 @@ Text126 ReadTypedLine(bool* atEnd) {
   if (IoPending()) return {};
   ConsoleState& console = Console();
   if (console.source == nullptr && !InputIsTerminal()) {
-    SetHooks();
+    ArmHandBackAtExit();
     InstallTerminalSignals();
     return ReadPipedLine(atEnd);
   }
@@ -511,13 +466,7 @@ int ReadKeyWithin(int milliseconds) {
   return ReadKeyFor(wait);
 }
 
-int ShownScreenRows() {
-  int columns = ScreenColumns;
-  int rows = ScreenRows;
-  ConsoleState& console = Console();
-  if (console.display != Display::Screen || !TerminalSize(columns, rows)) return ScreenRows;
-  return ShownModelRows(console.front, columns, rows);
-}
+int ShownScreenRows() { return Display().ShownRows(); }
 
 void SetKeySource(KeySource* source) {
   ConsoleState& console = Console();
@@ -531,49 +480,13 @@ void SetKeySource(KeySource* source) {
 
 void SetConsoleSink(std::string* sink) { Console().sink = sink; }
 
-namespace {
-
-// Brings the front buffer up to the model into the output buffer, without writing it.
-void Render() {
-  ConsoleState& console = Console();
-  int columns = ScreenColumns;
-  int rows = ScreenRows;
-  TerminalSize(columns, rows);
-  if (TakeRedraw()) {
-    console.front.valid = false;
-    console.resizeSeen = true;
-  }
-  RenderFrame(Screen(), console.front, LoadTerminalCaps(), columns, rows, console.out);
-  std::memcpy(console.presented, Screen().cells, sizeof console.presented);
-  console.presentedValid = true;
-}
-
-}  // namespace
-
 void ReleaseConsole() { HandBack(); }
 
-void PresentScreen() {
-  ConsoleState& console = Console();
-  if (console.display == Display::Lines) return;
-  InstallTerminalSignals();
-  if (console.display == Display::PlainRows) {
-    if (TakeRedraw()) console.plain.valid = false;
-    RenderPlainRows(Screen(), console.plain, HostIsUtf8(), true, console.out);
-    console.out.Flush();
-    AppendPlainHandBack(console.plain, console.out);
-  } else {
-    Render();
-    console.out.Flush();
-    AppendHandBack(console.front, console.out);
-  }
-  SetSignalHandBack(console.out.View());
-  console.out.Clear();
-}
+void PresentScreen() { Display().Present(true); }
 
 // ---------------------------------------------------------------------------------------
 // CON, the console device: a text file named CON writes its lines at the cursor and reads
-// typed lines. Registered with the DOS services before main runs, so that no file can be
-// opened on CON before it.
+// typed lines. Registered with the DOS services by StartConsole.
 
 namespace {
 
@@ -596,6 +509,8 @@ std::size_t ReadFromConDevice(char* out, std::size_t capacity) {
   return length + 2;
 }
 
-[[maybe_unused]] const bool conDeviceSet = (SetConsoleDevice({WriteToConDevice, ReadFromConDevice}), true);
-
 }  // namespace
+
+void StartConsole() {
+  RegisterConsoleServices({{WriteToConDevice, ReadFromConDevice}, PresentBeforeSlowOperation, AroundChild});
+}

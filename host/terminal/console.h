@@ -12,6 +12,10 @@
 
 #include "host/dos/text.h"
 
+// Called by the program's start, right after StartDosProgram and before any file is opened:
+// hands the DOS services the console's CON and its hooks (host/dos/console_services.h).
+void StartConsole();
+
 void ClearScreen();                       // blanks in the current colours; cursor to 1, 1
 void MoveCursor(int column, int row);     // an off-screen position is ignored
 int CursorColumn();
@@ -40,7 +44,7 @@ int ReadKey();
 // screen again. After KeyNone the terminal stays in raw mode, so that a key typed while the
 // caller works between two calls is not echoed; a key, or the end of the program, ends it.
 int ReadKeyWithin(int milliseconds);
-// How many rows of the screen model the terminal shows (host/terminal/terminal.h's ShownModelRows);
+// How many rows of the screen model the terminal shows (host/terminal/renderer.h's ShownModelRows);
 // 25 when the console has not taken a terminal it draws on, or its size cannot be read.
 int ShownScreenRows();
 

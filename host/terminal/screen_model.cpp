@@ -1,5 +1,10 @@
 #include "host/terminal/screen_model.h"
 
+#include <algorithm>
+
+ScreenModel::ScreenModel(int columnCount, int rowCount)
+    : columns(std::clamp(columnCount, 1, MaxModelSide)), rows(std::clamp(rowCount, 1, MaxModelSide)), cells(columns * rows) {}
+
 ScreenModel& Screen() {
   static ScreenModel screen;
   return screen;
@@ -19,14 +24,15 @@ void ClearModel(ScreenModel& screen) {
 }
 
 void ScrollModelUp(ScreenModel& screen) {
-  for (int i = 0; i < ScreenCells - ScreenColumns; ++i) screen.cells[i] = screen.cells[i + ScreenColumns];
+  const int count = screen.cells.Size();
+  for (int i = 0; i < count - screen.columns; ++i) screen.cells[i] = screen.cells[i + screen.columns];
   const Cell blank{' ', CurrentAttribute(screen)};
-  for (int i = ScreenCells - ScreenColumns; i < ScreenCells; ++i) screen.cells[i] = blank;
+  for (int i = count - screen.columns; i < count; ++i) screen.cells[i] = blank;
 }
 
 void ModelLineEnd(ScreenModel& screen) {
   screen.cursorColumn = 1;
-  if (screen.cursorRow < ScreenRows) {
+  if (screen.cursorRow < screen.rows) {
     ++screen.cursorRow;
   } else {
     ScrollModelUp(screen);
@@ -34,8 +40,8 @@ void ModelLineEnd(ScreenModel& screen) {
 }
 
 void PutModelCharacter(ScreenModel& screen, std::uint8_t character) {
-  screen.cells[CellIndex(screen.cursorColumn, screen.cursorRow)] = Cell{character, CurrentAttribute(screen)};
-  if (screen.cursorColumn < ScreenColumns) {
+  screen.cells[ModelIndex(screen, screen.cursorColumn, screen.cursorRow)] = Cell{character, CurrentAttribute(screen)};
+  if (screen.cursorColumn < screen.columns) {
     ++screen.cursorColumn;
   } else {
     ModelLineEnd(screen);
@@ -46,15 +52,15 @@ void ModelStepBack(ScreenModel& screen) {
   if (screen.cursorColumn > 1) {
     --screen.cursorColumn;
   } else if (screen.cursorRow > 1) {
-    screen.cursorColumn = ScreenColumns;
+    screen.cursorColumn = screen.columns;
     --screen.cursorRow;
   }
 }
 
 int LastNonBlankRow(const ScreenModel& screen) {
-  for (int row = ScreenRows; row >= 1; --row) {
-    for (int column = 1; column <= ScreenColumns; ++column) {
-      const Cell& cell = screen.cells[CellIndex(column, row)];
+  for (int row = screen.rows; row >= 1; --row) {
+    for (int column = 1; column <= screen.columns; ++column) {
+      const Cell& cell = screen.cells[ModelIndex(screen, column, row)];
       if ((cell.character != ' ' && cell.character != 0) || (cell.attribute & 0x70u) != 0) return row;
     }
   }

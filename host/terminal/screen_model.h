@@ -1,15 +1,21 @@
-// The one screen: 80 by 25 cells of character (code page 437) and attribute, with the
-// console's cursor and current colours. The console operations and the screen writer both
-// act on it; the terminal shows it. Column 1 is at the left, row 1 at the top.
-// The operations below are the console's writing rules on the model alone: wrap after
-// column 80, a line end on row 25 scrolls the screen up.
+// A screen model: columns by rows cells of character (code page 437) and attribute, with the
+// console's cursor and current colours. The one screen of this process is 80 by 25, as the
+// DOS programs know it: the console operations and the screen writer both act on it, and the
+// terminal shows it. A model of another size (1 to MaxModelSide each way) is for a program
+// that lays out its own screen; the renderer and plain rows show a model of any size.
+// Column 1 is at the left, row 1 at the top.
+// The operations below are the console's writing rules on the model alone: wrap after the
+// last column, a line end on the last row scrolls the screen up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int ScreenColumns = 80;
 constexpr int ScreenRows = 25;
 constexpr int ScreenCells = ScreenColumns * ScreenRows;
+constexpr int MaxModelSide = 1000;
 
 struct Cell {
   std::uint8_t character = ' ';
@@ -17,10 +23,34 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// A model's worth of cells (or of what is known of them), numbered row by row from 0.
+template <typename T>
+class CellPlane {
+ public:
+  CellPlane() = default;
+  explicit CellPlane(int count, T fill = T{}) { Assign(count, fill); }
+  void Assign(int count, T fill) { cells_.assign(static_cast<std::size_t>(count < 0 ? 0 : count), fill); }
+  int Size() const { return static_cast<int>(cells_.size()); }
+  T& operator[](int i) { return cells_[static_cast<std::size_t>(i)]; }
+  const T& operator[](int i) const { return cells_[static_cast<std::size_t>(i)]; }
+  auto begin() { return cells_.begin(); }
+  auto end() { return cells_.end(); }
+  auto begin() const { return cells_.begin(); }
+  auto end() const { return cells_.end(); }
+  bool operator==(const CellPlane&) const = default;
+
+ private:
+  std::vector<T> cells_;
+};
+
 struct ScreenModel {
-  Cell cells[ScreenCells];
-  int cursorColumn = 1;        // 1 to 80
-  int cursorRow = 1;           // 1 to 25
+  // A model of `columns` by `rows`, each kept within 1 to MaxModelSide; all blank.
+  explicit ScreenModel(int columnCount = ScreenColumns, int rowCount = ScreenRows);
+  int columns;
+  int rows;
+  CellPlane<Cell> cells;       // columns * rows of them
+  int cursorColumn = 1;        // 1 to columns
+  int cursorRow = 1;           // 1 to rows
   // The current colours. At start they are those of the cell under the cursor, blink
   // cleared: on the fresh screen, light grey on black.
   std::uint8_t textColour = 7;  // foreground 0 to 15, plus 16 for blinking
@@ -28,11 +58,13 @@ struct ScreenModel {
   bool cursorVisible = true;
 };
 
-// The screen of this process.
+// The screen of this process: 80 by 25.
 ScreenModel& Screen();
 
-// The cell number of (column, row): (row - 1) * 80 + (column - 1).
+// The cell number of (column, row) on the screen of this process: (row - 1) * 80 + (column - 1).
 constexpr int CellIndex(int column, int row) { return (row - 1) * ScreenColumns + (column - 1); }
+// The cell number of (column, row) in `screen`.
+inline int ModelIndex(const ScreenModel& screen, int column, int row) { return (row - 1) * screen.columns + (column - 1); }
 
 // The attribute byte of the current colours: background in bits 4 to 6, the foreground in
 // bits 0 to 3 and blinking in bit 7.
@@ -40,14 +72,14 @@ std::uint8_t CurrentAttribute(const ScreenModel& screen);
 
 // Every cell blank in the current colours; cursor to 1, 1.
 void ClearModel(ScreenModel& screen);
-// Rows 2 to 25 move up one row; row 25 becomes blanks in the current colours.
+// Every row but the first moves up one row; the last becomes blanks in the current colours.
 void ScrollModelUp(ScreenModel& screen);
-// Stores the character at the cursor in the current colours and moves on: after column 80
-// to column 1 of the next row, scrolling when that was row 25.
+// Stores the character at the cursor in the current colours and moves on: after the last
+// column to column 1 of the next row, scrolling when that was the last row.
 void PutModelCharacter(ScreenModel& screen, std::uint8_t character);
-// Column 1 of the next row, scrolling on row 25.
+// Column 1 of the next row, scrolling on the last row.
 void ModelLineEnd(ScreenModel& screen);
-// One cell back (to column 80 of the row above from column 1; nothing at 1, 1).
+// One cell back (to the last column of the row above from column 1; nothing at 1, 1).
 void ModelStepBack(ScreenModel& screen);
 // The last row holding a character other than a blank or a background other than black,
 // or 0 when the screen is all blank.

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "host/dos/codepage.h"
-#include "host/terminal/terminal.h"
+#include "host/terminal/plain_rows.h"
+#include "host/terminal/renderer.h"
 #include "tests/support/terminal_emulator.h"
 
 namespace {
@@ -478,9 +479,10 @@ struct RandomRun {
   }
 };
 
-TEST(RenderSizes, EverySizeAndResizeShowsTheViewAndTouchesNothingElse) {
-  RandomRun run{std::mt19937(20261222)};
-  for (int round = 0; round < 120; ++round) {
+// Rounds of random frames on random terminals and resizes; with `anyModel`, each round on a
+// model of its own size (else the 80x25 one).
+void CheckSizesAndResizes(RandomRun& run, int rounds, bool anyModel) {
+  for (int round = 0; round < rounds; ++round) {
     TerminalCaps caps;
     caps.backColourErase = run.Pick(0, 1) == 1;
     caps.eraseCharacters = run.Pick(0, 1) == 1;
@@ -492,6 +494,10 @@ TEST(RenderSizes, EverySizeAndResizeShowsTheViewAndTouchesNothingElse) {
       return alt;
     }();
     auto screen = std::make_unique<ScreenModel>();
+    if (anyModel) {
+      const int modelColumns = run.Pick(0, 1) == 0 ? run.Pick(1, 40) : run.Pick(41, 300);
+      screen = std::make_unique<ScreenModel>(modelColumns, run.Pick(0, 1) == 0 ? run.Pick(1, 12) : run.Pick(13, 120));
+    }
     auto front = std::make_unique<FrontBuffer>();
     TerminalOutput out(-1);
     int columns = run.Size();
@@ -502,18 +508,20 @@ TEST(RenderSizes, EverySizeAndResizeShowsTheViewAndTouchesNothingElse) {
       const int changes = run.Pick(0, 60);
       for (int i = 0; i < changes; ++i) {
         const int attribute = run.Pick(0, 3) == 0 ? run.Pick(0, 255) : (run.Pick(0, 1) == 0 ? 0x07 : 0x1F);
-        screen->cells[run.Pick(0, ScreenCells - 1)] =
+        screen->cells[run.Pick(0, screen->columns * screen->rows - 1)] =
             Cell{static_cast<std::uint8_t>(run.Pick(0, 255)), static_cast<std::uint8_t>(attribute)};
       }
       if (run.Pick(0, 4) == 0) {
-        const int top = run.Pick(1, 25);
+        const int top = run.Pick(1, screen->rows);
         const auto attribute = static_cast<std::uint8_t>(run.Pick(0, 1) == 0 ? 0x07 : 0x17);
-        for (int row = top; row <= std::min(25, top + run.Pick(0, 10)); ++row) {
-          for (int column = 1; column <= 80; ++column) screen->cells[CellIndex(column, row)] = Cell{' ', attribute};
+        for (int row = top; row <= std::min(screen->rows, top + run.Pick(0, 10)); ++row) {
+          for (int column = 1; column <= screen->columns; ++column) {
+            screen->cells[ModelIndex(*screen, column, row)] = Cell{' ', attribute};
+          }
         }
       }
-      screen->cursorColumn = run.Pick(1, 80);
-      screen->cursorRow = run.Pick(1, 25);
+      screen->cursorColumn = run.Pick(1, screen->columns);
+      screen->cursorRow = run.Pick(1, screen->rows);
       screen->cursorVisible = run.Pick(0, 5) != 0;
       if (run.Pick(0, 3) == 0) {
         columns = run.Size();
@@ -528,8 +536,8 @@ TEST(RenderSizes, EverySizeAndResizeShowsTheViewAndTouchesNothingElse) {
       ASSERT_EQ(terminal.Errors(), "") << columns << "x" << rows;
 
       const bool notice = front->notice == FrontBuffer::Notice::Showing;
-      const int viewColumns = std::min(columns, 80);
-      const int viewRows = std::min(rows - (notice ? 1 : 0), 25);
+      const int viewColumns = std::min(columns, screen->columns);
+      const int viewRows = std::min(rows - (notice ? 1 : 0), screen->rows);
       ASSERT_GE(viewRows, 1);
       ASSERT_EQ(viewRows, ShownModelRows(*front, columns, rows));
       const int shownColumn = screen->cursorColumn - front->viewColumn;
@@ -551,7 +559,7 @@ TEST(RenderSizes, EverySizeAndResizeShowsTheViewAndTouchesNothingElse) {
         }
         for (int column = 1; column <= lastColumn; ++column) {
           if (!caps.lastCellSafe && column == columns && row == rows) continue;
-          const Cell& cell = screen->cells[CellIndex(column + front->viewColumn, row + front->viewRow)];
+          const Cell& cell = screen->cells[ModelIndex(*screen, column + front->viewColumn, row + front->viewRow)];
           ASSERT_NO_FATAL_FAILURE(ExpectCellShows(terminal.At(column, row), cell, caps.utf8, column, row))
               << "round " << round << " step " << step << ", " << columns << "x" << rows;
         }
@@ -564,6 +572,16 @@ TEST(RenderSizes, EverySizeAndResizeShowsTheViewAndTouchesNothingElse) {
     EXPECT_TRUE(terminal.CursorVisible());
     EXPECT_EQ(terminal.CursorColumn(), 1);
   }
+}
+
+TEST(RenderSizes, EverySizeAndResizeShowsTheViewAndTouchesNothingElse) {
+  RandomRun run{std::mt19937(20261222)};
+  CheckSizesAndResizes(run, 120, false);
+}
+
+TEST(RenderSizes, AModelOfAnySizeShowsTheSameWay) {
+  RandomRun run{std::mt19937(20261226)};
+  CheckSizesAndResizes(run, 120, true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -689,6 +707,25 @@ TEST_F(PlainRowsTest, ChangedRowsInOrderAndTheCursorsRowLastWithTheCursorOnIt) {
   screen_->cursorColumn = 22;
   PlainEchoTold(*screen_, front_, false);
   EXPECT_EQ(Tell(), "");
+}
+
+// A model wider and taller than 80x25 is told whole: a row past column 80, a row past 25; a
+// model of another size afterwards is told afresh.
+TEST(PlainRowsSizes, AModelOfAnySizeIsToldWhole) {
+  ScreenModel wide(100, 30);
+  for (int column = 1; column <= 100; ++column) wide.cells[ModelIndex(wide, column, 2)].character = 'w';
+  wide.cells[ModelIndex(wide, 3, 30)].character = 'z';
+  wide.cursorColumn = 1;
+  wide.cursorRow = 1;
+  PlainFront front;
+  TerminalOutput out(-1);
+  RenderPlainRows(wide, front, true, true, out);
+  EXPECT_EQ(std::string(out.View()), std::string(100, 'w') + "\r\n  z\r\n");
+  ScreenModel small(4, 2);
+  small.cells[ModelIndex(small, 1, 2)].character = 's';
+  out.Clear();
+  RenderPlainRows(small, front, true, false, out);
+  EXPECT_EQ(std::string(out.View()), "s\r\n");
 }
 
 TEST_F(PlainRowsTest, ANewScreenTellsOnlyWhatChangedAndNotBlankRows) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/terminal/keys.h"
-#include "host/terminal/terminal.h"
+#include "host/terminal/terminfo.h"
 
 namespace {
 

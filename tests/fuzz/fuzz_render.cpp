@@ -1,6 +1,7 @@
 // The renderer over any model, any terminal size from 1x1 to 1000x1000 and any resize. The
 // first byte chooses the terminal's abilities (bit 0 bce, 1 ech, 2 a safe last cell, 3
-// UTF-8, 4 an alternate set, 5 and 6 the colours); the rest is a program of steps: store a
+// UTF-8, 4 an alternate set, 5 and 6 the colours) and, with bit 7, a model of a size the
+// next bytes give instead of 80x25; the rest is a program of steps: store a
 // cell, blank rows, move the cursor, show or hide it, resize, take the message as seen, draw
 // a frame; at the end the terminal is handed back.
 //
@@ -14,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "host/terminal/terminal.h"
+#include "host/terminal/renderer.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/terminal_emulator.h"
 
@@ -68,16 +69,16 @@ struct Check {
     RenderFrame(*screen, *front, caps, columns, rows, *out);
     FuzzCheck(out->View().size() < TerminalOutput::Capacity, "a frame fits its buffer");
     const bool notice = front->notice == FrontBuffer::Notice::Showing;
-    const int viewColumns = std::min(columns, ScreenColumns);
-    const int viewRows = std::min(rows - (notice ? 1 : 0), ScreenRows);
+    const int viewColumns = std::min(columns, screen->columns);
+    const int viewRows = std::min(rows - (notice ? 1 : 0), screen->rows);
     FuzzCheck(viewRows >= 1, "the view has a row");
     FuzzCheck(viewRows == ShownModelRows(*front, columns, rows), "the view is as many rows as said");
     const int shownColumn = screen->cursorColumn - front->viewColumn;
     const int shownRow = screen->cursorRow - front->viewRow;
     FuzzCheck(shownColumn >= 1 && shownColumn <= viewColumns && shownRow >= 1 && shownRow <= viewRows,
               "the cursor's cell is in the view");
-    FuzzCheck(front->viewColumn >= 0 && front->viewColumn + viewColumns <= ScreenColumns && front->viewRow >= 0 &&
-                  front->viewRow + viewRows <= ScreenRows,
+    FuzzCheck(front->viewColumn >= 0 && front->viewColumn + viewColumns <= screen->columns && front->viewRow >= 0 &&
+                  front->viewRow + viewRows <= screen->rows,
               "the view lies within the model");
     if (notice) FuzzCheck(static_cast<int>(SmallTerminalMessage(columns).size()) <= columns - 1, "the message fits");
     if (!terminal) return;
@@ -94,7 +95,7 @@ struct Check {
           continue;
         }
         if (!caps.lastCellSafe && column == columns && row == rows) continue;
-        const Cell& cell = screen->cells[CellIndex(column + front->viewColumn, row + front->viewRow)];
+        const Cell& cell = screen->cells[ModelIndex(*screen, column + front->viewColumn, row + front->viewRow)];
         static constexpr int Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
         if (caps.colours == TerminalCaps::Colours::Sixteen) {
           FuzzCheck(shown.background == Ansi[(cell.attribute >> 4) & 7], "every cell in its own background");
@@ -139,30 +140,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static constexpr TerminalCaps::Colours Colours[] = {TerminalCaps::Colours::Sixteen, TerminalCaps::Colours::Eight,
                                                        TerminalCaps::Colours::None, TerminalCaps::Colours::Sixteen};
   check.caps.colours = Colours[(abilities >> 5) & 3];
+  if ((abilities & 128) != 0) {
+    const int modelColumns = input.Number(1, 300);
+    check.screen = std::make_unique<ScreenModel>(modelColumns, input.Number(1, 120));
+  }
+  ScreenModel& screen = *check.screen;
   const int columns = input.Number(1, 100);
   check.Resize(columns, input.Number(1, 40));
   while (!input.Empty()) {
     switch (input.Byte() % 7) {
       case 0: {
-        const int at = input.Number(0, ScreenCells - 1);
-        check.screen->cells[at] = Cell{input.Byte(), input.Byte()};
+        const int at = input.Number(0, screen.columns * screen.rows - 1);
+        screen.cells[at] = Cell{input.Byte(), input.Byte()};
         break;
       }
       case 1: {
-        const int top = input.Number(1, ScreenRows);
-        const int bottom = std::min(ScreenRows, top + input.Byte() % 8);
+        const int top = input.Number(1, screen.rows);
+        const int bottom = std::min(screen.rows, top + input.Byte() % 8);
         const std::uint8_t attribute = input.Byte();
         for (int row = top; row <= bottom; ++row) {
-          for (int column = 1; column <= ScreenColumns; ++column) check.screen->cells[CellIndex(column, row)] = Cell{' ', attribute};
+          for (int column = 1; column <= screen.columns; ++column) screen.cells[ModelIndex(screen, column, row)] = Cell{' ', attribute};
         }
         break;
       }
       case 2:
-        check.screen->cursorColumn = input.Number(1, ScreenColumns);
-        check.screen->cursorRow = input.Number(1, ScreenRows);
+        screen.cursorColumn = input.Number(1, screen.columns);
+        screen.cursorRow = input.Number(1, screen.rows);
         break;
       case 3:
-        check.screen->cursorVisible = !check.screen->cursorVisible;
+        screen.cursorVisible = !screen.cursorVisible;
         break;
       case 4: {
         const int newColumns = input.Number(1, 1000);

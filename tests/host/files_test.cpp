@@ -2,6 +2,7 @@
 // pending code, devices, files made aside, and appending from two processes at once; files
 // read by position.
 #include "host/dos/files.h"
+#include "host/dos/failure_reason.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -132,6 +133,50 @@ TEST_F(FilesTest, OpeningFailuresGiveDosCodes) {
   OpenForAppending(file_);
   EXPECT_EQ(IoResult(), 3);
   EXPECT_EQ(file_.mode, FileMode::Closed);
+}
+
+// The host's errno goes with the code it left, for a message in the host's words; a code of
+// DOS's own making (a read-only file, a missing folder of a DOS path) has none. The message's
+// path and reason are those of the host as it stands.
+TEST_F(FilesTest, AFailedOpenKeepsTheHostsReason) {
+  fs::create_directory(c_ / "DIR");
+  WriteBytes(c_ / "RO.TXT", "kept\r\n");
+  fs::permissions(c_ / "RO.TXT", fs::perms(0444));
+  const struct {
+    const char* name;
+    IoFailure failure;
+    const char* path;  // below drive C's folder
+    const char* reason;
+    const char* missingFolder;  // below drive C's folder; "" for none
+    bool readOnly;
+  } cases[] = {
+      {"MISSING.LOG", {2, ENOENT}, "/MISSING.LOG", "No such file or directory", "", false},
+      {"DIR", {5, EISDIR}, "/DIR", "Is a directory", "", false},
+      {"RO.TXT", {5, 0}, "/RO.TXT", "Permission denied", "", true},
+      {"NOSUCH\\DEEPER\\X.LOG", {3, 0}, "/NOSUCH/DEEPER/X.LOG", "No such file or directory", "/NOSUCH/DEEPER", false},
+      {"RO.TXT\\X.LOG", {3, 0}, "/RO.TXT/X.LOG", "Not a directory", "", false},
+  };
+  for (const auto& c : cases) {
+    AssignFile(file_, std::string("C:\\") + c.name);
+    OpenForAppending(file_);
+    const IoFailure failure = IoResultAndCause();
+    EXPECT_EQ(failure.code, c.failure.code) << c.name;
+    EXPECT_EQ(failure.hostErr, c.failure.hostErr) << c.name;
+    const FailureReason why = DescribeFileFailure(file_.name, failure);
+    EXPECT_EQ(why.path, c_.Path().string() + c.path) << c.name;
+    EXPECT_EQ(why.reason, c.reason) << c.name;
+    EXPECT_EQ(why.missingFolder, *c.missingFolder == '\0' ? "" : c_.Path().string() + c.missingFolder) << c.name;
+    EXPECT_EQ(why.readOnly, c.readOnly) << c.name;
+  }
+  // A later failure without an errno of its own does not take an earlier one's.
+  AssignFile(file_, "C:\\MISSING.LOG");
+  OpenForAppending(file_);
+  (void)IoResult();
+  SetIoError(DosCode::FileNotFound);
+  EXPECT_EQ(IoResultAndCause().hostErr, 0);
+  const FailureReason drive = DescribeFileFailure("Q:\\X.LOG", {3, 0});
+  EXPECT_EQ(drive.path, "Q:\\X.LOG");
+  EXPECT_EQ(drive.unmappedDrive, 'Q');
 }
 
 // Appending cuts at the first Ctrl-Z among the last 128 bytes only.

@@ -1,6 +1,7 @@
 // DOS paths onto host folders: drives, case, 8.3 cuts, dots, devices, invalid names.
 #include "host/dos/paths.h"
 
+#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -109,32 +110,50 @@ TEST_F(DriveTest, OtherDrivesAndTheHomeFolder) {
   setenv("HOME", d_.Path().c_str(), 1);
   EXPECT_EQ(DriveFolder('c'), d_.Path().string());
   EXPECT_EQ(MapDosPath("C:\\NOTES").path, d_.Path().string() + "/NOTES");
-  unsetenv("HOME");
-  EXPECT_EQ(DriveFolder('C'), "");
-  EXPECT_EQ(MapDosPath("C:\\LOG\\MAIN.LOG").error, 3);
+  // Without HOME (or with it empty), the home the password database gives the user.
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    if (value == nullptr) {
+      unsetenv("HOME");
+    } else {
+      setenv("HOME", value, 1);
+    }
+    EXPECT_EQ(DriveFolder('C'), user->pw_dir);
+    EXPECT_EQ(MapDosPath("C:\\").path, user->pw_dir);
+  }
   setenv("HOME", savedHome.c_str(), 1);
 }
 
 struct ErrorCase {
   const char* dos;
   int error;
+  PathProblem problem;
+  const char* shownBelowC;  // the path a message shows, after drive C's folder; "" for the DOS path itself
 };
 
 TEST_F(DriveTest, ReportsDosErrorCodes) {
   const ErrorCase cases[] = {
-      {"C:\\NOSUCH\\X.LOG", 3},   // a missing directory
-      {"C:\\FILE\\X.LOG", 3},     // through a regular file
-      {"C:\\LOG\\BAD+NAME", 2},   // an invalid character in the last component
-      {"C:\\LOG\\two words", 2},
-      {"C:\\LOG\\:x", 2},
-      {"C:\\LOG\\A.B.C", 2},      // two dots
-      {"C:\\LOG\\*.LOG", 2},
-      {"C:\\BA;D\\X", 3},         // ... in a directory component
-      {"C:\\A.B.C\\X", 3},
-      {"Q:\\X", 3},               // a drive that does not exist
-      {"C:\\NOSUCH\\NUL", 3},     // a device behind a missing directory
+      {"C:\\NOSUCH\\X.LOG", 3, PathProblem::MissingFolder, "/NOSUCH/X.LOG"},    // a missing directory
+      {"C:\\nosuch\\deeper\\x.log", 3, PathProblem::MissingFolder, "/NOSUCH/DEEPER/X.LOG"},
+      {"C:\\LOG\\longfoldername\\x", 3, PathProblem::MissingFolder, "/LOG/LONGFOLD/X"},
+      {"C:\\FILE\\X.LOG", 3, PathProblem::NotAFolder, "/FILE/X.LOG"},           // through a regular file
+      {"C:\\LOG\\BAD+NAME", 2, PathProblem::InvalidName, "/LOG/BAD+NAME"},      // an invalid character in the last component
+      {"C:\\LOG\\two words", 2, PathProblem::InvalidName, "/LOG/two words"},
+      {"C:\\LOG\\:x", 2, PathProblem::InvalidName, "/LOG/:x"},
+      {"C:\\LOG\\A.B.C", 2, PathProblem::InvalidName, "/LOG/A.B.C"},            // two dots
+      {"C:\\LOG\\*.LOG", 2, PathProblem::InvalidName, "/LOG/*.LOG"},
+      {"C:\\BA;D\\X", 3, PathProblem::InvalidName, "/BA;D/X"},                 // ... in a directory component
+      {"C:\\A.B.C\\X", 3, PathProblem::InvalidName, "/A.B.C/X"},
+      {"Q:\\X", 3, PathProblem::NoDrive, ""},                                 // a drive that does not exist
+      {"C:\\NOSUCH\\NUL", 3, PathProblem::MissingFolder, "/NOSUCH/NUL"},       // a device behind a missing directory
   };
-  for (const ErrorCase& test : cases) EXPECT_EQ(MapDosPath(test.dos).error, test.error) << test.dos;
+  for (const ErrorCase& test : cases) {
+    const HostPath host = MapDosPath(test.dos);
+    EXPECT_EQ(host.error, test.error) << test.dos;
+    EXPECT_EQ(host.problem, test.problem) << test.dos;
+    EXPECT_EQ(host.shown, *test.shownBelowC == '\0' ? std::string(test.dos) : C(test.shownBelowC)) << test.dos;
+  }
 }
 
 TEST_F(DriveTest, NamesTheDevices) {

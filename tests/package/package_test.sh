@@ -54,6 +54,20 @@ expect_entries_recorded() {  # home, bin folder
     "$(printf 'Opening the new file work . \r\n===== 12/22/2026 09:05 AM=====\r\n 9:05 called Bob\r\n.')" \
     "$(cat "$home/LOG/WORK"; echo .)"
   [[ $version == *"Version 2.0"*'C:\LOG\MAIN.LOG'* ]] || fail "VERS printed: $version"
+  # Started by these names, the programs know themselves by them (links, not wrappers that
+  # start them under another name): the host's answers to --help and --version, and a log
+  # that cannot be opened said on standard error with exit code 1.
+  local usage status=0 message
+  usage=$(run jl --help | head -n1) || fail "jl --help ended with $?"
+  [ "$usage" = 'Usage: jl [WORD]...' ] || fail "jl --help printed: $usage"
+  usage=$(run jotta -h | head -n1) || fail "jotta -h ended with $?"
+  [ "$usage" = 'Usage: jotta [WORD]...' ] || fail "jotta -h printed: $usage"
+  version=$(run jl --version) || fail "jl --version ended with $?"
+  [ "$version" = 'jotta 2.0' ] || fail "jl --version printed: $version"
+  message=$(run env LOGDIR="$home/NOPE/" jl an entry 2>&1 >/dev/null) || status=$?
+  [ "$status" = 1 ] || fail "jl on a missing folder ended with $status"
+  [ "$message" = "jl: cannot open $home/NOPE/MAIN.LOG: No such file or directory (the log folder is missing: mkdir -p $home/NOPE)" ] ||
+    fail "jl on a missing folder said: $message"
 }
 
 has_symbols() { readelf -S --wide "$1" | grep -q '\.symtab'; }

@@ -127,17 +127,24 @@ TEST_F(Drive, EightWritersAtOnceLoseAndMixNothing) {
   constexpr int kEntries = 500;
   std::vector<std::thread> writers;
   std::vector<int> failures(kWriters, 0);
+  std::vector<int> lastStatus(kWriters, 0);
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&, w] {
       for (int e = 0; e < kEntries; ++e) {
-        if (Run({"writer", std::to_string(w), "entry", std::to_string(e), "padding-to-make-the-line-longer"}) != 0) {
+        const int status =
+            Run({"writer", std::to_string(w), "entry", std::to_string(e), "padding-to-make-the-line-longer"});
+        if (status != 0) {
           ++failures[static_cast<std::size_t>(w)];
+          lastStatus[static_cast<std::size_t>(w)] = status;
         }
       }
     });
   }
   for (auto& t : writers) t.join();
-  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(failures[static_cast<std::size_t>(w)], 0) << "writer " << w;
+  for (int w = 0; w < kWriters; ++w) {
+    EXPECT_EQ(failures[static_cast<std::size_t>(w)], 0)
+        << "writer " << w << ", last exit status " << lastStatus[static_cast<std::size_t>(w)];
+  }
 
   std::set<std::string> seen;
   int entries = 0;

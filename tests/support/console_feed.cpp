@@ -44,9 +44,18 @@ bool fedHandedIn = false;
 std::time_t pinnedMoment = 0;
 std::time_t PinnedNow() { return pinnedMoment; }
 
+// The console's services go to the DOS layer as a program's start hands them in, once.
+void StartConsoleOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  StartConsole();
+}
+
 }  // namespace
 
 void FeedKeys(std::string_view bytes) {
+  StartConsoleOnce();
   if (!fedHandedIn) {
     SetKeySource(&fed);
     fedHandedIn = true;
@@ -54,9 +63,13 @@ void FeedKeys(std::string_view bytes) {
   fed.Add(bytes);
 }
 
-void CaptureConsoleOutput(std::string* sink) { SetConsoleSink(sink); }
+void CaptureConsoleOutput(std::string* sink) {
+  StartConsoleOnce();
+  SetConsoleSink(sink);
+}
 
 void ResetConsole() {
+  StartConsoleOnce();
   Screen() = ScreenModel{};
   fed.Clear();
   SetKeySource(&fed);

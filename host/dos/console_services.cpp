@@ -1,0 +1,7 @@
+#include "host/dos/console_services.h"
+
+void RegisterConsoleServices(const ConsoleServices& services) {
+  SetConsoleDevice(services.device);
+  SetSlowOperationHook(services.beforeSlowOperation);
+  SetChildHook(services.aroundChild);
+}

@@ -1,0 +1,262 @@
+#include "host/terminal/terminal_device.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+struct RawState {
+  bool saved = false;
+  volatile sig_atomic_t raw = 0;  // read by the signal handlers
+  struct termios normal {};
+  struct termios rawMode {};
+};
+
+RawState& Raw() {
+  static RawState state;
+  return state;
+}
+
+// Two buffers: the handler reads the one that is complete while the other is rewritten.
+struct SignalHandBack {
+  char bytes[2][256] = {};
+  std::size_t length[2] = {0, 0};
+  volatile sig_atomic_t current = 0;
+};
+
+SignalHandBack& HandBack() {
+  static SignalHandBack handBack;
+  return handBack;
+}
+
+volatile sig_atomic_t redrawWanted = 0;  // resized or continued
+volatile sig_atomic_t continued = 0;     // continued after a stop (or told to continue)
+volatile sig_atomic_t handedOver = 0;    // a stop handed the terminal back; not taken again yet
+volatile sig_atomic_t stoppedRaw = 0;    // the stop took the terminal out of raw mode
+
+// The handling of each fatal signal before ours, for a fault to fall back on (a sanitizer's
+// report).
+struct sigaction previousHandling[NSIG];
+struct sigaction stopHandling;
+
+// Only async-signal-safe calls from here on to the end of the handlers.
+void GiveTerminalBack() {
+  if (handedOver != 0) return;
+  RawState& raw = Raw();
+  if (raw.raw != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &raw.normal);
+  SignalHandBack& handBack = HandBack();
+  const int which = handBack.current;
+  if (handBack.length[which] > 0) {
+    ssize_t ignored = ::write(STDOUT_FILENO, handBack.bytes[which], handBack.length[which]);
+    (void)ignored;
+  }
+}
+
+// The default handling back for `sig`.
+void DefaultHandling(int sig) {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(sig, &standard, nullptr);
+}
+
+bool IsFault(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP || sig == SIGSYS;
+}
+
+void OnFatalSignal(int sig, siginfo_t* info, void*) {
+  GiveTerminalBack();
+  if (sig == SIGINT) ::_exit(255);
+  // A signal sent ends the program by itself now; a fault returns and happens again under
+  // the handling before ours.
+  if (info != nullptr && info->si_code > 0 && IsFault(sig)) {
+    ::sigaction(sig, &previousHandling[sig], nullptr);
+  } else {
+    DefaultHandling(sig);
+    ::raise(sig);
+  }
+}
+
+void OnStopSignal(int sig) {
+  const int savedErrno = errno;
+  if (handedOver == 0) {
+    const bool wasRaw = Raw().raw != 0;
+    GiveTerminalBack();
+    stoppedRaw = wasRaw ? 1 : 0;
+    handedOver = 1;
+  }
+  DefaultHandling(sig);
+  ::raise(sig);  // the program stops here (unless its process group is orphaned)
+  ::sigaction(sig, &stopHandling, nullptr);
+  continued = 1;
+  redrawWanted = 1;
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  continued = 1;
+  redrawWanted = 1;
+}
+
+void OnResize(int) { redrawWanted = 1; }
+
+bool IgnoredAtStart(int sig, struct sigaction& old) {
+  return ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
+// In the background of its terminal: another process group is the foreground one.
+bool InBackground() {
+  const pid_t foreground = ::tcgetpgrp(STDOUT_FILENO);
+  return foreground > 0 && foreground != ::getpgrp();
+}
+
+bool stopsOnOutput = false;  // SIGTTOU is ours (not ignored)
+
+}  // namespace
+
+bool OutputIsTerminal() {
+  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  return terminal;
+}
+
+bool InputIsTerminal() {
+  static const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  return terminal;
+}
+
+bool TerminalSize(int& columns, int& rows) {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+void EnterRawMode() {
+  RawState& state = Raw();
+  if (state.raw) return;
+  if (!state.saved) {
+    if (::tcgetattr(STDIN_FILENO, &state.normal) != 0) return;
+    state.saved = true;
+  }
+  struct termios raw = state.normal;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  state.rawMode = raw;
+  // Marked before the change, so that a signal in between still puts the mode back.
+  state.raw = 1;
+  // Keys typed ahead stay: TCSANOW, not TCSAFLUSH.
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) state.raw = 0;
+}
+
+void LeaveRawMode() {
+  RawState& state = Raw();
+  if (state.raw == 0) return;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &state.normal);
+  state.raw = 0;
+  stoppedRaw = 0;
+}
+
+bool InRawMode() { return Raw().raw != 0; }
+
+bool KeysWaiting() {
+  int count = 0;
+  return ::ioctl(STDIN_FILENO, FIONREAD, &count) == 0 && count > 0;
+}
+
+void SetSignalHandBack(std::string_view bytes) {
+  SignalHandBack& handBack = HandBack();
+  const int next = 1 - handBack.current;
+  const std::size_t n = std::min(bytes.size(), sizeof handBack.bytes[0]);
+  if (n > 0) std::memcpy(handBack.bytes[next], bytes.data(), n);
+  handBack.length[next] = n;
+  handBack.current = next;
+}
+
+void InstallTerminalSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+
+  // A handler that must run when the stack itself is what failed needs a stack of its own,
+  // unless one is there already (a sanitizer's).
+  static char alternateStack[64 * 1024];
+  stack_t current {};
+  int onStack = 0;
+  if (::sigaltstack(nullptr, &current) == 0) {
+    if ((current.ss_flags & SS_DISABLE) != 0) {
+      stack_t ours {};
+      ours.ss_sp = alternateStack;
+      ours.ss_size = sizeof alternateStack;
+      if (::sigaltstack(&ours, nullptr) == 0) onStack = SA_ONSTACK;
+    } else {
+      onStack = SA_ONSTACK;
+    }
+  }
+
+  struct sigaction fatal {};
+  fatal.sa_sigaction = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = static_cast<int>(static_cast<unsigned>(SA_SIGINFO) | static_cast<unsigned>(SA_NODEFER) |
+                                    static_cast<unsigned>(onStack));
+  const auto catchFatal = [&fatal](int sig) {
+    if (!IgnoredAtStart(sig, previousHandling[sig])) ::sigaction(sig, &fatal, nullptr);
+  };
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
+                  SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGSYS}) {
+    catchFatal(sig);
+  }
+#ifdef SIGSTKFLT
+  catchFatal(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+  catchFatal(SIGPWR);
+#endif
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) catchFatal(sig);
+
+  stopHandling = {};
+  stopHandling.sa_handler = OnStopSignal;
+  sigemptyset(&stopHandling.sa_mask);
+  // Calls the stop interrupted go on once continued; the raise inside is delivered at once.
+  stopHandling.sa_flags = static_cast<int>(static_cast<unsigned>(SA_RESTART) | static_cast<unsigned>(SA_NODEFER));
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    struct sigaction old {};
+    if (IgnoredAtStart(sig, old)) continue;
+    ::sigaction(sig, &stopHandling, nullptr);
+    if (sig == SIGTTOU) stopsOnOutput = true;
+  }
+
+  struct sigaction wake {};
+  sigemptyset(&wake.sa_mask);
+  wake.sa_flags = 0;  // no restart: a wait for a key wakes up to draw again
+  wake.sa_handler = OnResize;
+  ::sigaction(SIGWINCH, &wake, nullptr);
+  wake.sa_handler = OnContinue;
+  ::sigaction(SIGCONT, &wake, nullptr);
+}
+
+bool TakeRedraw() {
+  if (redrawWanted == 0) return false;
+  redrawWanted = 0;
+  if (continued != 0) {
+    continued = 0;
+    // Drawing from the background would write over the shell's screen. (A process group
+    // that no shell controls is never stopped: a few tries, then it draws.)
+    for (int tries = 0; tries < 3 && stopsOnOutput && InBackground(); ++tries) ::raise(SIGTTOU);
+    if (stoppedRaw != 0 && Raw().raw != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &Raw().rawMode);
+    stoppedRaw = 0;
+    handedOver = 0;
+    redrawWanted = 0;
+    continued = 0;
+  }
+  return true;
+}
+

@@ -1,0 +1,433 @@
+// The logbook's two faces as a person meets them: the real program started under its DOS
+// names (JOTTA.EXE, L.EXE) and under its host names (jotta, a copy, and jl, a link to it, as
+// the installation makes them). The first words --help, -h, --version, -- and VERS, and the
+// logs that cannot be opened (a missing folder, a read-only log, a full disk...), each under
+// both faces: standard output, standard error, the exit code and the log afterwards. Then
+// the same in a tmux terminal, at a shell prompt.
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDistJotta = fs::path(JOTTA_DIST_DIR) / "JOTTA.EXE";
+const std::string kHeader = "Opening the new file MAIN.LOG . \r\n===== 12/22/2026 02:30 PM=====\r\n";
+const std::string kDosError = "ERROR Not able to open a log file\n";
+const std::string kVersLine = "    JOTTA                   Version 2.0                  7/30/90   C:\\LOG\\MAIN.LOG\n";
+
+struct Outcome {
+  int exitCode = -1;  // -1: ended by a signal
+  std::string out;    // standard output
+  std::string err;    // standard error
+};
+
+// Drive C in a scratch folder with its LOG folder, and a bin folder holding the programs'
+// names: jotta (a copy), jl (a link to it), L.EXE (a link to the build's JOTTA.EXE).
+class LogbookFaces : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(scratch_.Path().empty());
+    fs::create_directories(C() / "LOG");
+    fs::create_directories(Bin());
+    fs::copy_file(kDistJotta, Bin() / "jotta");
+    fs::create_symlink("jotta", Bin() / "jl");
+    fs::create_symlink(kDistJotta, Bin() / "L.EXE");
+  }
+
+  fs::path C() const { return drive_.empty() ? scratch_ / "c" : drive_; }
+  fs::path Bin() const { return scratch_ / "bin"; }
+  fs::path Log(const std::string& name = "MAIN.LOG") const { return C() / "LOG" / name; }
+  // The program of that name: the build's own JOTTA.EXE, or one of the bin folder.
+  fs::path Program(const std::string& name) const { return name == "JOTTA.EXE" ? kDistJotta : Bin() / name; }
+
+  // The environment of every run: drive C, no terminal, the clock frozen at 22 December
+  // 2026, 14:30 UTC unless `realClock` (libfaketime would trace strace's own children);
+  // `changes` over it, an empty value taking the variable away.
+  std::vector<std::string> Environment(const std::map<std::string, std::string>& changes, bool realClock) const {
+    std::map<std::string, std::string> values = {{"JOTTA_DRIVE_C", C().string()},
+                                                 {"HOME", scratch_.Path().string()},
+                                                 {"PATH", Bin().string() + ":/usr/bin:/bin"},
+                                                 {"TZ", "UTC"},
+                                                 {"LANG", "C.UTF-8"},
+                                                 {"TERM", "dumb"},
+                                                 {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
+    if (!realClock) {
+      values["LD_PRELOAD"] = JOTTA_LIBFAKETIME;
+      values["FAKETIME"] = "2026-12-22 14:30:00";
+    }
+    for (const auto& [name, value] : changes) {
+      if (value.empty()) {
+        values.erase(name);
+      } else {
+        values[name] = value;
+      }
+    }
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : values) environment.push_back(name + "=" + value);
+    return environment;
+  }
+
+  // Runs argv with standard input at its end; standard output and error are kept apart.
+  Outcome Run(std::vector<std::string> argv, const std::map<std::string, std::string>& changes = {},
+              bool realClock = false) {
+    std::vector<std::string> environment = Environment(changes, realClock);
+    std::vector<char*> envp;
+    for (std::string& text : environment) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (std::string& text : argv) args.push_back(text.data());
+    args.push_back(nullptr);
+    const fs::path out = scratch_ / "stdout";
+    const fs::path err = scratch_ / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, C().c_str());
+    pid_t pid = -1;
+    Outcome outcome;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return outcome;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    outcome.out = ReadBytes(out);
+    outcome.err = ReadBytes(err);
+    return outcome;
+  }
+
+  Outcome RunNamed(const std::string& name, const std::vector<std::string>& words,
+                   const std::map<std::string, std::string>& changes = {}) {
+    std::vector<std::string> argv = {Program(name).string()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return Run(argv, changes);
+  }
+
+  ScratchFolder scratch_;
+  fs::path drive_;  // drive C's folder, when it is not scratch_/c
+};
+
+bool IsHostName(const std::string& name) { return name == "jl" || name == "jotta"; }
+
+// What a log holds afterwards; "none" when there is no such file.
+std::string LogOrNone(const fs::path& log) { return fs::exists(log) ? ReadBytes(log) : "none"; }
+
+// ---------------------------------------------------------------------------------------
+// The first word: under the host names --help, -h and --version answer on standard output
+// and touch no file, and -- takes the words behind it as they stand; under the DOS names
+// every word is an entry. VERS is the version report for both.
+
+struct FirstWordCase {
+  std::vector<std::string> words;
+  std::string hostLog;  // MAIN.LOG afterwards under the host names ("none": not made)
+  std::string dosLog;   // ... under the DOS names
+};
+
+std::string Usage(const std::string& name) { return "Usage: " + name + " [WORD]...\n"; }
+
+TEST_F(LogbookFaces, FirstWordsUnderBothFaces) {
+  const FirstWordCase cases[] = {
+      {{"--help"}, "none", kHeader + "14:30 --help\r\n"},
+      {{"-h"}, "none", kHeader + "14:30 -h\r\n"},
+      {{"--version"}, "none", kHeader + "14:30 --version\r\n"},
+      {{"--help", "and", "more"}, "none", kHeader + "14:30 --help and more\r\n"},
+      {{"--", "--help"}, kHeader + "14:30 --help\r\n", kHeader + "14:30 -- --help\r\n"},
+      {{"--"}, kHeader, kHeader + "14:30 --\r\n"},
+      {{"--", "VERS", "now"}, kHeader + "14:30 VERS now\r\n", kHeader + "14:30 -- VERS now\r\n"},
+      {{"--", ":work", "x"}, kHeader, kHeader + "14:30 -- :work x\r\n"},
+      {{"VERS"}, "none", "none"},
+      {{"VERS", "--help"}, "none", "none"},
+      {{"meeting", "--help"}, kHeader + "14:30 meeting --help\r\n", kHeader + "14:30 meeting --help\r\n"},
+      {{"-H", "x"}, kHeader + "14:30 -H x\r\n", kHeader + "14:30 -H x\r\n"},
+  };
+  for (const std::string name : {"jl", "jotta", "L.EXE", "JOTTA.EXE"}) {
+    for (const FirstWordCase& c : cases) {
+      std::string words;
+      for (const std::string& word : c.words) words += " " + word;
+      SCOPED_TRACE(name + words);
+      fs::remove_all(C() / "LOG");
+      fs::create_directories(C() / "LOG");
+      const Outcome run = RunNamed(name, c.words);
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.err, "");
+      const bool host = IsHostName(name);
+      EXPECT_EQ(LogOrNone(Log()), host ? c.hostLog : c.dosLog);
+      const std::string& first = c.words.front();
+      if (first == "VERS") {
+        EXPECT_EQ(run.out, kVersLine);
+      } else if (host && (first == "--help" || first == "-h")) {
+        EXPECT_TRUE(run.out.starts_with(Usage(name))) << run.out;
+        EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
+      } else if (host && first == "--version") {
+        EXPECT_EQ(run.out, "jotta 2.0\n");
+      } else {
+        EXPECT_EQ(run.out.find("Usage:"), std::string::npos) << run.out;
+      }
+    }
+  }
+  // The switch behind "--" went to the log work.
+  fs::remove_all(C() / "LOG");
+  fs::create_directories(C() / "LOG");
+  EXPECT_EQ(RunNamed("jl", {"--", ":work", "x"}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(Log("WORK")), "Opening the new file work . \r\n===== 12/22/2026 02:30 PM=====\r\nx\r\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// A log that can be neither opened nor created: under the DOS names the console line and
+// exit code 0; under the host names nothing on standard output, the host path and the
+// reason on standard error, and exit code 1. Nothing that was there is touched.
+
+// Mounts a small tmpfs and fills it to the last byte; Mounted() is false where mounting is
+// not permitted.
+class FullDisk {
+ public:
+  explicit FullDisk(const fs::path& where) : where_(where) {
+    fs::create_directories(where_);
+    mounted_ = mount("tmpfs", where_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+    if (!mounted_) return;
+    fs::create_directories(where_ / "LOG");
+    const int fd = open((where_ / "FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, "f", 1) > 0) {
+    }
+    close(fd);
+  }
+  ~FullDisk() {
+    if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+};
+
+struct FailureCase {
+  std::string title;
+  std::vector<std::string> words;
+  std::map<std::string, std::string> environment;
+  // Sets the case up; gives the message standard error gets under the host names (after
+  // "NAME: "), from drive C's folder.
+  std::function<std::string(const fs::path& c)> setUp;
+  std::function<void(const fs::path& c)> check;  // what must hold afterwards
+  bool traced = false;  // writev fails with ENOSPC (strace)
+  bool fullDisk = false;  // drive C is a full tmpfs
+};
+
+TEST_F(LogbookFaces, LogsThatCannotBeOpenedUnderBothFaces) {
+  const std::string kept = "Opening the new file MAIN.LOG . \r\nkept as it was\r\n";
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string home = user->pw_dir;
+  ASSERT_FALSE(fs::exists(fs::path(home) / "JTNOSUCH"));
+  const FailureCase cases[] = {
+      {"a missing log folder", {"an", "entry"}, {},
+       [](const fs::path& c) {
+         fs::remove_all(c / "LOG");
+         return "cannot open " + (c / "LOG/MAIN.LOG").string() +
+                ": No such file or directory (the log folder is missing: mkdir -p " + (c / "LOG").string() + ")";
+       },
+       [](const fs::path& c) { EXPECT_FALSE(fs::exists(c / "LOG")); }},
+      {"a read-only log, root included", {"an", "entry"}, {},
+       [&kept](const fs::path& c) {
+         WriteBytes(c / "LOG/MAIN.LOG", kept);
+         fs::permissions(c / "LOG/MAIN.LOG", fs::perms(0444));
+         return "cannot open " + (c / "LOG/MAIN.LOG").string() + ": Permission denied (the log is read-only)";
+       },
+       [&kept](const fs::path& c) { EXPECT_EQ(ReadBytes(c / "LOG/MAIN.LOG"), kept); }},
+      {"a folder in the log's place", {"an", "entry"}, {},
+       [](const fs::path& c) {
+         fs::create_directories(c / "LOG/MAIN.LOG");
+         WriteBytes(c / "LOG/MAIN.LOG/inside.txt", "kept\r\n");
+         return "cannot open " + (c / "LOG/MAIN.LOG").string() + ": Is a directory";
+       },
+       [](const fs::path& c) { EXPECT_EQ(ReadBytes(c / "LOG/MAIN.LOG/inside.txt"), "kept\r\n"); }},
+      {"a switch into a missing folder", {":nodir\\x.log", "an", "entry"}, {},
+       [](const fs::path& c) {
+         return "cannot open " + (c / "LOG/NODIR/X.LOG").string() +
+                ": No such file or directory (the log folder is missing: mkdir -p " + (c / "LOG/NODIR").string() + ")";
+       },
+       // The default log was opened first, as always.
+       [](const fs::path& c) { EXPECT_EQ(ReadBytes(c / "LOG/MAIN.LOG"), kHeader); }},
+      {"a host path to a missing folder", {"an", "entry"}, {{"LOGDIR", "/nonexistent/my notes/"}},
+       [](const fs::path&) {
+         return std::string("cannot open /nonexistent/my notes/MAIN.LOG: No such file or directory "
+                            "(the log folder is missing: mkdir -p '/nonexistent/my notes')");
+       },
+       [](const fs::path&) {}},
+      {"a drive that no folder stands for", {"an", "entry"}, {{"LOGDIR", "D:\\NOTES\\"}},
+       [](const fs::path&) {
+         return std::string("cannot open D:\\NOTES\\MAIN.LOG: drive D: is not mapped to a folder "
+                            "(set JOTTA_DRIVE_D to its folder)");
+       },
+       [](const fs::path&) {}},
+      {"no HOME: drive C is the home of the password database", {"an", "entry"},
+       {{"HOME", ""}, {"JOTTA_DRIVE_C", ""}, {"LOGDIR", "C:\\JTNOSUCH\\"}},
+       [&home](const fs::path&) {
+         const std::string folder = (fs::path(home) / "JTNOSUCH").string();
+         return "cannot open " + folder + "/MAIN.LOG: No such file or directory (the log folder is missing: mkdir -p " +
+                folder + ")";
+       },
+       [&home](const fs::path&) { EXPECT_FALSE(fs::exists(fs::path(home) / "JTNOSUCH")); }},
+      {"a full disk (writev fails with ENOSPC)", {"an", "entry"}, {},
+       [](const fs::path& c) {
+         return "cannot open " + (c / "LOG/MAIN.LOG").string() + ": No space left on device";
+       },
+       [](const fs::path& c) { EXPECT_TRUE(fs::is_empty(c / "LOG")); }, true},
+      {"a full disk (a full tmpfs)", {"an", "entry"}, {},
+       [](const fs::path& c) {
+         return "cannot open " + (c / "LOG/MAIN.LOG").string() + ": No space left on device";
+       },
+       [](const fs::path& c) { EXPECT_TRUE(fs::is_empty(c / "LOG")); }, false, true},
+  };
+  for (const FailureCase& c : cases) {
+    for (const std::string name : {"jl", "L.EXE"}) {
+      SCOPED_TRACE(c.title + " under " + name);
+      std::optional<FullDisk> disk;
+      if (c.fullDisk) {
+        disk.emplace(scratch_ / "small");
+        if (!disk->Mounted()) {
+          std::cout << "[  SKIPPED ] " << c.title << ": mounting a tmpfs is not permitted here\n";
+          continue;
+        }
+        drive_ = scratch_ / "small";
+      }
+      fs::remove_all(C() / "LOG");
+      fs::create_directories(C() / "LOG");
+      const std::string message = c.setUp(C());
+      std::map<std::string, std::string> environment = c.environment;
+      Outcome run;
+      if (c.traced) {
+        std::vector<std::string> argv = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=writev",
+                                         "-e", "inject=writev:error=ENOSPC", Program(name).string()};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        run = Run(argv, environment, /*realClock=*/true);
+      } else {
+        run = RunNamed(name, c.words, environment);
+      }
+      if (IsHostName(name)) {
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, name + ": " + message + "\n");
+      } else {
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, kDosError);
+        EXPECT_EQ(run.err, "");
+      }
+      c.check(C());
+      std::error_code ignored;
+      fs::permissions(C() / "LOG/MAIN.LOG", fs::perms(0644), ignored);
+      fs::remove_all(C() / "LOG");
+      drive_.clear();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// At a shell prompt in a terminal: the usage and the version, and the message of a log that
+// cannot be opened, after a command-line entry and after a switch typed at the LOG: prompt,
+// each followed by the exit code the shell saw.
+
+class LogbookFacesInTmux : public LogbookFaces {
+ protected:
+  tmux::Options Shell() const {
+    tmux::Options options;
+    // tmux gives its own PATH to a new session; the shell gets the bin folder through env.
+    options.command = {"/usr/bin/env", "PATH=" + Bin().string() + ":/usr/bin:/bin", "/bin/bash", "--norc",
+                       "--noprofile"};
+    options.environment = {{"JOTTA_DRIVE_C", C().string()}, {"HOME", C().string()}, {"LANG", "C.UTF-8"},
+                           {"LC_ALL", "C.UTF-8"}, {"TZ", "UTC"}, {"PS1", "$ "}, {"HISTFILE", ""},
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
+    options.workingDirectory = C().string();
+    // Wide enough that no message wraps.
+    options.columns = 200;
+    return options;
+  }
+  // The rows from the one that reads `first` on, or an empty list.
+  static std::vector<std::string> From(const std::vector<std::string>& rows, const std::string& first) {
+    const auto at = std::find(rows.begin(), rows.end(), first);
+    return at == rows.end() ? std::vector<std::string>{} : std::vector<std::string>(at, rows.end());
+  }
+  // Once the shell has said the exit code: the message for the log `name` in the missing
+  // `folder` stands on the screen, the shell's "rc=1" right below it, and the DOS line nowhere.
+  static void ExpectMessageThenExitCode1(tmux::Session& session, const fs::path& folder,
+                                         const std::string& name = "MAIN.LOG") {
+    ASSERT_TRUE(session.WaitForText("rc=1")) << session.Dump();
+    const std::string message = "jl: cannot open " + (folder / name).string() +
+                                ": No such file or directory (the log folder is missing: mkdir -p " +
+                                folder.string() + ")";
+    const std::vector<std::string> rows = From(session.LastRows(), message);
+    ASSERT_GE(rows.size(), 2u) << session.Dump();
+    EXPECT_EQ(rows[1], "rc=1") << session.Dump();
+    EXPECT_EQ(std::count(session.LastRows().begin(), session.LastRows().end(), "ERROR Not able to open a log file"), 0);
+  }
+};
+
+TEST_F(LogbookFacesInTmux, HelpAndVersionAtAShellPrompt) {
+  tmux::Session session(Shell());
+  ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+  session.Type("jl --help; echo rc=$?; jotta --version; echo rc=$?");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("jotta 2.0")) << session.Dump();
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return std::count(rows.begin(), rows.end(), "rc=0") == 2;
+  })) << session.Dump();
+  const std::vector<std::string> rows = From(session.LastRows(), "Usage: jl [WORD]...");
+  ASSERT_FALSE(rows.empty()) << session.Dump();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "jotta 2.0"), rows.end()) << session.Dump();
+  EXPECT_FALSE(fs::exists(Log()));
+}
+
+TEST_F(LogbookFacesInTmux, TheReasonGoesToStandardErrorWithExitCode1) {
+  tmux::Session session(Shell());
+  ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+  session.Type("LOGDIR='C:\\NOPE\\' jl an entry; echo rc=$?");
+  session.SendKeys({"Enter"});
+  ExpectMessageThenExitCode1(session, C() / "NOPE");
+}
+
+TEST_F(LogbookFacesInTmux, ASwitchAtThePromptThatCannotBeOpenedEndsWithTheReason) {
+  tmux::Session session(Shell());
+  ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+  session.Type("jl; echo rc=$?");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("LOG:")) << session.Dump();
+  session.Type("kept");
+  ASSERT_TRUE(session.WaitForText("LOG: kept")) << session.Dump();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return std::find(rows.begin(), rows.end(), "LOG:") != rows.end();
+  })) << session.Dump();
+  session.Type(":NODIR\\X.LOG");
+  ASSERT_TRUE(session.WaitForText("LOG: :NODIR\\X.LOG")) << session.Dump();
+  session.SendKeys({"Enter"});
+  ExpectMessageThenExitCode1(session, C() / "LOG/NODIR", "X.LOG");
+  EXPECT_TRUE(ReadBytes(Log()).ends_with(" kept\r\n")) << ReadBytes(Log());
+}
+
+}  // namespace
