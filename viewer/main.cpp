@@ -18,22 +18,14 @@
 
 namespace {
 
-constexpr int StandardError = 2;
-
-// "jotta-view: " and the text, on standard error.
-void SayOnStandardError(std::string_view text) {
-  std::string line(HostProgramName());
-  line += ": ";
-  line += ToHostText(text);
-  line += '\n';
-  (void)WriteAllBytes(StandardError, line);
-}
+// "jotta-view: " and the text (code page 437), on standard error.
+void SayOnStandardError(std::string_view text) { SayHostError(ToHostText(text)); }
 
 // A file that cannot be opened: under the host name on standard error; under the DOS name
 // the logbook's kind of line at the cursor.
 void SayOpenFailure(std::string_view name, const OpenResult& result) {
   if (HostFace()) {
-    SayOnStandardError(HostOpenFailure(name, result));
+    SayHostError(HostOpenFailure(name, result));
   } else {
     ConsoleWriteLine(OpenFailureMessage(name, result));
   }
@@ -82,10 +74,10 @@ int main(int argc, char** argv) {
   ViewCommand command = ReadViewCommand();
   switch (command.ask) {
     case ViewCommand::Ask::Help:
-      (void)WriteStandardOutput(ToHostText(ViewHelpText(HostProgramName())));
+      WriteHostText(ToHostText(ViewHelpText(HostProgramName())));
       EndProgram(0);
     case ViewCommand::Ask::Version:
-      (void)WriteStandardOutput(ToHostText(ViewVersionText(HostProgramName())));
+      WriteHostText(ToHostText(ViewVersionText(HostProgramName())));
       EndProgram(0);
     case ViewCommand::Ask::Bad: {
       Text255 text("unknown option ");
@@ -94,7 +86,7 @@ int main(int argc, char** argv) {
       std::string hint = "Try '";
       hint += HostProgramName();
       hint += " --help'.\n";
-      (void)WriteAllBytes(StandardError, hint);
+      (void)WriteStandardError(hint);
       EndProgram(2);
     }
     case ViewCommand::Ask::View:

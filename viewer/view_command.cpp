@@ -1,7 +1,7 @@
 #include "viewer/view_command.h"
 
 #include "host/dos/environment.h"
-#include "host/dos/paths.h"
+#include "host/dos/failure_reason.h"
 #include "host/dos/program_face.h"
 #include "viewer/view_file.h"
 
@@ -121,13 +121,10 @@ BoundedText<2048> ViewHelpText(std::string_view program) {
   return text;
 }
 
-Text255 HostOpenFailure(std::string_view name, const OpenResult& result) {
-  // A name on a drive is said as the host's path; any other as it was typed.
-  const bool onDrive = name.size() >= 2 && name[1] == ':';
-  const HostPath host = onDrive ? MapDosPath(name) : HostPath{};
-  Text255 text(onDrive && host.error == 0 && host.device == DeviceKind::None && !host.path.empty() ? std::string_view(host.path)
-                                                                                                   : name);
-  text.Append(": ");
-  AppendOpenFailureReason(text, result, true);
-  return text;
+std::string HostOpenFailure(std::string_view name, const OpenResult& result) {
+  const FailureReason why = DescribeFileFailure(name, IoFailure{result.code, result.hostErr});
+  std::string message = "cannot open " + why.path + ": ";
+  message += result.notAFile ? "not a regular file" : why.reason;
+  if (why.unmappedDrive != 0) message += std::string(" (set JOTTA_DRIVE_") + why.unmappedDrive + " to its folder)";
+  return message;
 }

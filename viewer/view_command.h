@@ -5,6 +5,8 @@
 // no option is refused; under the DOS name such a word is a file's name, as DOS had it.
 #pragma once
 
+#include <string>
+
 #include "host/dos/text.h"
 #include "viewer/pager.h"
 #include "viewer/view_file.h"
@@ -26,6 +28,6 @@ ViewCommand ReadViewCommand();
 Text255 ViewVersionText(std::string_view program);
 BoundedText<2048> ViewHelpText(std::string_view program);
 
-// For a file that cannot be opened under the host name: "PATH: REASON"; a name on a drive
-// ("C:\LOG\MAIN.LOG") is said as the host's path it maps onto.
-Text255 HostOpenFailure(std::string_view name, const OpenResult& result);
+// For a file that cannot be opened under the host name: "cannot open PATH: REASON", the path
+// the host's and the reason in its words, as the logbook says it.
+std::string HostOpenFailure(std::string_view name, const OpenResult& result);

@@ -88,7 +88,9 @@ OpenResult OpenViewedFile(std::string_view name) {
 
   OpenResult result;
   OpenPositioned(viewed.file, name, &result.notAFile);
-  result.code = IoResult();
+  const IoFailure failure = IoResultAndCause();
+  result.code = failure.code;
+  result.hostErr = failure.hostErr;
   if (result.code != 0) return result;
   viewed.size = PositionedSize(viewed.file);
   if (viewed.size < 0) {
@@ -109,7 +111,9 @@ OpenResult ProbeViewedFile(std::string_view name) {
   OpenResult result;
   PositionedFile file;
   OpenPositioned(file, name, &result.notAFile);
-  result.code = IoResult();
+  const IoFailure failure = IoResultAndCause();
+  result.code = failure.code;
+  result.hostErr = failure.hostErr;
   ClosePositioned(file);
   return result;
 }
@@ -127,41 +131,23 @@ OpenResult OpenPipedText() {
 
 void ForgetReadBytes() { DropBlocks(0); }
 
-std::string_view OpenFailureReason(const OpenResult& result, bool hostWords) {
-  struct Reason {
-    int code;
-    std::string_view dos;
-    std::string_view host;
-  };
-  static constexpr Reason Reasons[] = {
-      {DosCode::FileNotFound, "file not found", "No such file or directory"},
-      {DosCode::PathNotFound, "path not found", "No such file or directory"},
-      {DosCode::TooManyOpenFiles, "too many open files", "Too many open files"},
-      {DosCode::AccessDenied, "access denied", "Permission denied"},
-  };
-  if (result.notAFile) return hostWords ? "Not a regular file" : "not a regular file";
-  for (const Reason& reason : Reasons) {
-    if (reason.code == result.code) return hostWords ? reason.host : reason.dos;
-  }
-  return {};
-}
-
-void AppendOpenFailureReason(Text255& text, const OpenResult& result, bool hostWords) {
-  const std::string_view reason = OpenFailureReason(result, hostWords);
-  if (reason.empty()) {
-    text.Append("error ");
-    AppendNumber(text, result.code);
-  } else {
-    text.Append(reason);
-  }
-}
-
 Text255 OpenFailureMessage(std::string_view name, const OpenResult& result) {
   Text255 message("ERROR Not able to open ");
   message.Append(name);
-  message.Append(" (");
-  AppendOpenFailureReason(message, result, false);
-  message.Append(')');
+  if (result.notAFile) {
+    message.Append(" (not a regular file)");
+    return message;
+  }
+  switch (result.code) {
+    case DosCode::FileNotFound: message.Append(" (file not found)"); break;
+    case DosCode::PathNotFound: message.Append(" (path not found)"); break;
+    case DosCode::TooManyOpenFiles: message.Append(" (too many open files)"); break;
+    case DosCode::AccessDenied: message.Append(" (access denied)"); break;
+    default:
+      message.Append(" (error ");
+      AppendNumber(message, result.code);
+      message.Append(')');
+  }
   return message;
 }
 

@@ -49,6 +49,7 @@ Text80 DefaultViewName();
 // the DOS code of the failure; `notAFile` tells a folder, FIFO, socket or device.
 struct OpenResult {
   int code = 0;
+  int hostErr = 0;  // the host's errno behind the code, when there was one
   bool notAFile = false;
 };
 OpenResult OpenViewedFile(std::string_view name);
@@ -64,12 +65,6 @@ constexpr std::string_view PipedTextName = "(standard input)";
 
 // Empties the cache: what is shown next is read from the file again.
 void ForgetReadBytes();
-
-// The words for why an open failed: DOS's ("file not found") or the host's ("No such file
-// or directory"); empty for a code without words of its own.
-std::string_view OpenFailureReason(const OpenResult& result, bool hostWords);
-// Appends those words, or "error" and the code.
-void AppendOpenFailureReason(Text255& text, const OpenResult& result, bool hostWords);
 
 // The one-line message for a failed open, e.g.
 // "ERROR Not able to open C:\LOG\MAIN.LOG (file not found)".

@@ -1237,16 +1237,16 @@ TEST_F(ViewerFiles, HostMessagesNameTheHostPathAndTheReason) {
     std::string name;
     std::string message;
   } cases[] = {
-      {"C:\\MISSING.LOG", drive + "/MISSING.LOG: No such file or directory"},
-      {"C:\\NODIR\\MAIN.LOG", "C:\\NODIR\\MAIN.LOG: No such file or directory"},
-      {"C:\\LOG", drive + "/LOG: Not a regular file"},
-      {"/dev/zero", "/dev/zero: Not a regular file"},
-      {"missing.log", "missing.log: No such file or directory"},
+      {"C:\\MISSING.LOG", "cannot open " + drive + "/MISSING.LOG: No such file or directory"},
+      {"C:\\NODIR\\MAIN.LOG", "cannot open " + drive + "/NODIR/MAIN.LOG: No such file or directory"},
+      {"C:\\LOG", "cannot open " + drive + "/LOG: not a regular file"},
+      {"/dev/zero", "cannot open /dev/zero: not a regular file"},
+      {"Q:\\MAIN.LOG", "cannot open Q:\\MAIN.LOG: drive Q: is not mapped to a folder (set JOTTA_DRIVE_Q to its folder)"},
   };
   for (const auto& c : cases) {
     const OpenResult result = OpenViewedFile(c.name);
     EXPECT_NE(result.code, 0) << c.name;
-    EXPECT_EQ(std::string(HostOpenFailure(c.name, result).View()), c.message);
+    EXPECT_EQ(HostOpenFailure(c.name, result), c.message);
   }
 }
 

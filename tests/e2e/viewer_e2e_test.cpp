@@ -394,9 +394,9 @@ TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
     std::string output;  // standard output, then "|" and standard error
   } cases[] = {
       {"./jotta-view --version 2>&1", 0, "jotta-view (Jotta) 2.0\n"},
-      {"./jotta-view missing.log 2>&1 >/dev/null", 1, "jotta-view: missing.log: No such file or directory\n"},
-      {"./jotta-view 'C:\\NOTES\\GONE.LOG' >out 2>&1; s=$?; cat out; exit $s", 1, "jotta-view: " + drive_.Path().string() + "/NOTES/GONE.LOG: No such file or directory\n"},
-      {"./jotta-view NOTES >out 2>&1; s=$?; cat out; exit $s", 1, "jotta-view: NOTES: Not a regular file\n"},
+      {"./jotta-view missing.log 2>&1 >/dev/null", 1, "jotta-view: cannot open " + drive_.Path().string() + "/MISSING.LOG: No such file or directory\n"},
+      {"./jotta-view 'C:\\NOTES\\GONE.LOG' >out 2>&1; s=$?; cat out; exit $s", 1, "jotta-view: cannot open " + drive_.Path().string() + "/NOTES/GONE.LOG: No such file or directory\n"},
+      {"./jotta-view NOTES >out 2>&1; s=$?; cat out; exit $s", 1, "jotta-view: cannot open " + drive_.Path().string() + "/NOTES: not a regular file\n"},
       {"./jotta-view -q 2>&1", 2, "jotta-view: unknown option -q\nTry 'jotta-view --help'.\n"},
       {"./jotta-view missing.log NOTES/MAIN.LOG 2>/dev/null >out; s=$?; cat out; exit $s", 1, Entries(1, 3)},
       {"./VIEW.EXE missing.log >out; s=$?; cat out; exit $s", 0, "ERROR Not able to open missing.log (file not found)\n"},

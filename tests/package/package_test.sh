@@ -46,7 +46,7 @@ expect_entries_recorded() {  # home, bin folder
   local status=0
   missing=$(run jotta-view 'C:\LOG\NOTES' 2>&1 >/dev/null) || status=$?
   [ "$status" = 1 ] || fail "jotta-view ended with $status"
-  [ "$missing" = "jotta-view: $home/LOG/NOTES: No such file or directory" ] || fail "jotta-view printed: $missing"
+  [ "$missing" = "jotta-view: cannot open $home/LOG/NOTES: No such file or directory" ] || fail "jotta-view printed: $missing"
   expect_same "the log MAIN.LOG" \
     "$(printf 'Opening the new file MAIN.LOG . \r\n===== 12/22/2026 09:05 AM=====\r\n 9:05 meeting moved to Friday\r\n.')" \
     "$(cat "$home/LOG/MAIN.LOG"; echo .)"
