@@ -34,7 +34,7 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
 // Standard output is no terminal: every file (or standard input) goes to it as it is.
 [[noreturn]] void CopyThrough(const ViewCommand& command) {
   int failures = 0;
-  const auto copied = [&failures](int error) {
+  const auto copied = [](int error) {
     if (error == 0) return;
     SayOnStandardError(std::string("write error: ") + std::string(ErrnoText(error)));
     EndProgram(1);
