@@ -1,8 +1,10 @@
 // The viewer against less on a real pseudo-terminal of 80x25, on the same logs: the time
 // from the start to the first screen, the time for End and for a search whose only match
-// lies near the end, and the peak resident memory of a whole run. Prints a Markdown table.
+// lies near the end, the time the viewer takes to count all the lines against `wc -l`'s,
+// and the peak resident memory of a whole run. Prints a Markdown table.
 //   viewer_pty make-log FILE BYTES     writes a log of real-looking entries of about BYTES
 //   viewer_pty VIEW.EXE LESS SMALL_LOG BIG_LOG
+//   viewer_pty VIEW.EXE - SMALL_LOG BIG_LOG    the viewer's figures and wc's alone
 //
 // A log made here has a date header for every day, entries through each day, one line
 // "... the needle in the HAYSTACK" at 99% of its length and "... LASTQXZ" as its last line.
@@ -154,8 +156,8 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Median milliseconds from the start to the first screen.
-double FirstScreen(const Program& program, const char* file, int runs) {
+// Median milliseconds from the start until `marker` has come.
+double TimeToMarker(const Program& program, const char* file, std::string_view marker, int runs) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     std::vector<const char*> args = program.arguments;
@@ -163,13 +165,16 @@ double FirstScreen(const Program& program, const char* file, int runs) {
     std::string bytes;
     const auto start = Clock::now();
     const PtyChild child = StartOnPty(program.path, args, Environment());
-    const double ms = WaitFor(child.master, program.ready, start, bytes, 30000);
+    const double ms = WaitFor(child.master, marker, start, bytes, StepLimitMs);
     Quit(child, program.quit);
     if (ms < 0) return -1;
     times.push_back(ms);
   }
   return Median(times);
 }
+
+// Median milliseconds from the start to the first screen.
+double FirstScreen(const Program& program, const char* file, int runs) { return TimeToMarker(program, file, program.ready, runs); }
 
 struct Moves {
   double end = -1;
@@ -201,6 +206,40 @@ Moves EndAndSearch(const Program& program, const char* file, int runs, int searc
   return moves;
 }
 
+// Median milliseconds from the start until the status row gives the whole count.
+double CountTime(const Program& program, const char* file, long long lines, int runs) {
+  return TimeToMarker(program, file, "of " + std::to_string(lines), runs);
+}
+
+// Median milliseconds of `wc -l FILE`, and the count it gave.
+double WcTime(const char* file, int runs, long long& lines) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      execlp("wc", "wc", "-l", file, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    lines = std::atoll(text.c_str());
+  }
+  return Median(times);
+}
+
 std::string Cell(double ms) {
   if (ms < 0) return "failed";
   char text[32];
@@ -221,19 +260,27 @@ int main(int argc, char** argv) {
   const Program less{argv[2], {"-Ps" "LESSREADY"}, LessPrompt, "G", "g", "q"};
   const Program lessAtEnd{argv[2], {"+G", "-Ps" "LESSREADY"}, LessPrompt, "G", "g", "q"};
   const char* files[] = {argv[3], argv[4]};
+  const bool withLess = std::strcmp(argv[2], "-") != 0;
   constexpr int StartRuns = 21;
   constexpr int MoveRuns = 3;
+  constexpr int CountRuns = 5;
   // less takes seconds for each of these on the large log: fewer runs, a longer wait.
   constexpr int SlowRuns = 3;
   constexpr int SlowSearchLimitMs = 300000;
 
-  double start[2][3];
+  double start[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
   Moves moves[2][2];
+  double count[2] = {-1, -1};
+  double wc[2] = {-1, -1};
   for (int f = 0; f < 2; ++f) {
     start[f][0] = FirstScreen(view, files[f], StartRuns);
+    moves[f][0] = EndAndSearch(view, files[f], MoveRuns, StepLimitMs);
+    long long lines = 0;
+    wc[f] = WcTime(files[f], CountRuns, lines);
+    count[f] = CountTime(view, files[f], lines, CountRuns);
+    if (!withLess) continue;
     start[f][1] = FirstScreen(less, files[f], StartRuns);
     start[f][2] = FirstScreen(lessAtEnd, files[f], f == 0 ? StartRuns : SlowRuns);
-    moves[f][0] = EndAndSearch(view, files[f], MoveRuns, StepLimitMs);
     moves[f][1] = EndAndSearch(less, files[f], f == 0 ? MoveRuns : 1, SlowSearchLimitMs);
   }
 
@@ -248,12 +295,15 @@ int main(int argc, char** argv) {
   row("End from the top (ms)", {Cell(moves[0][0].end), Cell(moves[0][1].end), Cell(moves[1][0].end), Cell(moves[1][1].end)});
   row("search from the top for a text at 99% (ms)",
       {Cell(moves[0][0].search), Cell(moves[0][1].search), Cell(moves[1][0].search), Cell(moves[1][1].search)});
+  row("count all the lines: VIEW.EXE against wc -l (ms)", {Cell(count[0]), Cell(wc[0]), Cell(count[1]), Cell(wc[1])});
   const auto kib = [](long value) { return value < 0 ? std::string("failed") : std::to_string(value); };
   row("peak resident memory of a run (KiB)",
       {kib(moves[0][0].peakKiB), kib(moves[0][1].peakKiB), kib(moves[1][0].peakKiB), kib(moves[1][1].peakKiB)});
-  std::printf("\nMedians: of %d runs for the first screen, of %d for End and the search; less on the 1 GiB log\n"
-              "had %d runs of +G and one of End and the search, as each takes it seconds.\n",
-              StartRuns, MoveRuns, SlowRuns);
-  const bool failed = start[0][0] < 0 || start[1][0] < 0 || moves[1][0].search < 0 || moves[1][1].search < 0;
+  std::printf("\nMedians: of %d runs for the first screen, of %d for End and the search, of %d for the count\n"
+              "(from the start to the status row's \"of\" and the total; in the less columns, wc -l's time);\n"
+              "less on the 1 GiB log had %d runs of +G and one of End and the search, as each takes it seconds.\n",
+              StartRuns, MoveRuns, CountRuns, SlowRuns);
+  const bool failed = start[0][0] < 0 || start[1][0] < 0 || moves[1][0].search < 0 || count[1] < 0 ||
+                      (withLess && moves[1][1].search < 0);
   return failed ? 1 : 0;
 }

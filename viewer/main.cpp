@@ -1,22 +1,137 @@
-// VIEW.EXE [file]: shows a log file a page at a time, from its end. Without a name it shows
-// the default log that the logbook would open.
-#include "host/terminal/console.h"
+// VIEW.EXE [options] [file...]: shows a log file a page at a time, from its end. Without a
+// name it shows standard input when text is piped in (or a file given as standard input),
+// else the default log that the logbook would open. When standard output is not a terminal, the files are copied to it as they are.
+#include <string>
+
+#include "host/dos/codepage.h"
 #include "host/dos/environment.h"
+#include "host/dos/piped_text.h"
+#include "host/dos/program_face.h"
 #include "host/dos/program_start.h"
+#include "host/dos/write_all.h"
+#include "host/terminal/console.h"
 #include "host/terminal/ending.h"
+#include "viewer/pager.h"
+#include "viewer/view_command.h"
 #include "viewer/view_file.h"
 #include "viewer/view_screen.h"
+
+namespace {
+
+// "jotta-view: " and the text (code page 437), on standard error.
+void SayOnStandardError(std::string_view text) { SayHostError(ToHostText(text)); }
+
+// A file that cannot be opened: under the host name on standard error; under the DOS name
+// the logbook's kind of line at the cursor.
+void SayOpenFailure(std::string_view name, const OpenResult& result) {
+  if (HostFace()) {
+    SayHostError(HostOpenFailure(name, result));
+  } else {
+    ConsoleWriteLine(OpenFailureMessage(name, result));
+  }
+}
+
+// Standard output is no terminal: every file (or standard input) goes to it as it is.
+[[noreturn]] void CopyThrough(const ViewCommand& command) {
+  int failures = 0;
+  const auto copied = [](int error) {
+    if (error == 0) return;
+    SayOnStandardError(std::string("write error: ") + std::string(ErrnoText(error)));
+    EndProgram(1);
+  };
+  if (command.nameCount == 0 && StandardInputHasText()) {
+    copied(CopyStandardInputThrough());
+    EndProgram(0);
+  }
+  for (int i = 0; i < command.nameCount; ++i) {
+    const OpenResult result = OpenViewedFile(command.names[i]);
+    if (result.code != 0) {
+      SayOpenFailure(command.names[i], result);
+      ++failures;
+      continue;
+    }
+    copied(CopyFileThrough(Viewed().file));
+  }
+  if (command.nameCount == 0) {
+    const Text80 name = DefaultViewName();
+    const OpenResult result = OpenViewedFile(name);
+    if (result.code != 0) {
+      SayOpenFailure(name, result);
+      ++failures;
+    } else {
+      copied(CopyFileThrough(Viewed().file));
+    }
+  }
+  EndProgram(failures > 0 && HostFace() ? 1 : 0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   StartDosProgram();
   StartConsole();
   SetCommandLine(argc, argv);
-  Text80 name = ParamCount() >= 1 ? Text80(ParamWord(1)) : DefaultViewName();
-  const OpenResult result = OpenViewedFile(name);
-  if (result.code != 0) {
-    // Like the logbook's own message: one line at the cursor, exit code 0.
-    ConsoleWriteLine(OpenFailureMessage(name, result));
-    EndProgram(0);
+  ViewCommand command = ReadViewCommand();
+  switch (command.ask) {
+    case ViewCommand::Ask::Help:
+      WriteHostText(ToHostText(ViewHelpText(HostProgramName())));
+      EndProgram(0);
+    case ViewCommand::Ask::Version:
+      WriteHostText(ToHostText(ViewVersionText(HostProgramName())));
+      EndProgram(0);
+    case ViewCommand::Ask::Bad: {
+      Text255 text("unknown option ");
+      text.Append(command.bad);
+      SayOnStandardError(text);
+      std::string hint = "Try '";
+      hint += HostProgramName();
+      hint += " --help'.\n";
+      (void)WriteStandardError(hint);
+      EndProgram(2);
+    }
+    case ViewCommand::Ask::View:
+      break;
   }
-  RunViewer();
+  if (!StandardOutputIsTerminal()) CopyThrough(command);
+
+  if (command.nameCount == 0 && StandardInputHasText()) {
+    const OpenResult result = OpenPipedText();
+    if (result.code != 0) {
+      SayOnStandardError(std::string("no terminal to read keys from: ") + std::string(ErrnoText(result.code)));
+      EndProgram(1);
+    }
+    RunViewer(command.start);
+  }
+
+  ViewFiles& files = Files();
+  if (command.nameCount == 0) {
+    files.names[0] = DefaultViewName();
+    files.count = 1;
+  } else {
+    for (int i = 0; i < command.nameCount; ++i) files.names[i] = command.names[i];
+    files.count = command.nameCount;
+  }
+  // The first file that opens is shown; one that does not is said and left out.
+  int failures = 0;
+  int kept = 0;
+  for (int i = 0; i < files.count; ++i) {
+    const OpenResult result = ProbeViewedFile(files.names[i]);
+    if (result.code != 0) {
+      SayOpenFailure(files.names[i], result);
+      ++failures;
+      // Under the DOS name, as before: the message and the end.
+      if (!HostFace()) EndProgram(0);
+      continue;
+    }
+    files.names[kept++] = files.names[i];
+  }
+  files.count = kept;
+  if (kept == 0) EndProgram(HostFace() ? 1 : 0);
+  const OpenResult result = OpenViewedFile(files.names[0]);
+  if (result.code != 0) {
+    SayOpenFailure(files.names[0], result);
+    EndProgram(HostFace() ? 1 : 0);
+  }
+  files.current = 0;
+  RunViewer(command.start, failures > 0 ? 1 : 0);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/dos/piped_text.h"
 #include "host/terminal/keys.h"
 #include "viewer/line_count.h"
 #include "viewer/view_file.h"
@@ -12,14 +13,143 @@ namespace {
 constexpr std::string_view KeysHint = "h help  q quit";
 constexpr long MaxNumber = 999999999999L;
 
-std::int64_t LastTop(const Pager& pager) { return LastPageTop(pager.rows); }
+// ---------------------------------------------------------------------------------------
+// The lines the view shows: every line of the text, or with the filter on only those it
+// found. A line is known by its start; the text's end stands for "no line".
 
-bool SetTop(Pager& pager, std::int64_t top) {
-  top = std::clamp<std::int64_t>(top, 0, LastTop(pager));
-  if (top == pager.top) return false;
-  pager.top = top;
+bool Filtering(const Pager& pager) { return pager.filter.on; }
+
+std::int64_t FilterAt(std::size_t index) {
+  const FilterLines& lines = Filtered();
+  return lines.starts[(lines.head + index) % MaxFilterLines];
+}
+
+// The index of the first kept filter line at or after `start` (count when none).
+std::size_t FilterIndexFrom(std::int64_t start) {
+  std::size_t low = 0;
+  std::size_t high = Filtered().count;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (FilterAt(middle) < start) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+// The first line shown, or TextEnd() when none is.
+std::int64_t FirstShown(const Pager& pager) {
+  if (!Filtering(pager)) return 0;
+  return Filtered().count > 0 ? FilterAt(0) : TextEnd();
+}
+
+// The last line shown, or TextEnd() when none is.
+std::int64_t LastShown(const Pager& pager) {
+  const std::int64_t end = TextEnd();
+  if (!Filtering(pager)) return end > 0 ? LineStartAt(end - 1) : end;
+  const FilterLines& lines = Filtered();
+  for (std::size_t i = lines.count; i-- > 0;) {
+    if (FilterAt(i) < end) return FilterAt(i);
+  }
+  return end;
+}
+
+// The line shown after the one at `start`, or TextEnd().
+std::int64_t NextShown(const Pager& pager, std::int64_t start) {
+  const std::int64_t end = TextEnd();
+  if (!Filtering(pager)) return NextLineStart(start);
+  const std::size_t next = FilterIndexFrom(start + 1);
+  if (next >= Filtered().count) return end;
+  const std::int64_t line = FilterAt(next);
+  return line < end ? line : end;
+}
+
+// The line shown before the one at `start`, or -1.
+std::int64_t PreviousShown(const Pager& pager, std::int64_t start) {
+  if (!Filtering(pager)) return start <= 0 ? -1 : PreviousLineStart(start);
+  const std::size_t at = FilterIndexFrom(start);
+  return at == 0 ? -1 : FilterAt(at - 1);
+}
+
+// The shown line nearest `offset`: the one that holds it, or the first shown after it, or
+// the last one.
+std::int64_t ShownLineNear(const Pager& pager, std::int64_t offset) {
+  const std::int64_t end = TextEnd();
+  if (end == 0) return 0;
+  const std::int64_t start = LineStartAt(std::clamp<std::int64_t>(offset, 0, end - 1));
+  if (!Filtering(pager)) return start;
+  const std::size_t at = FilterIndexFrom(start);
+  if (at < Filtered().count && FilterAt(at) < end) return FilterAt(at);
+  return LastShown(pager);
+}
+
+bool FilterHolds(std::int64_t start) {
+  const std::size_t at = FilterIndexFrom(start);
+  return at < Filtered().count && FilterAt(at) == start;
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows: a line takes one row chopped, as many as its width needs wrapped.
+
+int RowsOf(const Pager& pager, std::int64_t start) {
+  if (pager.chop || start >= TextEnd()) return 1;
+  static LineText line;
+  ReadLine(start, line);
+  const auto width = static_cast<std::int64_t>(ShownWidth(line.View()));
+  const auto columns = static_cast<std::int64_t>(TextColumns(pager));
+  return static_cast<int>(std::max<std::int64_t>(1, (width + columns - 1) / columns));
+}
+
+bool Before(PageRow a, PageRow b) { return a.line < b.line || (a.line == b.line && a.row < b.row); }
+
+bool RowDown(const Pager& pager, PageRow& at) {
+  if (at.row + 1 < RowsOf(pager, at.line)) {
+    ++at.row;
+    return true;
+  }
+  const std::int64_t next = NextShown(pager, at.line);
+  if (next >= TextEnd()) return false;
+  at = PageRow{next, 0};
   return true;
 }
+
+bool RowUp(const Pager& pager, PageRow& at) {
+  if (at.row > 0) {
+    --at.row;
+    return true;
+  }
+  const std::int64_t previous = PreviousShown(pager, at.line);
+  if (previous < 0) return false;
+  at = PageRow{previous, RowsOf(pager, previous) - 1};
+  return true;
+}
+
+// The top of the last page: `rows` rows up from the last row of the last line.
+PageRow LastTop(const Pager& pager) {
+  const std::int64_t last = LastShown(pager);
+  if (last >= TextEnd()) return PageRow{FirstShown(pager), 0};
+  PageRow at{last, RowsOf(pager, last) - 1};
+  for (int row = 1; row < pager.rows && RowUp(pager, at);) ++row;
+  return at;
+}
+
+PageRow Top(const Pager& pager) { return PageRow{pager.top, pager.topRow}; }
+
+bool SetTop(Pager& pager, PageRow top) {
+  const PageRow last = LastTop(pager);
+  if (Before(last, top)) top = last;
+  if (top.line < FirstShown(pager)) top = PageRow{FirstShown(pager), 0};
+  if (top.line == pager.top && top.row == pager.topRow) return false;
+  pager.top = top.line;
+  pager.topRow = top.row;
+  return true;
+}
+
+bool SetTopLine(Pager& pager, std::int64_t line) { return SetTop(pager, PageRow{line, 0}); }
+
+bool AtLastPage(const Pager& pager) { return !Before(Top(pager), LastTop(pager)); }
 
 // The text's end moved back (a read met an end mark, or the file shrank): the page keeps
 // within it. True when it did.
@@ -29,26 +159,33 @@ bool KeepWithinTheText(Pager& pager) {
   pager.textEnd = end;
   if (pager.matchAt + static_cast<std::int64_t>(pager.matchLength) > end) pager.matchLength = 0;
   if (pager.headerAt >= end) pager.headerAt = -1;
-  if (pager.top > LastTop(pager)) pager.top = LastTop(pager);
+  if (pager.top >= end) {
+    pager.top = ShownLineNear(pager, end);
+    pager.topRow = 0;
+  }
+  const PageRow last = LastTop(pager);
+  if (Before(last, Top(pager))) SetTop(pager, last);
   return true;
 }
 
 // Forward from the last page asks the file's size again first: the log may have grown.
 void RefreshAtEnd(const Pager& pager) {
-  if (pager.top >= LastTop(pager)) RefreshViewedFile();
+  if (AtLastPage(pager)) RefreshViewedFile();
 }
 
-bool LinesDown(Pager& pager, int count) {
+bool RowsDown(Pager& pager, long count) {
   RefreshAtEnd(pager);
-  std::int64_t top = pager.top;
-  for (int i = 0; i < count && top < TextEnd(); ++i) top = NextLineStart(top);
-  return SetTop(pager, top);
+  PageRow at = Top(pager);
+  for (long i = 0; i < count && RowDown(pager, at); ++i) {
+  }
+  return SetTop(pager, at);
 }
 
-bool LinesUp(Pager& pager, int count) {
-  std::int64_t top = pager.top;
-  for (int i = 0; i < count && top > 0; ++i) top = PreviousLineStart(top);
-  return SetTop(pager, top);
+bool RowsUp(Pager& pager, long count) {
+  PageRow at = Top(pager);
+  for (long i = 0; i < count && RowUp(pager, at); ++i) {
+  }
+  return SetTop(pager, at);
 }
 
 bool ToEnd(Pager& pager) {
@@ -56,17 +193,45 @@ bool ToEnd(Pager& pager) {
   return SetTop(pager, LastTop(pager));
 }
 
+// The row of its line that shows the byte at `offset`.
+int RowOfByte(const Pager& pager, std::int64_t line, std::int64_t offset) {
+  if (pager.chop) return 0;
+  static LineText text;
+  ReadLine(line, text);
+  const auto index = static_cast<std::size_t>(std::max<std::int64_t>(0, offset - line));
+  const std::size_t column = ShownWidth(text.View().substr(0, std::min(index, text.length)));
+  return static_cast<int>(column / static_cast<std::size_t>(TextColumns(pager)));
+}
+
 bool OnPage(const Pager& pager, std::int64_t offset) {
   const PageLines page = LinesOnPage(pager);
   if (page.count == 0 || offset < pager.top) return false;
-  return offset < NextLineStart(page.starts[page.count - 1]);
+  const PageRow last = page.rows[page.count - 1];
+  const std::int64_t line = LineStartAt(offset);
+  if (line == pager.top && RowOfByte(pager, line, offset) < pager.topRow) return false;
+  if (line < last.line) return true;
+  return line == last.line && RowOfByte(pager, line, offset) <= last.row;
 }
 
 // Shows the line that holds `offset`: where it stands, when it is on the page already;
 // else on the first row (or as near as the last page allows).
 bool ShowLineAt(Pager& pager, std::int64_t offset) {
-  const std::int64_t start = LineStartAt(offset);
-  return !OnPage(pager, start) && SetTop(pager, start);
+  const std::int64_t start = ShownLineNear(pager, offset);
+  return !OnPage(pager, start) && SetTopLine(pager, start);
+}
+
+// The match's columns come into view when lines are chopped.
+void ShiftToMatch(Pager& pager) {
+  if (!pager.chop || pager.matchLength == 0) return;
+  static LineText line;
+  const std::int64_t start = LineStartAt(pager.matchAt);
+  ReadLine(start, line);
+  const std::size_t index = static_cast<std::size_t>(pager.matchAt - start);
+  const auto column = static_cast<int>(ShownWidth(line.View().substr(0, std::min(index, line.length))));
+  const int columns = TextColumns(pager);
+  if (column < pager.shift || column + static_cast<int>(pager.matchLength) > pager.shift + columns) {
+    pager.shift = std::max(0, column - columns / 4);
+  }
 }
 
 void StartTextSearch(Pager& pager, bool forward) {
@@ -85,7 +250,7 @@ void StartHeaderSearch(Pager& pager, bool forward) {
 
 bool GoToLine(Pager& pager, std::int64_t number) {
   const std::int64_t start = StartOfLine(number);
-  if (start >= 0) return SetTop(pager, start);
+  if (start >= 0) return SetTopLine(pager, ShownLineNear(pager, start));
   if (CountDone()) return SetTop(pager, LastTop(pager));  // past the last line: the end
   pager.goalLine = number;
   pager.message.Assign("Going to line ");
@@ -97,7 +262,118 @@ bool GoToPercent(Pager& pager, long percent) {
   const std::int64_t end = TextEnd();
   if (end == 0) return false;
   const std::int64_t offset = end / 100 * std::min(percent, 100L) + end % 100 * std::min(percent, 100L) / 100;
-  return SetTop(pager, LineStartAt(std::min(offset, end - 1)));
+  return SetTopLine(pager, ShownLineNear(pager, std::min(offset, end - 1)));
+}
+
+// ---------------------------------------------------------------------------------------
+// The filter
+
+// Every line again; a page at the end stays at the end.
+void StopFilter(Pager& pager) {
+  const bool atEnd = AtLastPage(pager);
+  const std::int64_t top = pager.top;
+  pager.filter = Filter{};
+  pager.topRow = 0;
+  SetTopLine(pager, ShownLineNear(pager, top));
+  if (atEnd) SetTop(pager, LastTop(pager));
+}
+
+void StartFilter(Pager& pager, std::string_view pattern) {
+  const bool atEnd = AtLastPage(pager);
+  Filter& filter = pager.filter;
+  filter = Filter{};
+  filter.on = true;
+  filter.pattern.Assign(pattern);
+  filter.folded = FoldText(pattern);
+  filter.generation = Viewed().generation;
+  filter.anchor = pager.top;
+  filter.pinnedToEnd = atEnd;
+  Filtered().count = 0;
+  Filtered().head = 0;
+  Filtered().dropped = false;
+  pager.top = TextEnd();
+  pager.topRow = 0;
+}
+
+bool FilterBusy(const Pager& pager) {
+  const Filter& filter = pager.filter;
+  return filter.on && (filter.scanned < TextEnd() || filter.generation != Viewed().generation);
+}
+
+void KeepFilterLine(std::int64_t start) {
+  FilterLines& lines = Filtered();
+  if (lines.count > 0 && FilterAt(lines.count - 1) >= start) return;
+  if (lines.count == MaxFilterLines) {
+    lines.head = (lines.head + 1) % MaxFilterLines;
+    --lines.count;
+    lines.dropped = true;
+  }
+  lines.starts[(lines.head + lines.count) % MaxFilterLines] = start;
+  ++lines.count;
+}
+
+// One chunk of the filter's scan; the page follows what was found.
+void FilterSome(Pager& pager) {
+  Filter& filter = pager.filter;
+  if (filter.generation != Viewed().generation) {
+    // The file shrank: its lines are found again.
+    StartFilter(pager, Text126(filter.pattern));
+  }
+  const std::int64_t from = filter.scanned;
+  const auto length = static_cast<std::int64_t>(filter.folded.Length());
+  const ScanChunk chunk = ReadScanChunk(from, ScanChunkBytes + static_cast<std::size_t>(length) - 1);
+  const std::int64_t before = from + std::min<std::int64_t>(static_cast<std::int64_t>(ScanChunkBytes), static_cast<std::int64_t>(chunk.length));
+  std::int64_t at = from;
+  std::int64_t next = before;
+  while (at < before) {
+    const std::int64_t offsetInChunk = at - from;
+    const std::int64_t match = FirstMatchIn(filter.folded, chunk.bytes + offsetInChunk,
+                                            chunk.length - static_cast<std::size_t>(offsetInChunk), at, before);
+    if (match < 0) break;
+    const std::int64_t line = LineStartAt(match);
+    KeepFilterLine(line);
+    at = std::max(match + 1, NextLineStart(line));
+    next = std::max(next, at);
+  }
+  filter.scanned = chunk.length == 0 ? TextEnd() : next;
+  // The page: on the last page, or from where the view stood once the scan has passed it.
+  if (filter.pinnedToEnd) {
+    SetTop(pager, LastTop(pager));
+  } else if (filter.anchor >= 0) {
+    pager.top = ShownLineNear(pager, filter.anchor);
+    pager.topRow = 0;
+    if (filter.scanned > filter.anchor) filter.anchor = -1;
+    SetTop(pager, Top(pager));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Prompts, prefixes and keys
+
+void Remember(Pager& pager, std::string_view text) {
+  if (text.empty()) return;
+  int kept = 0;
+  Text126 earlier[HistoryCapacity];
+  for (int i = 0; i < pager.historyCount; ++i) {
+    if (pager.history[i] != Text126(text)) earlier[kept++] = pager.history[i];
+  }
+  pager.history[0].Assign(text);
+  pager.historyCount = std::min(kept + 1, HistoryCapacity);
+  for (int i = 1; i < pager.historyCount; ++i) pager.history[i] = earlier[i - 1];
+}
+
+void Recall(Pager& pager, int at) {
+  pager.historyAt = at;
+  pager.editor.Reset();
+  if (at < 0) return;
+  for (char c : pager.history[at].View()) pager.editor.HandleKey(static_cast<unsigned char>(c));
+}
+
+void OpenPrompt(Pager& pager, PromptKind kind) {
+  pager.mode = PagerMode::Prompt;
+  pager.prompt = kind;
+  pager.editor.Reset();
+  pager.historyAt = -1;
 }
 
 PagerAnswer PromptKey(Pager& pager, int key) {
@@ -108,25 +384,141 @@ PagerAnswer PromptKey(Pager& pager, int key) {
       pager.mode = PagerMode::Page;
       return PagerAnswer::Redraw;
     case KeyBackspace:
-      if (pager.prompt.Line().Empty()) {
+      if (pager.editor.Line().Empty()) {
         pager.mode = PagerMode::Page;
         return PagerAnswer::Redraw;
       }
       break;
+    case KeyUp:
+      if (pager.historyAt + 1 < pager.historyCount) Recall(pager, pager.historyAt + 1);
+      return PagerAnswer::Redraw;
+    case KeyDown:
+      if (pager.historyAt >= 0) Recall(pager, pager.historyAt - 1);
+      return PagerAnswer::Redraw;
     case KeyEnter: {
       pager.mode = PagerMode::Page;
+      const Text126 typed = pager.editor.Line();
+      Remember(pager, typed);
+      if (pager.prompt == PromptKind::Filter) {
+        // Nothing typed: every line again.
+        if (typed.Empty()) {
+          if (pager.filter.on) StopFilter(pager);
+        } else {
+          StartFilter(pager, typed);
+        }
+        return PagerAnswer::Redraw;
+      }
       // Nothing typed: the last text again, the way this prompt goes.
-      if (!pager.prompt.Line().Empty()) pager.lastPattern = pager.prompt.Line();
+      if (!typed.Empty()) pager.lastPattern = typed;
       if (pager.lastPattern.Empty()) return PagerAnswer::Redraw;
-      pager.lastForward = pager.promptForward;
-      StartTextSearch(pager, pager.promptForward);
+      pager.lastForward = pager.prompt == PromptKind::Forward;
+      StartTextSearch(pager, pager.lastForward);
       return PagerAnswer::Redraw;
     }
     default:
       break;
   }
-  pager.prompt.HandleKey(key);
+  pager.editor.HandleKey(key);
   return PagerAnswer::Redraw;
+}
+
+void SayOnOff(Pager& pager, bool on, std::string_view what) {
+  pager.message.Assign(what);
+  pager.message.Append(on ? " on" : " off");
+}
+
+// The file at `index` of the list, in place of the one shown; the one shown stays when it
+// cannot be opened.
+void SwitchFile(Pager& pager, int index) {
+  ViewFiles& files = Files();
+  if (index < 0 || index >= files.count) {
+    pager.message.Assign(index < 0 ? "No file before this one" : "No file after this one");
+    return;
+  }
+  const OpenResult probe = ProbeViewedFile(files.names[index]);
+  if (probe.code != 0) {
+    // "ERROR Not able to open " left out: the name and the reason.
+    pager.message.Assign(OpenFailureMessage(files.names[index], probe).View().substr(23));
+    return;
+  }
+  const Pager kept = pager;
+  OpenViewedFile(files.names[index]);
+  files.current = index;
+  StartPager(pager, kept.rows, kept.columns);
+  SetPagerOptions(pager, kept.numbers, kept.chop);
+  for (int i = 0; i < kept.historyCount; ++i) pager.history[i] = kept.history[i];
+  pager.historyCount = kept.historyCount;
+  pager.lastPattern = kept.lastPattern;
+  pager.lastForward = kept.lastForward;
+  pager.message.Assign("File ");
+  AppendNumber(pager.message, index + 1);
+  pager.message.Append(" of ");
+  AppendNumber(pager.message, files.count);
+}
+
+PagerAnswer PrefixKey(Pager& pager, int key) {
+  const char prefix = pager.prefix;
+  pager.mode = PagerMode::Page;
+  pager.prefix = 0;
+  if (key == KeyEndOfInput) return PagerAnswer::Leave;
+  if (key == KeyEscape) return PagerAnswer::Redraw;
+  if (prefix == '-') {
+    if (key == 'N' || key == 'n') {
+      pager.numbers = !pager.numbers;
+      SayOnOff(pager, pager.numbers, "Line numbers");
+    } else if (key == 'S' || key == 's') {
+      pager.chop = !pager.chop;
+      pager.shift = 0;
+      pager.message.Assign(pager.chop ? "Long lines chopped: Left, Right move" : "Long lines wrap");
+    } else {
+      pager.message.Assign("Options: -N numbers, -S chop lines");
+      return PagerAnswer::Redraw;
+    }
+    pager.topRow = 0;
+    SetTop(pager, Top(pager));
+    return PagerAnswer::Redraw;
+  }
+  switch (key) {
+    case 'n': SwitchFile(pager, Files().current + 1); break;
+    case 'p': SwitchFile(pager, Files().current - 1); break;
+    case 'x': SwitchFile(pager, 0); break;
+    default: pager.message.Assign("Files: :n next, :p previous, :x first");
+  }
+  return PagerAnswer::Redraw;
+}
+
+void SayWhere(Pager& pager) {
+  const std::int64_t end = TextEnd();
+  const PageLines page = LinesOnPage(pager);
+  std::int64_t last = pager.top;
+  if (page.count > 0) last = std::min(end, NextLineStart(page.rows[page.count - 1].line));
+  pager.message.Assign("Bytes ");
+  AppendNumber(pager.message, pager.top);
+  pager.message.Append('-');
+  AppendNumber(pager.message, last);
+  pager.message.Append(" of ");
+  AppendNumber(pager.message, end);
+  if (end > 0) {
+    pager.message.Append(" (");
+    AppendNumber(pager.message, static_cast<long>(last * 100 / end));
+    pager.message.Append("%)");
+  }
+  if (Files().count > 1) {
+    pager.message.Append(", file ");
+    AppendNumber(pager.message, Files().current + 1);
+    pager.message.Append(" of ");
+    AppendNumber(pager.message, Files().count);
+  }
+}
+
+void SayUnknown(Pager& pager, int key) {
+  pager.message.Clear();
+  if (IsCharacterKey(key)) {
+    pager.message.Append(static_cast<char>(key));
+    pager.message.Append(": no such key (h: the keys)");
+  } else {
+    pager.message.Assign("No such key (h: the keys)");
+  }
 }
 
 // PagerWork's chunk of work.
@@ -135,7 +527,13 @@ PagerAnswer WorkSome(Pager& pager) {
     std::int64_t found = 0;
     const SearchResult result = SearchSome(pager.search, found);
     if (result == SearchResult::Working) return PagerAnswer::Unchanged;
-    const Search& search = pager.search;
+    Search& search = pager.search;
+    if (result == SearchResult::Found && Filtering(pager) && !FilterHolds(LineStartAt(found))) {
+      // A line the filter does not show: the search goes on past it.
+      search.running = true;
+      search.next = search.forward ? found + 1 : found;
+      return PagerAnswer::Unchanged;
+    }
     if (result == SearchResult::NotFound) {
       if (search.headers) {
         pager.message.Assign(search.forward ? "No date header after this" : "No date header before this");
@@ -147,11 +545,12 @@ PagerAnswer WorkSome(Pager& pager) {
     }
     if (search.headers) {
       pager.headerAt = found;
-      SetTop(pager, found);
+      SetTopLine(pager, found);
     } else {
       pager.matchAt = found;
       pager.matchLength = pager.lastPattern.Length();
       ShowLineAt(pager, found);
+      ShiftToMatch(pager);
       if (search.wrapped) pager.message.Assign(search.forward ? "Search wrapped to the top" : "Search wrapped to the end");
     }
     return PagerAnswer::Redraw;
@@ -167,27 +566,87 @@ PagerAnswer WorkSome(Pager& pager) {
     GoToLine(pager, goal);
     return PagerAnswer::Redraw;
   }
-  if (!CountDone()) CountSome();
+  if (FilterBusy(pager)) {
+    FilterSome(pager);
+    return PagerAnswer::Redraw;
+  }
+  if (!CountDone()) {
+    CountSome();
+    // Numbers shown come as the count reaches them.
+    return pager.numbers ? PagerAnswer::Redraw : PagerAnswer::Unchanged;
+  }
+  const bool piped = PipedTextComing();
+  if (piped) TakePipedText();
+  if (pager.following || piped) {
+    const bool atEnd = AtLastPage(pager);
+    if (RefreshViewedFile() && (atEnd || pager.following)) {
+      KeepWithinTheText(pager);
+      SetTop(pager, LastTop(pager));
+      return PagerAnswer::Redraw;
+    }
+  }
   return PagerAnswer::Unchanged;
 }
 
-
 }  // namespace
 
-void StartPager(Pager& pager, int rows) {
+FilterLines& Filtered() {
+  static FilterLines lines;
+  return lines;
+}
+
+ViewFiles& Files() {
+  static ViewFiles files;
+  return files;
+}
+
+int TextColumns(const Pager& pager) {
+  return std::max(1, pager.columns - (pager.numbers && pager.columns > 2 * NumberColumns ? NumberColumns : 0));
+}
+
+void StartPager(Pager& pager, int rows, int columns) {
   pager = Pager{};
-  pager.rows = std::clamp(rows, 1, 24);
+  pager.rows = std::clamp(rows, 1, MaxViewRows);
+  pager.columns = std::clamp(columns, 1, MaxViewColumns);
   StartCount();
-  pager.top = LastTop(pager);
+  SetTop(pager, LastTop(pager));
   pager.textEnd = TextEnd();
 }
 
-void SetPagerRows(Pager& pager, int rows) {
-  rows = std::clamp(rows, 1, 24);
-  if (rows == pager.rows) return;
-  const bool atEnd = pager.top >= LastTop(pager);
+void SetPagerSize(Pager& pager, int rows, int columns) {
+  rows = std::clamp(rows, 1, MaxViewRows);
+  columns = std::clamp(columns, 1, MaxViewColumns);
+  if (rows == pager.rows && columns == pager.columns) return;
+  const bool atEnd = AtLastPage(pager);
   pager.rows = rows;
-  SetTop(pager, atEnd ? LastTop(pager) : pager.top);
+  pager.columns = columns;
+  pager.topRow = std::min(pager.topRow, RowsOf(pager, pager.top) - 1);
+  SetTop(pager, atEnd ? LastTop(pager) : Top(pager));
+}
+
+void SetPagerOptions(Pager& pager, bool numbers, bool chop) {
+  const bool atEnd = AtLastPage(pager);
+  pager.numbers = numbers;
+  pager.chop = chop;
+  pager.topRow = 0;
+  SetTop(pager, atEnd ? LastTop(pager) : Top(pager));
+}
+
+void PagerGoToLine(Pager& pager, std::int64_t line) {
+  if (line <= 0) {
+    SetTopLine(pager, FirstShown(pager));
+  } else {
+    GoToLine(pager, line);
+  }
+}
+
+void PagerSearchFromTop(Pager& pager, std::string_view pattern) {
+  if (pattern.empty()) return;
+  pager.lastPattern.Assign(pattern);
+  pager.lastForward = true;
+  Remember(pager, pattern);
+  SetTopLine(pager, FirstShown(pager));
+  StartSearch(pager.search, pager.lastPattern, true, false, 0);
 }
 
 PagerAnswer PagerKey(Pager& pager, int key) {
@@ -199,6 +658,7 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     pager.mode = PagerMode::Page;
     return key == KeyEndOfInput ? PagerAnswer::Leave : PagerAnswer::Redraw;
   }
+  if (pager.mode == PagerMode::Prefix) return PrefixKey(pager, key);
   // A key stops what was under way; Esc does only that.
   bool stopped = false;
   if (pager.search.running) {
@@ -208,6 +668,10 @@ PagerAnswer PagerKey(Pager& pager, int key) {
   }
   if (pager.goalLine != 0) {
     pager.goalLine = 0;
+    stopped = true;
+  }
+  if (pager.following) {
+    pager.following = false;
     stopped = true;
   }
   const long number = pager.number;
@@ -223,6 +687,8 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     return PagerAnswer::Redraw;
   }
 
+  const long half = std::max(1, pager.rows / 2);
+  const auto count = [number](long otherwise) { return number > 0 ? number : otherwise; };
   bool moved = false;
   switch (key) {
     case KeyEscape:
@@ -232,41 +698,83 @@ PagerAnswer PagerKey(Pager& pager, int key) {
       return PagerAnswer::Leave;
     case KeyUp:
     case 'k':
-      moved = LinesUp(pager, 1);
+    case 'y':
+    case ControlKey('P'):
+    case ControlKey('K'):
+    case ControlKey('Y'):
+      moved = RowsUp(pager, count(1));
       break;
     case KeyDown:
     case KeyEnter:
     case 'j':
-      moved = LinesDown(pager, 1);
+    case 'e':
+    case ControlKey('N'):
+    case ControlKey('E'):
+      moved = RowsDown(pager, count(1));
       break;
     case KeyPageUp:
     case 'b':
-      moved = LinesUp(pager, pager.rows);
+    case ControlKey('B'):
+      moved = RowsUp(pager, count(pager.rows));
       break;
     case KeyPageDown:
     case ' ':
-      moved = LinesDown(pager, pager.rows);
+    case 'f':
+    case ControlKey('F'):
+    case ControlKey('V'):
+      moved = RowsDown(pager, count(pager.rows));
+      break;
+    case 'd':
+    case ControlKey('D'):
+      moved = RowsDown(pager, count(half));
+      break;
+    case 'u':
+    case ControlKey('U'):
+      moved = RowsUp(pager, count(half));
       break;
     case KeyHome:
-      moved = SetTop(pager, 0);
+    case '<':
+      moved = SetTopLine(pager, FirstShown(pager));
       break;
     case 'g':
-      moved = number > 0 ? GoToLine(pager, number) : SetTop(pager, 0);
+      moved = number > 0 ? GoToLine(pager, number) : SetTopLine(pager, FirstShown(pager));
       break;
     case 'G':
       moved = number > 0 ? GoToLine(pager, number) : ToEnd(pager);
       break;
     case KeyEnd:
+    case '>':
       moved = ToEnd(pager);
       break;
     case '%':
+    case 'p':
       moved = number >= 0 && GoToPercent(pager, number);
       break;
+    case KeyLeft:
+    case KeyRight: {
+      if (!pager.chop) {
+        pager.message.Assign("Lines wrap: -S chops, then Left, Right");
+        return PagerAnswer::Redraw;
+      }
+      const int step = static_cast<int>(count(std::max(1, TextColumns(pager) / 2)));
+      const int shift = key == KeyLeft ? std::max(0, pager.shift - step) : std::min(pager.shift + step, static_cast<int>(MaxShownColumns));
+      moved = shift != pager.shift;
+      pager.shift = shift;
+      break;
+    }
     case '/':
+      OpenPrompt(pager, PromptKind::Forward);
+      return PagerAnswer::Redraw;
     case '?':
-      pager.mode = PagerMode::Prompt;
-      pager.promptForward = key == '/';
-      pager.prompt.Reset();
+      OpenPrompt(pager, PromptKind::Backward);
+      return PagerAnswer::Redraw;
+    case '&':
+      OpenPrompt(pager, PromptKind::Filter);
+      return PagerAnswer::Redraw;
+    case '-':
+    case ':':
+      pager.mode = PagerMode::Prefix;
+      pager.prefix = static_cast<char>(key);
       return PagerAnswer::Redraw;
     case 'n':
     case 'N':
@@ -280,17 +788,49 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     case ']':
       StartHeaderSearch(pager, key == ']');
       return PagerAnswer::Redraw;
+    case 'F':
+      pager.following = true;
+      ToEnd(pager);
+      pager.filter.pinnedToEnd = true;
+      return PagerAnswer::Redraw;
+    case '=':
+    case ControlKey('G'):
+      SayWhere(pager);
+      return PagerAnswer::Redraw;
+    case 'r':
+    case 'R':
+    case ControlKey('L'):
+      // Everything read again from the file and drawn afresh.
+      ForgetReadBytes();
+      RefreshViewedFile();
+      KeepWithinTheText(pager);
+      SetTop(pager, Top(pager));
+      return PagerAnswer::Redraw;
     case 'h':
     case 'H':
       pager.mode = PagerMode::Help;
       return PagerAnswer::Redraw;
     default:
-      break;
+      SayUnknown(pager, key);
+      return PagerAnswer::Redraw;
+  }
+  // The filter's page: one moved away from where it began stays where it was put, one on the
+  // last page stays there as more lines are found.
+  if (moved && pager.filter.on) {
+    pager.filter.anchor = -1;
+    pager.filter.pinnedToEnd = AtLastPage(pager);
   }
   return moved || hadMessage || stopped || number >= 0 ? PagerAnswer::Redraw : PagerAnswer::Unchanged;
 }
 
-bool PagerBusy(const Pager& pager) { return pager.search.running || pager.goalLine != 0 || !CountDone(); }
+bool PagerBusy(const Pager& pager) {
+  return pager.search.running || pager.goalLine != 0 || FilterBusy(pager) || !CountDone();
+}
+
+int PagerWaitMs(const Pager& pager) {
+  if (PagerBusy(pager)) return 0;
+  return pager.following || PipedTextComing() ? FollowWaitMs : -1;
+}
 
 PagerAnswer PagerWork(Pager& pager) {
   const PagerAnswer answer = WorkSome(pager);
@@ -300,39 +840,43 @@ PagerAnswer PagerWork(Pager& pager) {
 PageLines LinesOnPage(const Pager& pager) {
   PageLines page;
   const std::int64_t end = TextEnd();
-  std::int64_t start = std::min(pager.top, end);
+  PageRow at = Top(pager);
+  bool more = at.line < end;
   for (int row = 0; row < pager.rows; ++row) {
-    page.starts[row] = start;
-    if (start < end) {
+    page.rows[row] = more ? at : PageRow{end, 0};
+    page.starts[row] = more ? at.line : end;
+    if (more) {
       ++page.count;
-      start = NextLineStart(start);
+      more = RowDown(pager, at);
     }
   }
-  page.atEnd = start >= end;
+  page.atEnd = !more;
   return page;
 }
 
-Text80 StatusLine(const Pager& pager) {
-  if (pager.mode == PagerMode::Prompt) {
-    Text80 row(pager.promptForward ? "/" : "?");
-    const std::string_view typed = pager.prompt.Line();
-    // The end of a long text stays in sight.
-    row.Append(typed.substr(typed.size() > 78 ? typed.size() - 78 : 0));
-    while (row.Length() < 80) row.Append(' ');
-    return row;
-  }
+namespace {
 
-  Text80 where;
+// Where the page stands, for the status row.
+StatusText WhereText(const Pager& pager) {
+  StatusText where;
   if (TextEnd() == 0) {
-    where.Assign("Empty file");
+    where.Assign(PipedTextComing() ? "Waiting for text" : "Empty file");
+    return where;
+  }
+  const PageLines page = LinesOnPage(pager);
+  if (page.count == 0) {
+    where.Assign(FilterBusy(pager) ? "No matching line yet" : "No matching line");
   } else {
-    const PageLines page = LinesOnPage(pager);
-    const std::int64_t first = LineNumberOf(pager.top);
+    const std::int64_t first = LineNumberOf(page.rows[0].line);
     if (first > 0) {
+      // Every line follows the one before, unless the filter leaves some out.
+      int lines = 0;
+      for (int row = 0; row < page.count; ++row) lines += row == 0 || page.rows[row].line != page.rows[row - 1].line ? 1 : 0;
+      const std::int64_t last = pager.filter.on ? LineNumberOf(page.rows[page.count - 1].line) : first + lines - 1;
       where.Assign("Lines ");
       AppendNumber(where, first);
       where.Append('-');
-      AppendNumber(where, first + std::max(page.count, 1) - 1);
+      AppendNumber(where, std::max(last, first));
       if (CountDone()) {
         where.Append(" of ");
         AppendNumber(where, CountedLines());
@@ -346,10 +890,13 @@ Text80 StatusLine(const Pager& pager) {
       AppendNumber(where, CountPercent());
       where.Append('%');
     }
-    if (page.atEnd) where.Append(" (end)");
   }
+  if (page.atEnd) where.Append(" (end)");
+  return where;
+}
 
-  Text80 right;
+StatusText RightText(const Pager& pager) {
+  StatusText right;
   if (pager.mode == PagerMode::Help) {
     right.Assign("any key goes back");
   } else if (pager.search.running) {
@@ -358,23 +905,79 @@ Text80 StatusLine(const Pager& pager) {
     right.Append("%, Esc stops");
   } else if (!pager.message.Empty()) {
     right = pager.message;
+  } else if (pager.following) {
+    right.Assign("Following the file, any key stops");
+  } else if (pager.filter.on) {
+    right.Assign("&");
+    right.Append(pager.filter.pattern);
+    if (FilterBusy(pager)) {
+      right.Append(" (");
+      const std::int64_t end = TextEnd();
+      AppendNumber(right, end > 0 ? static_cast<long>(pager.filter.scanned * 100 / end) : 100);
+      right.Append("%)");
+    } else if (Filtered().dropped) {
+      right.Append(" (the latest lines)");
+    }
+    right.Append("  ");
+    right.Append(KeysHint);
   } else {
     right.Assign(KeysHint);
   }
+  return right;
+}
 
-  // One blank at each edge and at least two between the parts; the name gives way first,
-  // then what stands at the right.
-  const std::string_view name = Viewed().name;
-  const std::size_t fixed = 1 + 2 + where.Length() + 2 + 1;
-  const std::size_t rightRoom = fixed < 80 ? 80 - fixed : 0;
-  const std::string_view shownRight = right.View().substr(0, std::min(right.Length(), rightRoom));
-  const std::size_t nameRoom = 80 - fixed - shownRight.size();
-  Text80 status(" ");
-  status.Append(name.substr(0, std::min(name.size(), nameRoom)));
-  status.Append("  ");
-  status.Append(where);
-  while (status.Length() < 80 - shownRight.size() - 1) status.Append(' ');
-  status.Append(shownRight);
+}  // namespace
+
+StatusText StatusLine(const Pager& pager) {
+  const auto width = static_cast<std::size_t>(pager.columns);
+  StatusText status;
+  if (pager.mode == PagerMode::Prompt || pager.mode == PagerMode::Prefix) {
+    if (pager.mode == PagerMode::Prefix) {
+      status.Append(pager.prefix);
+    } else {
+      status.Append(pager.prompt == PromptKind::Forward ? '/' : pager.prompt == PromptKind::Backward ? '?' : '&');
+      // The end of a long text stays in sight.
+      const std::string_view typed = pager.editor.Line();
+      const std::size_t room = width > 2 ? width - 2 : 0;
+      status.Append(typed.substr(typed.size() > room ? typed.size() - room : 0));
+    }
+    status.Truncate(width);
+    while (status.Length() < width) status.Append(' ');
+    return status;
+  }
+
+  // One blank at each edge and two between the parts. Where the page stands is kept whole
+  // as far as the width allows; then the name, at least its last NameAtLeast characters
+  // (cut from the left, where a path says least); then what stands at the right; and what
+  // room is left goes to the rest of the name.
+  constexpr std::size_t NameAtLeast = 16;
+  const StatusText where = WhereText(pager);
+  const StatusText right = RightText(pager);
+  const std::string_view name = Viewed().name.View();
+  const std::size_t inner = width > 2 ? width - 2 : 0;
+  const std::size_t whereShown = std::min(where.Length(), inner);
+  std::size_t room = inner - whereShown;
+  std::size_t nameShown = std::min(name.size(), room > 2 ? std::min(room - 2, NameAtLeast) : 0);
+  room -= nameShown > 0 ? nameShown + 2 : 0;
+  const std::size_t rightShown = std::min(right.Length(), room > 2 ? room - 2 : 0);
+  room -= rightShown > 0 ? rightShown + 2 : 0;
+  if (nameShown > 0) nameShown = std::min(name.size(), nameShown + room);
+
   status.Append(' ');
+  if (nameShown > 0) {
+    if (nameShown < name.size()) {
+      status.Append('<');
+      status.Append(name.substr(name.size() - nameShown + 1));
+    } else {
+      status.Append(name);
+    }
+    status.Append("  ");
+  }
+  status.Append(where.View().substr(0, whereShown));
+  const std::size_t rightFrom = width - 1 - rightShown;
+  while (status.Length() < rightFrom) status.Append(' ');
+  status.Append(right.View().substr(0, rightShown));
+  while (status.Length() < width) status.Append(' ');
+  status.Truncate(width);
   return status;
 }

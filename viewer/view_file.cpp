@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/dos/dos_codes.h"
+#include "host/dos/piped_text.h"
 #include "logbook/log_directory.h"
 
 namespace {
@@ -87,7 +88,9 @@ OpenResult OpenViewedFile(std::string_view name) {
 
   OpenResult result;
   OpenPositioned(viewed.file, name, &result.notAFile);
-  result.code = IoResult();
+  const IoFailure failure = IoResultAndCause();
+  result.code = failure.code;
+  result.hostErr = failure.hostErr;
   if (result.code != 0) return result;
   viewed.size = PositionedSize(viewed.file);
   if (viewed.size < 0) {
@@ -103,6 +106,30 @@ OpenResult OpenViewedFile(std::string_view name) {
   }
   return result;
 }
+
+OpenResult ProbeViewedFile(std::string_view name) {
+  OpenResult result;
+  PositionedFile file;
+  OpenPositioned(file, name, &result.notAFile);
+  const IoFailure failure = IoResultAndCause();
+  result.code = failure.code;
+  result.hostErr = failure.hostErr;
+  ClosePositioned(file);
+  return result;
+}
+
+OpenResult OpenPipedText() {
+  ViewedFile& viewed = Viewed();
+  ClosePositioned(viewed.file);
+  viewed.name.Assign(PipedTextName);
+  Shrink(0);
+  OpenResult result;
+  result.code = StartPipedText(viewed.file);
+  viewed.size = 0;
+  return result;
+}
+
+void ForgetReadBytes() { DropBlocks(0); }
 
 Text255 OpenFailureMessage(std::string_view name, const OpenResult& result) {
   Text255 message("ERROR Not able to open ");

@@ -49,9 +49,22 @@ Text80 DefaultViewName();
 // the DOS code of the failure; `notAFile` tells a folder, FIFO, socket or device.
 struct OpenResult {
   int code = 0;
+  int hostErr = 0;  // the host's errno behind the code, when there was one
   bool notAFile = false;
 };
 OpenResult OpenViewedFile(std::string_view name);
+
+// Tries to open `name` as OpenViewedFile would, and closes it again: Viewed() stays.
+OpenResult ProbeViewedFile(std::string_view name);
+
+// Standard input, which is not a terminal, for Viewed(): its text is kept aside as it comes
+// (host/dos/piped_text.h) and the keys come from the terminal. `code` is 0 or the errno of
+// what failed.
+OpenResult OpenPipedText();
+constexpr std::string_view PipedTextName = "(standard input)";
+
+// Empties the cache: what is shown next is read from the file again.
+void ForgetReadBytes();
 
 // The one-line message for a failed open, e.g.
 // "ERROR Not able to open C:\LOG\MAIN.LOG (file not found)".

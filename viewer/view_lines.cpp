@@ -1,8 +1,10 @@
 #include "viewer/view_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "viewer/byte_masks.h"
 #include "viewer/view_file.h"
 
 namespace {
@@ -46,6 +48,30 @@ std::int64_t OnSteadyEnd(Step step) {
 
 }  // namespace
 
+std::size_t LineScan::FeedBlocks(const char* data, std::size_t i, std::size_t n) {
+  // A block at a time while nothing in it needs a step of its own: no piece break in it or
+  // at its end, no start to be told of, and the byte after it at hand (a CR at its end
+  // followed by an LF is no line end of its own).
+  while (i + MaskBlockBytes < n) {
+    const std::int64_t at = position + static_cast<std::int64_t>(i);
+    const std::int64_t blockEnd = at + static_cast<std::int64_t>(MaskBlockBytes);
+    if (blockEnd >= PieceBreak(lastStart)) break;
+    if (onStart != nullptr && notifyFrom <= blockEnd) break;
+    const char* block = data + i;
+    std::uint64_t lf = 0;
+    std::uint64_t cr = 0;
+    TwoMasks(block, '\n', '\r', lf, cr);
+    const std::uint64_t nextLf = block[MaskBlockBytes] == '\n' ? std::uint64_t{1} << 63 : 0;
+    const std::uint64_t ends = lf | (cr & ~((lf >> 1) | nextLf));
+    if (ends != 0) {
+      starts += BitCount(lf) + (ends == lf ? 0 : BitCount(ends & ~lf));
+      lastStart = at + (63 - std::countl_zero(ends)) + 1;
+    }
+    i += MaskBlockBytes;
+  }
+  return i;
+}
+
 std::size_t LineScan::Feed(std::string_view bytes) {
   const char* data = bytes.data();
   const std::size_t n = bytes.size();
@@ -64,6 +90,8 @@ std::size_t LineScan::Feed(std::string_view bytes) {
   }
   while (i < n) {
     if (stopAt != 0 && starts >= stopAt) break;
+    if (stopAt == 0) i = FeedBlocks(data, i, n);
+    if (i >= n) break;
     const std::int64_t pieceBreak = PieceBreak(lastStart);
     const std::size_t limit = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n), pieceBreak - position));
     const std::size_t end = FindLineEnd(data, i, limit);
@@ -190,21 +218,39 @@ std::int64_t LastPageTop(int rows) {
   });
 }
 
-ShownLine ShowLine(std::string_view raw) {
-  ShownLine shown;
-  for (std::size_t i = 0; i < raw.size() && shown.text.Length() < Text80::capacity; ++i) {
+void ShowLine(std::string_view raw, ShownLine& shown, std::size_t columns) {
+  shown.text.Clear();
+  columns = std::min(columns, MaxShownColumns);
+  for (std::size_t i = 0; i < raw.size() && shown.text.Length() < columns; ++i) {
     const auto mark = [&] { shown.from[shown.text.Length() - 1] = static_cast<std::uint16_t>(i); };
     if (raw[i] == '\t') {
       do {
         shown.text.Append(' ');
         mark();
-      } while (shown.text.Length() % 8 != 0 && shown.text.Length() < Text80::capacity);
+      } while (shown.text.Length() % 8 != 0 && shown.text.Length() < columns);
     } else {
       shown.text.Append(raw[i]);
       mark();
     }
   }
-  return shown;
+}
+
+Text80 ScreenLine(std::string_view raw) {
+  static ShownLine shown;
+  ShowLine(raw, shown, Text80::capacity);
+  return Text80(shown.text.View());
+}
+
+std::size_t ShownWidth(std::string_view raw) {
+  std::size_t width = 0;
+  for (char c : raw) width = c == '\t' ? (width / 8 + 1) * 8 : width + 1;
+  return width;
+}
+
+void ReadLine(std::int64_t start, LineText& line) {
+  const std::size_t room = static_cast<std::size_t>(std::min<std::int64_t>(PieceBreak(start) - start, MaxLineBytes));
+  const std::size_t got = ReadText(start, line.bytes, room);
+  line.length = FindLineEnd(line.bytes, 0, got);
 }
 
 Text80 LineBytes(std::int64_t start) {

@@ -33,15 +33,31 @@ std::int64_t PreviousLineStart(std::int64_t start);
 // 0 when the text has fewer lines.
 std::int64_t LastPageTop(int rows);
 
+// The most bytes a line holds (its first piece), and the most columns they take on the
+// screen (every byte a tab).
+constexpr std::size_t MaxLineBytes = 2 * PieceBytes;
+constexpr std::size_t MaxShownColumns = 8 * MaxLineBytes;
+
 // One line as the screen shows it: each tab becomes blanks up to the next column of the
-// form 8n + 1, and the result keeps its first 80 columns. `from[c]` is the index, in the
-// line's bytes, of what column c shows.
+// form 8n + 1. `from[c]` is the index, in the line's bytes, of what column c shows.
 struct ShownLine {
-  Text80 text;
-  std::uint16_t from[80] = {};
+  BoundedText<MaxShownColumns> text;
+  std::uint16_t from[MaxShownColumns] = {};
 };
-ShownLine ShowLine(std::string_view raw);
-inline Text80 ScreenLine(std::string_view raw) { return ShowLine(raw).text; }
+// `columns` cuts the line (the whole of it by default).
+void ShowLine(std::string_view raw, ShownLine& shown, std::size_t columns = MaxShownColumns);
+// The first 80 columns of a line as shown.
+Text80 ScreenLine(std::string_view raw);
+// How many columns the line takes on the screen.
+std::size_t ShownWidth(std::string_view raw);
+
+// The bytes of the line at `start`, without its line end.
+struct LineText {
+  char bytes[MaxLineBytes];
+  std::size_t length = 0;
+  std::string_view View() const { return {bytes, length}; }
+};
+void ReadLine(std::int64_t start, LineText& line);
 
 // The first bytes of the line at `start` (without its line end), at most 80.
 Text80 LineBytes(std::int64_t start);
@@ -68,6 +84,9 @@ struct LineScan {
 
   // Feeds the bytes from `position` on; gives how many were taken.
   std::size_t Feed(std::string_view bytes);
+  // Feeds whole blocks of `data` from `i` (below `n`) while they need no step of their own;
+  // gives where it stopped.
+  std::size_t FeedBlocks(const char* data, std::size_t i, std::size_t n);
   // The lines found, for a text that ends at `end` (at or past `position`).
   std::int64_t Lines(std::int64_t end) const { return starts - (lastStart >= end ? 1 : 0); }
 };

@@ -1,5 +1,6 @@
 #include "viewer/view_screen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "host/terminal/keys.h"
 #include "host/terminal/ending.h"
 #include "host/terminal/screen_model.h"
+#include "viewer/line_count.h"
 #include "viewer/view_lines.h"
 
 namespace {
@@ -14,49 +16,83 @@ namespace {
 constexpr std::string_view HelpRows[] = {
     "  Keys of VIEW.EXE",
     "",
-    "  Up, k           one line up            Down, j, Enter  one line down",
-    "  PgUp, b         one page up            PgDn, Space     one page down",
-    "  Home, g         the first page         End, G          the last page",
-    "  number g        that line              number %        that far into the file",
-    "  /text Enter     search forward         ?text Enter     search backward",
-    "  n               the next match         N               the one before",
-    "  [               the date header before ]               the date header after",
-    "  h               these keys             q, Esc          leave",
+    "  Up, k, y        one row up         Down, j, Enter, e      one row down",
+    "  PgUp, b, Ctrl-B one page up        PgDn, Space, f, Ctrl-F one page down",
+    "  u, Ctrl-U       half a page up     d, Ctrl-D              half a page down",
+    "  Home, g, <      the first line     End, G, >              the last page",
+    "  number g        that line          number % or p          that far in",
+    "  /text Enter     search forward     ?text Enter            search backward",
+    "  n               the next match     N                      the one before",
+    "  &text Enter     only its lines     & Enter                every line again",
+    "  [               date header before ]                      date header after",
+    "  Left, Right     sideways, with -S  F                      follow the file",
+    "  -N              line numbers       -S                     chop long lines",
+    "  :n, :p          next, previous file:x                     the first file",
+    "  =, Ctrl-G       where the page is  r, Ctrl-L              read, draw again",
+    "  h               these keys         q, Esc                 leave",
     "",
-    "  A search takes no notice of case. End, or a key forward on the last page,",
-    "  also shows the lines written to the file since it was opened.",
+    "  A number typed first moves that many rows. A search takes no notice of case;",
+    "  Up and Down at its prompt bring back earlier texts. End, or a key forward on",
+    "  the last page, also shows the lines written to the file since it was opened.",
 };
 
-void PutRow(int row, std::string_view text, std::uint8_t attribute) {
-  for (int column = 1; column <= Screen().columns; ++column) {
+int ShownColumns(const Pager& pager) { return std::min(pager.columns, Screen().columns); }
+
+void PutRow(const Pager& pager, int row, std::string_view text, std::uint8_t attribute) {
+  if (row > Screen().rows) return;
+  const int columns = row > pager.rows + 1 ? Screen().columns : ShownColumns(pager);
+  for (int column = 1; column <= columns; ++column) {
     const std::size_t i = static_cast<std::size_t>(column - 1);
     const char c = i < text.size() ? text[i] : ' ';
     Screen().cells[ModelIndex(Screen(), column, row)] = Cell{static_cast<std::uint8_t>(c), attribute};
   }
 }
 
-void DrawLine(int row, std::int64_t start, const Pager& pager) {
-  const Text80 raw = LineBytes(start);
-  const ShownLine shown = ShowLine(raw);
-  PutRow(row, shown.text, static_cast<std::uint8_t>(IsDateHeader(raw) ? HeaderAttribute : TextAttribute));
-  if (pager.matchLength == 0) return;
+// One row of a line: its number first (on the line's first row) when numbers are shown,
+// then the columns of the line that the row shows.
+void DrawLine(int row, PageRow at, std::int64_t number, const Pager& pager) {
+  static LineText raw;
+  static ShownLine shown;
+  ReadLine(at.line, raw);
+  ShowLine(raw.View(), shown);
+  const auto attribute = static_cast<std::uint8_t>(IsDateHeader(raw.View()) ? HeaderAttribute : TextAttribute);
+  const int textColumns = TextColumns(pager);
+  const int numberColumns = pager.columns - textColumns;
+  BoundedText<NumberColumns> numberText;
+  if (numberColumns > 0 && at.row == 0 && number > 0) AppendNumber(numberText, number, NumberColumns - 1);
+  const std::size_t first = pager.chop ? static_cast<std::size_t>(pager.shift) : static_cast<std::size_t>(at.row) * static_cast<std::size_t>(textColumns);
   const std::int64_t matchEnd = pager.matchAt + static_cast<std::int64_t>(pager.matchLength);
-  for (std::size_t column = 0; column < shown.text.Length(); ++column) {
-    const std::int64_t at = start + shown.from[column];
-    if (at >= pager.matchAt && at < matchEnd) {
-      Screen().cells[ModelIndex(Screen(), static_cast<int>(column) + 1, row)].attribute = static_cast<std::uint8_t>(ReverseAttribute);
+  const int columns = ShownColumns(pager);
+  for (int column = 1; column <= columns; ++column) {
+    Cell cell{' ', attribute};
+    if (column <= numberColumns) {
+      cell.character = static_cast<std::uint8_t>(numberText[static_cast<std::size_t>(column - 1)]);
+      if (cell.character == 0) cell.character = ' ';
+      cell.attribute = static_cast<std::uint8_t>(TextAttribute);
+    } else {
+      const std::size_t index = first + static_cast<std::size_t>(column - 1 - numberColumns);
+      if (index < shown.text.Length()) {
+        cell.character = static_cast<std::uint8_t>(shown.text[index]);
+        const std::int64_t byte = at.line + shown.from[index];
+        if (pager.matchLength > 0 && byte >= pager.matchAt && byte < matchEnd) {
+          cell.attribute = static_cast<std::uint8_t>(ReverseAttribute);
+        }
+      }
     }
+    Screen().cells[ModelIndex(Screen(), column, row)] = cell;
   }
 }
 
 void DrawStatus(const Pager& pager) {
   const int row = pager.rows + 1;
-  PutRow(row, StatusLine(pager), static_cast<std::uint8_t>(ReverseAttribute));
+  if (row > Screen().rows) return;
+  PutRow(pager, row, StatusLine(pager), static_cast<std::uint8_t>(ReverseAttribute));
   ScreenModel& screen = Screen();
-  screen.cursorVisible = pager.mode == PagerMode::Prompt;
+  screen.cursorVisible = pager.mode == PagerMode::Prompt || pager.mode == PagerMode::Prefix;
   if (screen.cursorVisible) {
-    const std::size_t typed = pager.prompt.Line().Length();
-    screen.cursorColumn = static_cast<int>(typed > 78 ? 80 : typed + 2);
+    const std::size_t typed = pager.mode == PagerMode::Prompt ? pager.editor.Line().Length() : 0;
+    const auto columns = static_cast<std::size_t>(ShownColumns(pager));
+    screen.cursorColumn = static_cast<int>(std::min(typed + 2, columns));
     screen.cursorRow = row;
   }
 }
@@ -67,40 +103,51 @@ void DrawView(const Pager& pager) {
   if (pager.mode == PagerMode::Help) {
     constexpr int helpRows = static_cast<int>(sizeof HelpRows / sizeof HelpRows[0]);
     for (int row = 1; row <= pager.rows; ++row) {
-      PutRow(row, row <= helpRows ? HelpRows[row - 1] : std::string_view{}, static_cast<std::uint8_t>(TextAttribute));
+      PutRow(pager, row, row <= helpRows ? HelpRows[row - 1] : std::string_view{}, static_cast<std::uint8_t>(TextAttribute));
     }
   } else {
     const PageLines page = LinesOnPage(pager);
+    // Numbers as far as the count knows them: the first line's, and each line after it one
+    // more (with the filter on, each line's own).
+    std::int64_t number = pager.numbers && page.count > 0 ? LineNumberOf(page.rows[0].line) : 0;
     for (int row = 1; row <= pager.rows; ++row) {
+      if (row > Screen().rows) break;
       if (row <= page.count) {
-        DrawLine(row, page.starts[row - 1], pager);
+        const PageRow at = page.rows[row - 1];
+        if (pager.numbers && row > 1 && at.row == 0) {
+          number = pager.filter.on ? LineNumberOf(at.line) : (number > 0 ? number + 1 : 0);
+        }
+        DrawLine(row, at, number, pager);
       } else {
-        PutRow(row, {}, static_cast<std::uint8_t>(TextAttribute));
+        PutRow(pager, row, {}, static_cast<std::uint8_t>(TextAttribute));
       }
     }
   }
   DrawStatus(pager);
-  for (int row = pager.rows + 2; row <= Screen().rows; ++row) PutRow(row, {}, static_cast<std::uint8_t>(TextAttribute));
+  for (int row = pager.rows + 2; row <= Screen().rows; ++row) PutRow(pager, row, {}, static_cast<std::uint8_t>(TextAttribute));
 }
 
-void RunViewer() {
+void RunViewer(const ViewStart& start, int exitCode) {
   // Clearing is what hands the terminal to the screen model.
   SetTextColour(static_cast<int>(TextAttribute & 0x0Fu));
   SetBackground(0);
   ClearScreen();
   Pager pager;
-  StartPager(pager, ShownScreenRows() - 1);
+  StartPager(pager, ShownScreenRows() - 1, Screen().columns);
+  SetPagerOptions(pager, start.numbers, start.chop);
+  if (start.line >= 0) PagerGoToLine(pager, start.line);
+  if (!start.pattern.Empty()) PagerSearchFromTop(pager, start.pattern);
   DrawView(pager);
   for (;;) {
     const int rows = ShownScreenRows() - 1;
     if (rows != pager.rows) {
-      SetPagerRows(pager, rows);
+      SetPagerSize(pager, rows, Screen().columns);
       DrawView(pager);
     }
-    const bool busy = PagerBusy(pager);
-    const int key = ReadKeyWithin(busy ? 0 : -1);
+    const int wait = PagerWaitMs(pager);
+    const int key = ReadKeyWithin(wait);
     if (key == KeyNone) {
-      if (!busy) continue;
+      if (wait < 0) continue;  // resized: laid out again above
       if (PagerWork(pager) == PagerAnswer::Redraw) {
         DrawView(pager);
       } else {
@@ -115,5 +162,5 @@ void RunViewer() {
 
   Screen().cursorVisible = true;
   ClearScreen();
-  EndProgram(0);
+  EndProgram(exitCode);
 }

@@ -1,9 +1,12 @@
 // The viewer on the screen model: the page on the rows above the status row (light grey
-// on black, date headers white on blue, the match in the screen's reverse colours), the
-// status row (black on light grey) on the last row the terminal shows, so that it is seen
-// on 80x24 as on 80x25; and the key loop around them, which does the pager's work between
-// keys.
+// on black, date headers white on blue, the match in the screen's reverse colours, line
+// numbers when asked for), the status row (black on light grey) on the last row the
+// terminal shows, so that it is seen on 80x24 as on 80x25; and the key loop around them,
+// which does the pager's work between keys. The view takes the pager's rows and columns,
+// as far as the screen model reaches.
 #pragma once
+
+#include <cstdint>
 
 #include "viewer/pager.h"
 
@@ -15,6 +18,14 @@ constexpr unsigned ReverseAttribute = 0x70;
 // screen model.
 void DrawView(const Pager& pager);
 
-// Shows Viewed() from its end and follows the keys until q, Esc or the end of the input;
-// then clears the screen and ends the program with exit code 0.
-[[noreturn]] void RunViewer();
+// How the view begins: the command line's options.
+struct ViewStart {
+  bool numbers = false;
+  bool chop = false;
+  std::int64_t line = -1;  // the line to show first (0: the first; -1: the last page)
+  Text126 pattern;         // a text to search for from the top first (empty: none)
+};
+
+// Shows Viewed() and follows the keys until q, Esc or the end of the input; then clears
+// the screen and ends the program with `exitCode`.
+[[noreturn]] void RunViewer(const ViewStart& start, int exitCode = 0);

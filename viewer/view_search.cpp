@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
+#include "viewer/byte_masks.h"
 #include "viewer/view_file.h"
 #include "viewer/view_lines.h"
 
@@ -24,76 +26,99 @@ constexpr std::array<std::uint8_t, 256> FoldTable() {
 
 constexpr std::array<std::uint8_t, 256> Fold = FoldTable();
 
-// Which bytes of a text must be folded before it is compared with a pattern: a to z when
-// the pattern holds a capital A to Z, the accented small letters when it holds their
-// capitals. Any other byte of the text matches only itself.
-struct Folding {
-  bool ascii = false;
-  bool accented = false;
-};
-
-Folding FoldingFor(std::string_view pattern) {
-  Folding folding;
-  for (char c : pattern) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 'A' && byte <= 'Z') folding.ascii = true;
-    for (int small = 128; small < 256; ++small) {
-      if (small != byte && Fold[static_cast<std::size_t>(small)] == byte) folding.accented = true;
-    }
-  }
-  return folding;
+// How often a byte (case folded) stands in a log's text, roughly: blanks, digits and the
+// common letters of English often, the rest seldom. A search looks first for the pattern's
+// two least common bytes, so that few places need a closer look.
+int Commonness(std::uint8_t c) {
+  constexpr std::string_view Letters = "ETAOINSRHLDCUMFPGWYBVKXJQZ";
+  if (c == ' ') return 100;
+  if (c >= '0' && c <= '9') return 80;
+  const std::size_t letter = Letters.find(static_cast<char>(c));
+  if (letter != std::string_view::npos) return 70 - static_cast<int>(letter) * 2;
+  if (c == '.' || c == ',' || c == ':' || c == '-' || c == '/') return 30;
+  return c < 128 ? 10 : 5;
 }
 
-void FoldChunk(ScanChunk chunk, Folding folding) {
-  auto* const bytes = reinterpret_cast<unsigned char*>(chunk.bytes);
-  const std::size_t length = chunk.length;
-  if (folding.ascii) {
-    // Eight bytes at a time: in each byte below 128 that is a to z, bit 5 is cleared.
-    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr std::uint64_t Highs = 0x8080808080808080ULL;
-    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, bytes + i, 8);
-      const std::uint64_t fromA = (word & Low7) + Ones * (0x80 - 'a');        // high bit: at least a
-      const std::uint64_t pastZ = (word & Low7) + Ones * (0x80 - 'z' - 1);    // high bit: past z
-      const std::uint64_t small = fromA & ~pastZ & ~word & Highs;
-      word ^= small >> 2;
-      std::memcpy(bytes + i, &word, 8);
-    }
-    for (; i < length; ++i) {
-      if (bytes[i] >= 'a' && bytes[i] <= 'z') bytes[i] = static_cast<unsigned char>(bytes[i] - 32);
+// The byte that folds to `capital` other than itself, or `capital` when there is none.
+std::uint8_t SmallOf(std::uint8_t capital) {
+  for (int c = 0; c < 256; ++c) {
+    if (c != capital && Fold[static_cast<std::size_t>(c)] == capital) return static_cast<std::uint8_t>(c);
+  }
+  return capital;
+}
+
+// What a search looks for first: the places of the pattern's two least common bytes
+// (`second` the same as `first` for a pattern of one byte), each in both its cases.
+struct Probe {
+  std::size_t first = 0;
+  std::size_t second = 0;
+};
+
+Probe ProbeFor(std::string_view pattern) {
+  Probe probe;
+  const auto rank = [&pattern](std::size_t i) { return Commonness(static_cast<std::uint8_t>(pattern[i])); };
+  for (std::size_t i = 1; i < pattern.size(); ++i) {
+    if (rank(i) < rank(probe.first)) probe.first = i;
+  }
+  // The second: the least common byte other than the first one's, else another place of it.
+  probe.second = probe.first;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (i == probe.first) continue;
+    const bool other = pattern[i] != pattern[probe.first];
+    const bool secondOther = pattern[probe.second] != pattern[probe.first];
+    if (probe.second == probe.first || (other && !secondOther) || (other == secondOther && rank(i) < rank(probe.second))) {
+      probe.second = i;
     }
   }
-  if (folding.accented) {
-    for (std::size_t i = 0; i < length; ++i) {
-      if (bytes[i] >= 128) bytes[i] = Fold[bytes[i]];
-    }
+  return probe;
+}
+
+bool MatchesAt(const char* text, std::string_view pattern) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (Fold[static_cast<std::uint8_t>(text[i])] != static_cast<std::uint8_t>(pattern[i])) return false;
   }
+  return true;
 }
 
 bool IsHeaderAt(std::int64_t start) { return LineStartAt(start) == start && IsDateHeader(LineBytes(start)); }
 
-// The matches in `bytes` (which start at `offset`) that start before `before`: the first
-// one, or with `last` the last one; -1 when there is none.
-std::int64_t MatchIn(const Search& search, ScanChunk chunk, std::int64_t offset, std::int64_t before, bool last) {
-  const std::string_view pattern = search.pattern;
-  FoldChunk(chunk, FoldingFor(pattern));
+// The matches in `chunk` (which starts at `offset`) that start before `before`: the first
+// one, or with `last` the last one; -1 when there is none. A block of 64 places at a time:
+// the places where both probed bytes stand right are looked at closer.
+std::int64_t MatchIn(std::string_view pattern, bool headers, const char* bytes, std::size_t length, std::int64_t offset, std::int64_t before,
+                     bool last) {
+  if (length < pattern.size()) return -1;
+  const Probe probe = ProbeFor(pattern);
+  const auto firstCapital = static_cast<std::uint8_t>(pattern[probe.first]);
+  const auto secondCapital = static_cast<std::uint8_t>(pattern[probe.second]);
+  const std::uint8_t firstSmall = SmallOf(firstCapital);
+  const std::uint8_t secondSmall = SmallOf(secondCapital);
+  // Places a match may start at: [0, places).
+  const std::size_t places = static_cast<std::size_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(length - pattern.size() + 1), before - offset));
   std::int64_t found = -1;
-  const char* at = chunk.bytes;
-  const char* end = chunk.bytes + chunk.length;
-  while (at < end) {
-    const void* match = ::memmem(at, static_cast<std::size_t>(end - at), pattern.data(), pattern.size());
-    if (match == nullptr) break;
-    const char* place = static_cast<const char*>(match);
-    const std::int64_t start = offset + (place - chunk.bytes);
-    if (start >= before) break;
-    if (!search.headers || IsHeaderAt(start)) {
-      found = start;
-      if (!last) break;
+  const auto look = [&](std::size_t place) {
+    if (!MatchesAt(bytes + place, pattern)) return false;
+    const std::int64_t start = offset + static_cast<std::int64_t>(place);
+    if (headers && !IsHeaderAt(start)) return false;
+    found = start;
+    return !last;
+  };
+  std::size_t place = 0;
+  // A block's loads reach `second` bytes past its places: they stay inside the chunk.
+  const std::size_t reach = std::max(probe.first, probe.second);
+  while (place + MaskBlockBytes <= places && place + reach + MaskBlockBytes <= length) {
+    std::uint64_t hits = PairMask(bytes + place + probe.first, firstCapital, firstSmall,
+                                  bytes + place + probe.second, secondCapital, secondSmall);
+    while (hits != 0) {
+      const auto bit = static_cast<std::size_t>(std::countr_zero(hits));
+      hits &= hits - 1;
+      if (look(place + bit)) return found;
     }
-    at = place + 1;
+    place += MaskBlockBytes;
+  }
+  for (; place < places; ++place) {
+    if (look(place)) return found;
   }
   return found;
 }
@@ -102,12 +127,23 @@ std::int64_t MatchIn(const Search& search, ScanChunk chunk, std::int64_t offset,
 
 std::uint8_t FoldCase(std::uint8_t c) { return Fold[c]; }
 
+Text126 FoldText(std::string_view text) {
+  Text126 folded;
+  for (char c : text) folded.Append(static_cast<char>(FoldCase(static_cast<std::uint8_t>(c))));
+  return folded;
+}
+
+std::int64_t FirstMatchIn(std::string_view folded, const char* bytes, std::size_t length, std::int64_t offset,
+                          std::int64_t before) {
+  return MatchIn(folded, false, bytes, length, offset, before, false);
+}
+
 void StartSearch(Search& search, std::string_view pattern, bool forward, bool headers, std::int64_t origin) {
   search = Search{};
   search.running = true;
   search.forward = forward;
   search.headers = headers;
-  for (char c : headers ? HeaderStart : pattern) search.pattern.Append(static_cast<char>(FoldCase(static_cast<std::uint8_t>(c))));
+  search.pattern = FoldText(headers ? HeaderStart : pattern);
   search.origin = std::clamp<std::int64_t>(origin, 0, TextEnd());
   search.next = search.origin;
   search.limit = forward ? TextEnd() : 0;
@@ -140,7 +176,7 @@ SearchResult SearchSome(Search& search, std::int64_t& found) {
   const std::int64_t from = forward ? low : std::max(low, high - chunk);
   const std::int64_t before = forward ? std::min(high, low + chunk) : high;
   const ScanChunk bytes = ReadScanChunk(from, static_cast<std::size_t>(before - from + length - 1));
-  const std::int64_t match = MatchIn(search, bytes, from, before, !forward);
+  const std::int64_t match = MatchIn(search.pattern, search.headers, bytes.bytes, bytes.length, from, before, !forward);
   search.covered += before - from;
   search.next = forward ? before : from;
   if (match >= 0) {

@@ -11,6 +11,12 @@
 
 // The capital of a code page 437 letter; any other byte is itself.
 std::uint8_t FoldCase(std::uint8_t c);
+// A text with each byte folded so.
+Text126 FoldText(std::string_view text);
+// The first match of a folded text in `length` bytes that stand at `offset` of the text,
+// among those that start before `before`; -1 when there is none.
+std::int64_t FirstMatchIn(std::string_view folded, const char* bytes, std::size_t length, std::int64_t offset,
+                          std::int64_t before);
 
 struct Search {
   bool running = false;

@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "host/dos/environment.h"
+#include "host/dos/program_face.h"
 #include "host/terminal/keys.h"
 #include "host/terminal/screen_model.h"
 #include "tests/support/line_split.h"
 #include "tests/support/scratch.h"
 #include "viewer/line_count.h"
 #include "viewer/pager.h"
+#include "viewer/view_command.h"
 #include "viewer/view_file.h"
 #include "viewer/view_lines.h"
 #include "viewer/view_screen.h"
@@ -57,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScreenLines, testing::Values(
     ScreenLineCase{"\x01\x0c\xdb", "\x01\x0c\xdb"}));  // other bytes show as their glyphs
 
 TEST(ScreenLines, EachColumnKnowsItsByte) {
-  const ShownLine shown = ShowLine("ab\tc");
+  static ShownLine shown;
+  ShowLine("ab\tc", shown);
   const std::uint16_t expected[] = {0, 1, 2, 2, 2, 2, 2, 2, 3};
   ASSERT_EQ(shown.text.Length(), 9u);
   for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(shown.from[i], expected[i]) << i;
@@ -160,6 +164,17 @@ std::vector<TextCase> TextCases() {
     text.resize(CacheBlockBytes - 1, 'z');
     text += "\r\n" + Entries(3000);
     cases.push_back({"CR LF across a block", text});
+  }
+  {
+    // Ends of every kind at random places, CR LF pairs across the count's 64-byte blocks
+    // among them, and now and then a line of more than a piece.
+    std::string text;
+    const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
+    while (text.size() < 200 * 1024) {
+      const std::size_t length = random() % 50 == 0 ? 1000 + random() % 3000 : random() % 70;
+      text += std::string(length, 'w') + ends[random() % 5];
+    }
+    cases.push_back({"ends of every kind at random, 200 KiB", text});
   }
   cases.push_back({"no line end in 300 KiB", std::string(300 * 1024, 'n')});
   {
@@ -386,6 +401,47 @@ TEST_F(ViewerFiles, OnlyLettersFold) {
     std::int64_t found = -1;
     ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << c.pattern;
     EXPECT_EQ(found, c.found) << c.pattern;
+  }
+}
+
+// Every match of a text of few letters, where the bytes a search looks for first stand
+// everywhere, in both cases and next to the chunks' ends: the same places as a plain
+// comparison of each place finds, going forward and going back.
+TEST_F(ViewerFiles, ASearchFindsEveryMatchAPlainComparisonFinds) {
+  std::mt19937 random(11);
+  const char letters[] = {'a', 'A', 'b', 'B', ' ', '\r', '\n', '\x87', '\x80'};
+  std::string text;
+  while (text.size() < 2 * ScanChunkBytes + 5000) text += letters[random() % sizeof letters];
+  Open(text);
+  for (const std::string pattern : {"ab", "BaB", "a", "b a", "\x87" "a", "abba ab"}) {
+    std::vector<std::int64_t> expected;
+    for (std::size_t at = 0; at + pattern.size() <= text.size(); ++at) {
+      bool same = true;
+      for (std::size_t i = 0; i < pattern.size() && same; ++i) {
+        same = FoldCase(static_cast<std::uint8_t>(text[at + i])) == FoldCase(static_cast<std::uint8_t>(pattern[i]));
+      }
+      if (same) expected.push_back(static_cast<std::int64_t>(at));
+    }
+    ASSERT_FALSE(expected.empty()) << pattern;
+    // From a few places: each search finds the next (or the one before) of the plain list.
+    for (std::int64_t origin : {std::int64_t{0}, static_cast<std::int64_t>(ScanChunkBytes) - 2,
+                                static_cast<std::int64_t>(text.size() / 2), static_cast<std::int64_t>(text.size()) - 3}) {
+      for (const bool forward : {true, false}) {
+        Search search;
+        StartSearch(search, pattern, forward, false, origin);
+        std::int64_t found = -1;
+        ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << pattern;
+        std::int64_t want = -1;
+        if (forward) {
+          const auto next = std::lower_bound(expected.begin(), expected.end(), origin);
+          want = next == expected.end() ? expected.front() : *next;
+        } else {
+          const auto next = std::lower_bound(expected.begin(), expected.end(), origin);
+          want = next == expected.begin() ? expected.back() : *std::prev(next);
+        }
+        EXPECT_EQ(found, want) << pattern << (forward ? " forward from " : " back from ") << origin;
+      }
+    }
   }
 }
 
@@ -718,7 +774,8 @@ TEST_F(ViewerFiles, ALongNameGivesWay) {
   StartPager(pager, 24);
   while (PagerBusy(pager)) PagerWork(pager);
   const std::string status(StatusLine(pager).View());
-  EXPECT_EQ(status, " " + name.substr(0, 35) + "  Lines 97-120 of 120 (end)  h help  q quit ");
+  // Cut from the left, where a path says least.
+  EXPECT_EQ(status, " <" + name.substr(name.size() - 34) + "  Lines 97-120 of 120 (end)  h help  q quit ");
 }
 
 std::string RowText(int row) {
@@ -756,7 +813,7 @@ TEST_F(ViewerFiles, ThePageHeadersTheMatchAndTheStatusRow) {
   EXPECT_FALSE(Screen().cursorVisible);
 
   // On 80x24: one text row fewer, the status row on row 24, row 25 blank.
-  SetPagerRows(pager, 23);
+  SetPagerSize(pager, 23, 80);
   DrawView(pager);
   EXPECT_EQ(RowText(23), Entry(22));
   EXPECT_EQ(RowText(24), std::string(StatusLine(pager).View()).erase(79));
@@ -787,11 +844,11 @@ TEST_F(ViewerFiles, AResizeKeepsAViewAtTheEndThere) {
   Open(Entries(60));
   Pager pager;
   StartPager(pager, 24);
-  SetPagerRows(pager, 23);
+  SetPagerSize(pager, 23, 80);
   while (PagerBusy(pager)) PagerWork(pager);
   EXPECT_EQ(LineNumberOf(pager.top), 38);
   PagerKey(pager, KeyHome);
-  SetPagerRows(pager, 24);
+  SetPagerSize(pager, 24, 80);
   EXPECT_EQ(pager.top, 0);
 }
 
@@ -842,6 +899,355 @@ TEST(DefaultName, FollowsTheLogbooksLogDirectory) {
     EXPECT_EQ(std::string(DefaultViewName().View()), c.expected) << (c.logDir ? c.logDir : "unset");
   }
   unsetenv("LOGDIR");
+}
+
+
+// ---------------------------------------------------------------------------------------
+// The keys of less, the layout of long lines, the filter, the prompts' history, several
+// files, following, and the command line
+
+struct LessKeyCase {
+  std::vector<int> keys;
+  std::int64_t firstLine;  // from line 20 of 60 on 24 rows (the last page begins at 37)
+};
+
+void PrintTo(const LessKeyCase& c, std::ostream* out) { *out << testing::PrintToString(c.keys); }
+
+TEST_F(PagerKeys, TheKeysOfLessMoveAsTheyDoThere) {
+  const LessKeyCase cases[] = {
+      {{ControlKey('F')}, 37},   {{'f'}, 37},           {{ControlKey('V')}, 37}, {{ControlKey('B')}, 1},
+      {{'d'}, 32},               {{ControlKey('D')}, 32}, {{'u'}, 8},            {{ControlKey('U')}, 8},
+      {{'e'}, 21},               {{ControlKey('E')}, 21}, {{ControlKey('N')}, 21}, {{'y'}, 19},
+      {{ControlKey('Y')}, 19},   {{ControlKey('P')}, 19}, {{ControlKey('K')}, 19}, {{'5', 'j'}, 25},
+      {{'5', 'k'}, 15},          {{'3', 'd'}, 23},      {{'4', ' '}, 24},        {{'<'}, 1},
+      {{'>'}, 37},               {{'5', '0', 'p'}, 31}, {{KeyLeft}, 20},         {{'r'}, 20},
+      {{ControlKey('L')}, 20},   {{'='}, 20},           {{ControlKey('G')}, 20},
+  };
+  for (const LessKeyCase& c : cases) {
+    Keys({'2', '0', 'g'});
+    ASSERT_EQ(LineNumberOf(pager_.top), 20);
+    EXPECT_EQ(Keys(c.keys), c.firstLine) << testing::PrintToString(c);
+    EXPECT_NE(last_, PagerAnswer::Leave);
+  }
+}
+
+TEST_F(PagerKeys, WhatTheStatusRowSaysToAKey) {
+  const struct {
+    std::vector<int> keys;
+    std::string right;
+  } cases[] = {
+      {{'x'}, "x: no such key (h: the keys)"},
+      {{KeyF1 + 4}, "No such key (h: the keys)"},
+      {{ControlKey('T')}, "No such key (h: the keys)"},
+      {{'-', 'N'}, "Line numbers on"},
+      {{'-', 'N'}, "Line numbers off"},
+      {{'-', 'S'}, "Long lines chopped: Left, Right move"},
+      {{'-', 'S'}, "Long lines wrap"},
+      {{'-', 'x'}, "Options: -N numbers, -S chop lines"},
+      {{':', 'z'}, "Files: :n next, :p previous, :x first"},
+      {{KeyRight}, "Lines wrap: -S chops, then Left, Right"},
+      {{KeyHome, '='}, "Bytes 0-" + std::to_string(StartOfLine(25)) + " of " + std::to_string(TextEnd()) + " (" +
+                           std::to_string(StartOfLine(25) * 100 / TextEnd()) + "%)"},
+      {{KeyEnd, ControlKey('G')}, "Bytes " + std::to_string(StartOfLine(37)) + "-" + std::to_string(TextEnd()) + " of " +
+                                      std::to_string(TextEnd()) + " (100%)"},
+      {{'F'}, "Following the file, any key stops"},
+  };
+  for (const auto& c : cases) {
+    Keys(c.keys);
+    EXPECT_EQ(Right(), c.right) << testing::PrintToString(c.keys);
+    EXPECT_EQ(pager_.mode, PagerMode::Page);
+  }
+}
+
+TEST_F(PagerKeys, UpAndDownAtThePromptBringBackEarlierTexts) {
+  Keys(Typed("/abc"));
+  Keys({KeyEnter});
+  Keys(Typed("?xyz"));
+  Keys({KeyEnter});
+  Keys(Typed("/abc"));  // again: it moves to the front, once
+  Keys({KeyEnter});
+  Keys({'&'});
+  const auto typed = [this] { return std::string(pager_.editor.Line().View()); };
+  const std::vector<std::pair<int, std::string>> steps = {
+      {KeyUp, "abc"}, {KeyUp, "xyz"}, {KeyUp, "xyz"}, {KeyDown, "abc"}, {KeyDown, ""}, {KeyDown, ""}};
+  for (const auto& [key, text] : steps) {
+    Keys({key});
+    EXPECT_EQ(typed(), text);
+  }
+  EXPECT_EQ(StatusLine(pager_).View().substr(0, 2), "& ");
+  Keys({KeyEscape});
+  EXPECT_EQ(pager_.mode, PagerMode::Page);
+}
+
+TEST_F(ViewerFiles, LongLinesWrapOrAreChoppedAndMovedSideways) {
+  std::string longLine;
+  for (int i = 0; i < 20; ++i) longLine += "0123456789";
+  Open("short\r\n" + longLine + "\r\nend\r\n");
+  Pager pager;
+  StartPager(pager, 10, 80);
+  while (PagerBusy(pager)) PagerWork(pager);
+  // Wrapped at 80 columns: 80, 80 and 40.
+  PageLines page = LinesOnPage(pager);
+  ASSERT_EQ(page.count, 5);
+  EXPECT_TRUE(page.atEnd);
+  EXPECT_EQ(page.rows[3].line, 7);
+  EXPECT_EQ(page.rows[3].row, 2);
+  DrawView(pager);
+  EXPECT_EQ(RowText(1), "short");
+  EXPECT_EQ(RowText(2), longLine.substr(0, 80));
+  EXPECT_EQ(RowText(3), longLine.substr(80, 80));
+  EXPECT_EQ(RowText(4), longLine.substr(160));
+  EXPECT_EQ(RowText(5), "end");
+  EXPECT_EQ(StatusWhere(pager), "Lines 1-3 of 3 (end)");
+  // At 132 columns, two rows; at 300, one.
+  for (const auto& [columns, rows] : {std::pair{132, 2}, std::pair{300, 1}}) {
+    SetPagerSize(pager, 10, columns);
+    EXPECT_EQ(LinesOnPage(pager).count, 2 + rows) << columns;
+    EXPECT_EQ(StatusLine(pager).Length(), static_cast<std::size_t>(columns));
+  }
+  // On three rows, the page goes a row at a time through the long line.
+  SetPagerSize(pager, 3, 80);
+  EXPECT_EQ(pager.top, 7);
+  EXPECT_EQ(pager.topRow, 1);
+  PagerKey(pager, KeyUp);
+  EXPECT_EQ(pager.topRow, 0);
+  PagerKey(pager, KeyUp);
+  EXPECT_EQ(pager.top, 0);
+
+  // Chopped: one row each, and Left and Right move half a page's width sideways.
+  SetPagerSize(pager, 10, 80);
+  SetPagerOptions(pager, false, true);
+  EXPECT_EQ(LinesOnPage(pager).count, 3);
+  DrawView(pager);
+  EXPECT_EQ(RowText(2), longLine.substr(0, 80));
+  PagerKey(pager, KeyRight);
+  DrawView(pager);
+  EXPECT_EQ(RowText(1), "");
+  EXPECT_EQ(RowText(2), longLine.substr(40, 80));
+  PagerKey(pager, '3');
+  PagerKey(pager, KeyLeft);
+  DrawView(pager);
+  EXPECT_EQ(RowText(2), longLine.substr(37, 80));
+  PagerKey(pager, KeyLeft);
+  DrawView(pager);
+  EXPECT_EQ(RowText(2), longLine.substr(0, 80));
+}
+
+TEST_F(ViewerFiles, LineNumbersStandBeforeEachLine) {
+  std::string longLine(100, 'w');
+  Open(Entries(3) + longLine + "\r\n");
+  Pager pager;
+  StartPager(pager, 10, 80);
+  while (PagerBusy(pager)) PagerWork(pager);
+  SetPagerOptions(pager, true, false);
+  DrawView(pager);
+  EXPECT_EQ(RowText(1), "      1 " + Entry(1));
+  EXPECT_EQ(RowText(3), "      3 " + Entry(3));
+  // A wrapped line's number on its first row only; its text keeps 72 columns a row.
+  EXPECT_EQ(RowText(4), "      4 " + longLine.substr(0, 72));
+  EXPECT_EQ(RowText(5), "        " + longLine.substr(72));
+}
+
+TEST_F(ViewerFiles, StatusRowsOfAnyWidthKeepTheFiguresAndTheNamesEnd) {
+  const std::string name = "C:\\" + std::string(60, 'N');
+  WriteBytes(drive_ / std::string(8, 'N'), Entries(120));
+  ASSERT_EQ(OpenViewedFile(name).code, 0);
+  Pager pager;
+  StartPager(pager, 24, 80);
+  while (PagerBusy(pager)) PagerWork(pager);
+  const std::string where = "Lines 97-120 of 120 (end)";
+  const struct {
+    int columns;
+    std::string status;
+  } cases[] = {
+      {20, " Lines 109-120 of 1 "},  // 20 columns: each entry takes two rows
+      {29, " Lines 97-120 of 120 (end)   "},
+      {46, " <" + std::string(16, 'N') + "  Lines 97-120 of 120 (end) "},
+      {62, " <" + std::string(16, 'N') + "  Lines 97-120 of 120 (end)  h help  q quit "},
+      {132, " " + name + "  " + where + std::string(132 - 1 - 60 - 3 - 2 - where.size() - 2 - 14 - 1 + 2, ' ') + "h help  q quit "},
+  };
+  for (const auto& c : cases) {
+    SetPagerSize(pager, 24, c.columns);
+    const std::string status(StatusLine(pager).View());
+    EXPECT_EQ(status.size(), static_cast<std::size_t>(c.columns));
+    EXPECT_EQ(status, c.status.substr(0, static_cast<std::size_t>(c.columns))) << c.columns;
+  }
+}
+
+TEST_F(PagerKeys, TheFilterShowsOnlyTheLinesThatHoldItsText) {
+  const auto rows = [this] {
+    std::vector<std::string> texts;
+    const PageLines page = LinesOnPage(pager_);
+    for (int row = 0; row < page.count; ++row) texts.emplace_back(LineBytes(page.rows[row].line).View());
+    return texts;
+  };
+  std::vector<std::string> expected = {Entry(1)};
+  for (int number = 10; number <= 19; ++number) expected.push_back(Entry(number));
+  Keys(Typed("&NUMBER 1"));
+  Keys({KeyEnter});
+  EXPECT_EQ(rows(), expected);
+  EXPECT_EQ(Where(), "Lines 1-19 of 60 (end)");
+  EXPECT_EQ(Right(), "&NUMBER 1  h help  q quit");
+  // A search finds only what the filter shows.
+  Keys(Typed("/number 2"));
+  Keys({KeyEnter});
+  EXPECT_EQ(Right(), "Not found: number 2");
+  Keys(Typed("/number 15"));
+  Keys({KeyEnter});
+  EXPECT_EQ(LineNumberOf(LineStartAt(pager_.matchAt)), 15);
+  // The file grows: the new lines that hold the text come too.
+  Append(Entries(2, 61));
+  Append(Entry(100) + "\r\n" + Entry(101) + "\r\n");
+  Keys({KeyEnd});
+  expected.push_back(Entry(100));
+  expected.push_back(Entry(101));
+  EXPECT_EQ(rows(), expected);
+  // & and Enter alone: every line again, the page at the end as it was.
+  Keys({'&', KeyEnter});
+  EXPECT_FALSE(pager_.filter.on);
+  EXPECT_EQ(LinesOnPage(pager_).count, 24);
+  EXPECT_TRUE(LinesOnPage(pager_).atEnd);
+  // A filter that nothing matches.
+  Keys(Typed("&no such text"));
+  Keys({KeyEnter});
+  EXPECT_EQ(LinesOnPage(pager_).count, 0);
+  EXPECT_EQ(Where(), "No matching line (end)");
+}
+
+// While the filter still looks through a large text, a page moved away from the end stays
+// where it was put; one on the last page goes on to the latest lines found.
+TEST_F(PagerKeys, AFilterUnderWayLeavesAMovedPageWhereItIs) {
+  std::string text;
+  for (int number = 1; text.size() < 3 * ScanChunkBytes; ++number) {
+    text += Entry(number) + (number % 1000 == 0 ? " needle" : "") + "\r\n";
+  }
+  Open(text);
+  StartPager(pager_, 24);
+  for (int key : Typed("&needle")) PagerKey(pager_, key);
+  PagerKey(pager_, KeyEnter);
+  PagerWork(pager_);
+  ASSERT_TRUE(PagerBusy(pager_));
+  PagerKey(pager_, KeyHome);
+  Settle();
+  EXPECT_EQ(LineNumberOf(pager_.top), 1000);
+  PagerKey(pager_, KeyEnd);
+  const std::int64_t lastTop = pager_.top;
+  Append(Entry(1) + " needle\r\n");
+  PagerKey(pager_, KeyEnd);
+  Settle();
+  EXPECT_GT(pager_.top, lastTop);
+  EXPECT_TRUE(LinesOnPage(pager_).atEnd);
+}
+
+TEST_F(PagerKeys, FollowingShowsWhatIsWrittenUntilAKey) {
+  Keys({KeyHome, 'F'});
+  EXPECT_TRUE(pager_.following);
+  EXPECT_EQ(LineNumberOf(pager_.top), 37);
+  EXPECT_EQ(PagerWaitMs(pager_), FollowWaitMs);
+  Append(Entries(10, 61));
+  EXPECT_EQ(PagerWork(pager_), PagerAnswer::Redraw);
+  Settle();
+  EXPECT_EQ(LineNumberOf(pager_.top), 47);
+  EXPECT_EQ(Where(), "Lines 47-70 of 70 (end)");
+  // Any key stops following; it does what it does besides.
+  EXPECT_EQ(Keys({KeyUp}), 46);
+  EXPECT_FALSE(pager_.following);
+  EXPECT_EQ(PagerWaitMs(pager_), -1);
+}
+
+TEST_F(ViewerFiles, ColonNAndColonPGoThroughTheFilesNamed) {
+  WriteBytes(drive_ / "A.LOG", Entries(5));
+  WriteBytes(drive_ / "B.LOG", Entries(30));
+  ViewFiles& files = Files();
+  files = ViewFiles{};
+  for (const char* name : {"C:\\A.LOG", "C:\\B.LOG", "C:\\GONE.LOG"}) files.names[files.count++].Assign(name);
+  ASSERT_EQ(OpenViewedFile("C:\\A.LOG").code, 0);
+  Pager pager;
+  StartPager(pager, 24, 80);
+  const auto keys = [&pager](std::vector<int> typed) {
+    for (int key : typed) PagerKey(pager, key);
+    while (PagerBusy(pager)) PagerWork(pager);
+    return std::string(Viewed().name.View());
+  };
+  EXPECT_EQ(keys({':', 'p'}), "C:\\A.LOG");
+  EXPECT_EQ(StatusRight(pager), "No file before this one");
+  EXPECT_EQ(keys({'-', 'N', ':', 'n'}), "C:\\B.LOG");
+  EXPECT_EQ(StatusRight(pager), "File 2 of 3");
+  EXPECT_TRUE(pager.numbers);  // the options stay
+  EXPECT_EQ(StatusWhere(pager), "Lines 7-30 of 30 (end)");
+  EXPECT_EQ(keys({':', 'n'}), "C:\\B.LOG");  // one that cannot be opened leaves the view where it was
+  EXPECT_EQ(StatusRight(pager), "C:\\GONE.LOG (file not found)");
+  EXPECT_EQ(keys({':', 'x'}), "C:\\A.LOG");
+  EXPECT_EQ(keys({'='}), "C:\\A.LOG");
+  EXPECT_NE(StatusRight(pager).find(", file 1 of 3"), std::string::npos);
+  files = ViewFiles{};
+}
+
+TEST(ViewCommands, WordsOptionsAndNames) {
+  const struct {
+    std::vector<const char*> argv;
+    ViewCommand::Ask ask;
+    std::vector<std::string> names;
+    bool numbers;
+    bool chop;
+    std::int64_t line;
+    std::string pattern;
+  } cases[] = {
+      {{"jotta-view"}, ViewCommand::Ask::View, {}, false, false, -1, ""},
+      {{"jotta-view", "-N", "a.log", "b.log"}, ViewCommand::Ask::View, {"a.log", "b.log"}, true, false, -1, ""},
+      {{"jotta-view", "-NS", "+G", "a.log"}, ViewCommand::Ask::View, {"a.log"}, true, true, -1, ""},
+      {{"jotta-view", "+12", "-S"}, ViewCommand::Ask::View, {}, false, true, 12, ""},
+      {{"jotta-view", "+g"}, ViewCommand::Ask::View, {}, false, false, 0, ""},
+      {{"jotta-view", "+/needle", "x"}, ViewCommand::Ask::View, {"x"}, false, false, -1, "needle"},
+      {{"jotta-view", "--", "-N", "+G"}, ViewCommand::Ask::View, {"-N", "+G"}, false, false, -1, ""},
+      {{"jotta-view", "--help"}, ViewCommand::Ask::Help, {}, false, false, -1, ""},
+      {{"jotta-view", "-h"}, ViewCommand::Ask::Help, {}, false, false, -1, ""},
+      {{"/usr/bin/jotta-view", "--version", "x"}, ViewCommand::Ask::Version, {}, false, false, -1, ""},
+      {{"jotta-view", "-x"}, ViewCommand::Ask::Bad, {}, false, false, -1, ""},
+      {{"jotta-view", "a", "--help"}, ViewCommand::Ask::Bad, {"a"}, false, false, -1, ""},
+      {{"jotta-view", "+what"}, ViewCommand::Ask::Bad, {}, false, false, -1, ""},
+      // The DOS name: what is no option is a name, as DOS had it.
+      {{"VIEW.EXE", "--help"}, ViewCommand::Ask::View, {"--help"}, false, false, -1, ""},
+      {{"VIEW.EXE", "-x", "-N", "C:\\LOG\\MAIN.LOG"}, ViewCommand::Ask::View, {"-x", "C:\\LOG\\MAIN.LOG"}, true, false, -1, ""},
+  };
+  for (const auto& c : cases) {
+    SetCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+    const ViewCommand command = ReadViewCommand();
+    const std::string what = testing::PrintToString(std::vector<std::string>(c.argv.begin(), c.argv.end()));
+    EXPECT_EQ(command.ask, c.ask) << what;
+    if (c.ask != ViewCommand::Ask::View) continue;
+    std::vector<std::string> names;
+    for (int i = 0; i < command.nameCount; ++i) names.emplace_back(command.names[i].View());
+    EXPECT_EQ(names, c.names) << what;
+    EXPECT_EQ(command.start.numbers, c.numbers) << what;
+    EXPECT_EQ(command.start.chop, c.chop) << what;
+    EXPECT_EQ(command.start.line, c.line) << what;
+    EXPECT_EQ(std::string(command.start.pattern.View()), c.pattern) << what;
+  }
+  const char* const plain[] = {"VIEW.EXE"};
+  SetCommandLine(1, plain);
+  EXPECT_EQ(std::string(ViewVersionText("jotta-view").View()), "jotta-view (Jotta) 2.0\n");
+  EXPECT_EQ(std::string(ViewHelpText("jotta-view").View()).substr(0, 39), "Usage: jotta-view [OPTION]... [FILE]...");
+}
+
+TEST_F(ViewerFiles, HostMessagesNameTheHostPathAndTheReason) {
+  std::filesystem::create_directory(drive_ / "LOG");
+  const std::string drive = drive_.Path().string();
+  const struct {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"C:\\MISSING.LOG", "cannot open " + drive + "/MISSING.LOG: No such file or directory"},
+      {"C:\\NODIR\\MAIN.LOG", "cannot open " + drive + "/NODIR/MAIN.LOG: No such file or directory"},
+      {"C:\\LOG", "cannot open " + drive + "/LOG: not a regular file"},
+      {"/dev/zero", "cannot open /dev/zero: not a regular file"},
+      {"Q:\\MAIN.LOG", "cannot open Q:\\MAIN.LOG: drive Q: is not mapped to a folder (set JOTTA_DRIVE_Q to its folder)"},
+  };
+  for (const auto& c : cases) {
+    const OpenResult result = OpenViewedFile(c.name);
+    EXPECT_NE(result.code, 0) << c.name;
+    EXPECT_EQ(HostOpenFailure(c.name, result), c.message);
+  }
 }
 
 }  // namespace

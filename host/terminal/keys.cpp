@@ -132,7 +132,7 @@ void KeyDecoder::Ground(std::uint8_t byte) {
     default:
       break;
   }
-  Push(byte < 0x20 ? static_cast<int>(KeyIgnored) : static_cast<int>(byte));
+  Push(byte < 0x20 ? KeyControl + byte : static_cast<int>(byte));
 }
 
 void KeyDecoder::Append(std::uint8_t byte) {

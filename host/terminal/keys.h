@@ -3,8 +3,9 @@
 // (UTF-8 decoded when the locale is UTF-8), Backspace (DEL and Ctrl-H), Esc alone, Enter
 // (CR or LF), Ctrl-C as Ctrl-Break. Escape sequences are swallowed whole: those of the
 // cursor and editing keys and F1 to F12 come out as their own codes, every other one as
-// KeyIgnored, and other control characters are KeyIgnored too, so no half sequence and no
-// control byte ever becomes text.
+// KeyIgnored; every other control character comes out as its own code above 255 (Ctrl-F as
+// ControlKey('F')), which typed text ignores, so no half sequence and no control byte ever
+// becomes text.
 //
 // A sequence ends where ECMA-48 ends it (ESC [ parameters final, ESC O final, ESC and one
 // character), and where the common terminals end their own keys outside those rules (the
@@ -38,12 +39,17 @@ enum Key : int {
   KeyDelete,
   KeyF1,  // KeyF1 + n - 1 is Fn, n from 1 to 12
   KeyF12 = KeyF1 + 11,
+  KeyControl,  // KeyControl + b is the control byte b (0 to 31) that has no meaning above
+  KeyControlLast = KeyControl + 31,
   KeyIgnored,
   KeyEndOfInput,
   KeyWheelUp,    // the mouse wheel, from a mouse report, while the program asks for them
   KeyWheelDown,
   KeyRedraw,     // Ctrl-L: show the whole screen again from the model
 };
+
+// The key of Ctrl and a letter (either case), as the byte the terminal sends for it.
+constexpr int ControlKey(char letter) { return KeyControl + (letter & 0x1F); }
 
 // True for a key that is a character to put into a text (32 to 126 and 128 to 255).
 constexpr bool IsCharacterKey(int key) { return key >= 32 && key <= 255 && key != 127; }

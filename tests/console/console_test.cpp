@@ -300,7 +300,7 @@ TEST_F(ConsoleTest, EndOfInput) {
 TEST_F(ConsoleTest, ReadKeyGivesKeysWithoutEcho) {
   FeedKeys("a\x1b[B\x1b[6~\x01\x1b[C\r");
   FeedKeys("\x1b");
-  const int expected[] = {'a', KeyDown, KeyPageDown, KeyRight, KeyEnter, KeyEscape, KeyEndOfInput};
+  const int expected[] = {'a', KeyDown, KeyPageDown, ControlKey('A'), KeyRight, KeyEnter, KeyEscape, KeyEndOfInput};
   for (int key : expected) EXPECT_EQ(ReadKey(), key);
   EXPECT_EQ(RowText(1), "");
   EXPECT_EQ(output_, "");
@@ -311,7 +311,7 @@ TEST_F(ConsoleTest, ReadKeyGivesKeysWithoutEcho) {
 TEST_F(ConsoleTest, ReadKeyWithinTakesKeysThatAreThere) {
   FeedKeys("q\x1b[5~\x01");
   FeedKeys("\x1b");
-  const int expected[] = {'q', KeyPageUp, KeyEscape, KeyEndOfInput};
+  const int expected[] = {'q', KeyPageUp, ControlKey('A'), KeyEscape, KeyEndOfInput};
   for (int key : expected) EXPECT_EQ(ReadKeyWithin(0), key);
   EXPECT_EQ(ShownScreenRows(), ScreenRows);
   EXPECT_EQ(output_, "");

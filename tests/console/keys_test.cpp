@@ -51,7 +51,8 @@ const KeyCase kKeyCases[] = {
     {"EscAloneAfterQuiet", "a\x1b|b", true, {'a', KeyEscape, 'b'}},
     {"EscAtTheEnd", "\x1b", true, {KeyEscape}},
     {"TwoEscs", "\x1b\x1b|", true, {KeyEscape, KeyEscape}},
-    {"OtherControlsIgnored", std::string_view("\x01\x1a\x00\x09\x7f", 5), true, {KeyIgnored, KeyIgnored, KeyIgnored, KeyIgnored, KeyBackspace}},
+    {"OtherControlsAsTheirOwnKeys", std::string_view("\x01\x1a\x00\x09\x7f\x06", 6), true,
+     {ControlKey('A'), ControlKey('Z'), KeyControl, ControlKey('I'), KeyBackspace, ControlKey('f')}},
     {"ArrowsForTheViewer", "\x1b[A\x1b[B\x1bOA\x1bOB", true, {KeyUp, KeyDown, KeyUp, KeyDown}},
     {"LeftAndRight", "\x1b[C\x1b[D\x1bOC\x1bODx", true, {KeyRight, KeyLeft, KeyRight, KeyLeft, 'x'}},
     {"InsertAndDelete", "\x1b[2~\x1b[3~x", true, {KeyInsert, KeyDelete, 'x'}},
@@ -91,7 +92,7 @@ const KeyCase kKeyCases[] = {
     {"OverlongFormIsBroken", "\xc0\xaf", true, {'?'}},
     {"CutUtf8AtQuiet", "\xe2\x96|x", true, {'?', 'x'}},
     {"NotUtf8BytesPassAsThemselves", "\x82\xe9", false, {0x82, 0xe9}},
-    {"NotUtf8ControlsStillIgnored", "\x1a\x01", false, {KeyIgnored, KeyIgnored}},
+    {"NotUtf8ControlsAsTheirOwnKeys", "\x1a\x01", false, {ControlKey('Z'), ControlKey('A')}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTest, testing::ValuesIn(kKeyCases),

@@ -2,7 +2,10 @@
 // shown from its end with the status row on the terminal's last row, every key, searches
 // (one going round the end, one finding nothing, the match in reverse colours), the date
 // header keys, a log that grows while it is shown, odd files shown or refused with one line,
-// and the cleared screen and exit code 0 at the end.
+// and the cleared screen and exit code 0 at the end. Under its host name, jotta-view: the
+// keys of less (following a log a writer appends to, the filter, line numbers, long lines
+// wrapped or chopped), pipes on either side, --help and --version, and errors on standard
+// error with a non-zero exit.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -93,6 +96,7 @@ class ViewerInTmux : public testing::TestWithParam<int> {
 struct Step {
   std::vector<std::string> keys;
   int firstLine;  // the entry on the first row; 0: the last page
+  std::string right = "h help  q quit";  // what the status row says at its right
 };
 
 TEST_P(ViewerInTmux, OpensAtTheEndAndFollowsEveryKey) {
@@ -107,13 +111,15 @@ TEST_P(ViewerInTmux, OpensAtTheEndAndFollowsEveryKey) {
       {{"Up", "Up"}, last - PageRows() - 2},              {{"Down"}, last - PageRows() - 1},
       {{"b"}, 1},           {{"j", "Enter"}, 3},         {{"k"}, 2},          {{"End"}, 0},
       {{"g"}, 1},           {{"G"}, 0},                  {{"3", "0", "g"}, 30}, {{"5", "0", "%"}, 31},
-      {{"1", "G"}, 1},      {{"x", "F1", "Tab"}, 1},     {{"q"}, -1},
+      {{"1", "G"}, 1},      {{"x"}, 1, "x: no such key (h: the keys)"},
+      {{"F1"}, 1, "No such key (h: the keys)"},           {{"Tab"}, 1, "No such key (h: the keys)"},
+      {{"q"}, -1},
   };
   for (const Step& step : steps) {
     session.SendKeys(step.keys);
     if (step.firstLine < 0) break;
     const int first = step.firstLine == 0 ? last : step.firstLine;
-    ExpectPage(session, Lines(first, 60, first == last), first);
+    ExpectPage(session, Lines(first, 60, first == last), first, step.right);
   }
   ExpectClearedExit(session);
 }
@@ -199,7 +205,7 @@ TEST_P(ViewerInTmux, SearchesTheHeadersAndTheHelp) {
   // The keys, then back.
   session.SendKeys({"h"});
   ASSERT_TRUE(session.WaitForRow(1, "  Keys of VIEW.EXE")) << session.Dump();
-  EXPECT_TRUE(session.WaitForText("[               the date header before ]               the date header after"));
+  EXPECT_TRUE(session.WaitForText("[               date header before ]                      date header after"));
   session.SendKeys({"Space"});
   ASSERT_TRUE(session.WaitForRow(1, Header(21))) << session.Dump();
   session.SendKeys({"q"});
@@ -243,8 +249,8 @@ std::vector<OddFile> OddFiles() {
     if (c != '\x1a') binary += c;
   }
   return {
-      // A line goes on in a new row at each KiB mark past its first KiB.
-      {"no line end at all", std::string(5000, 'x'), std::vector<std::string>(5, std::string(80, 'x')), "Lines 1-5 of 5 (end)"},
+      // A line goes on as a new line at each KiB mark past its first KiB; each wraps.
+      {"no line end at all", std::string(5000, 'x'), std::vector<std::string>(5, std::string(80, 'x')), "Lines 4-5 of 5 (end)"},
       {"a very long line", "short\r\n" + std::string(300000, 'y') + "\r\nlast\r\n", {}, "(end)"},
       {"CR-only lines", "first\rsecond\r\rfourth\r", {"first", "second", "", "fourth"}, "Lines 1-4 of 4 (end)"},
       {"an end-of-file mark", "shown\r\nalso shown\x1a" "never shown\r\n", {"shown", "also shown"}, "Lines 1-2 of 2 (end)"},
@@ -317,5 +323,203 @@ TEST_P(ViewerInTmux, WhatIsNotAFileIsRefusedWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ViewerInTmux, testing::Values(25, 24),
                          [](const testing::TestParamInfo<int>& terminal) { return "80x" + std::to_string(terminal.param); });
+
+
+// ---------------------------------------------------------------------------------------
+// Under the host name
+
+class JottaView : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(drive_.Path().empty());
+    fs::create_directory(drive_ / "NOTES");
+    fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "jotta-view");
+  }
+  std::string Program() const { return (drive_ / "jotta-view").string(); }
+  tmux::Options Options(std::vector<std::string> command, int columns = 80, int rows = 25) const {
+    tmux::Options options;
+    options.command = std::move(command);
+    options.environment = {{"JOTTA_DRIVE_C", drive_.Path().string()}, {"LOGDIR", "C:\\NOTES\\"}, {"LANG", "C.UTF-8"}};
+    options.workingDirectory = drive_.Path().string();
+    options.columns = columns;
+    options.rows = rows;
+    return options;
+  }
+  // A shell line in the scratch folder, its standard input /dev/null; its output and status.
+  tmux::Result Shell(const std::string& line) const {
+    const std::string script = "cd \"$1\" && export JOTTA_DRIVE_C=\"$1\" LOGDIR='C:\\NOTES\\' && " + line;
+    return tmux::Run({"/bin/sh", "-c", script, "sh", drive_.Path().string()});
+  }
+  void WriteLog(const std::string& bytes) const { WriteBytes(drive_ / "NOTES" / "MAIN.LOG", bytes); }
+  static std::string Entries(int first, int last) {
+    std::string text;
+    for (int number = first; number <= last; ++number) text += Entry(number) + "\r\n";
+    return text;
+  }
+  static std::string StatusEnd(const std::vector<std::string>& rows) { return rows.empty() ? "" : rows.back(); }
+
+  ScratchFolder drive_;
+};
+
+// Standard output no terminal: every byte of the file goes through, whatever it holds.
+TEST_F(JottaView, APipeOrAFileAsOutputGetsTheFileAsItIs) {
+  std::string bytes = Entries(1, 300) + "\x1a after the mark\r\nbinary \x01\x80\xff\r";
+  WriteLog(bytes);
+  WriteBytes(drive_ / "SECOND.LOG", "second\n");
+  const struct {
+    std::string line;
+    std::string expected;
+  } cases[] = {
+      {"./jotta-view | cat", bytes},
+      {"./jotta-view NOTES/MAIN.LOG > out && cat out", bytes},
+      {"./jotta-view 'C:\\NOTES\\MAIN.LOG' SECOND.LOG | cat", bytes + "second\n"},
+      {"cat NOTES/MAIN.LOG | ./jotta-view | cat", bytes},
+      {"./jotta-view < NOTES/MAIN.LOG | cat", bytes},
+      {"./VIEW.EXE NOTES/MAIN.LOG | cat", bytes},
+  };
+  fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "VIEW.EXE");
+  for (const auto& c : cases) {
+    const tmux::Result result = Shell(c.line);
+    EXPECT_EQ(result.status, 0) << c.line;
+    EXPECT_TRUE(result.output == c.expected) << c.line << ": " << result.output.size() << " bytes, not " << c.expected.size();
+  }
+}
+
+TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
+  WriteLog(Entries(1, 3));
+  fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "VIEW.EXE");
+  const struct {
+    std::string line;
+    int status;
+    std::string output;  // standard output, then "|" and standard error
+  } cases[] = {
+      {"./jotta-view --version 2>&1", 0, "jotta-view (Jotta) 2.0\n"},
+      {"./jotta-view missing.log 2>&1 >/dev/null", 1, "jotta-view: cannot open " + drive_.Path().string() + "/MISSING.LOG: No such file or directory\n"},
+      {"./jotta-view 'C:\\NOTES\\GONE.LOG' >out 2>&1; s=$?; cat out; exit $s", 1, "jotta-view: cannot open " + drive_.Path().string() + "/NOTES/GONE.LOG: No such file or directory\n"},
+      {"./jotta-view NOTES >out 2>&1; s=$?; cat out; exit $s", 1, "jotta-view: cannot open " + drive_.Path().string() + "/NOTES: not a regular file\n"},
+      {"./jotta-view -q 2>&1", 2, "jotta-view: unknown option -q\nTry 'jotta-view --help'.\n"},
+      {"./jotta-view missing.log NOTES/MAIN.LOG 2>/dev/null >out; s=$?; cat out; exit $s", 1, Entries(1, 3)},
+      {"./VIEW.EXE missing.log >out; s=$?; cat out; exit $s", 0, "ERROR Not able to open missing.log (file not found)\n"},
+  };
+  for (const auto& c : cases) {
+    const tmux::Result result = Shell(c.line + "; exit $?");
+    EXPECT_EQ(result.status, c.status) << c.line;
+    EXPECT_EQ(result.output, c.output) << c.line;
+  }
+  const tmux::Result help = Shell("./jotta-view --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.output.starts_with("Usage: jotta-view [OPTION]... [FILE]...\n")) << help.output;
+  EXPECT_NE(help.output.find("  -N          show line numbers\n"), std::string::npos) << help.output;
+}
+
+// Text piped in is shown, the keys come from the terminal, q leaves; text that comes
+// slowly shows as it comes.
+TEST_F(JottaView, PipedTextIsViewedWithKeysFromTheTerminal) {
+  tmux::Session session(Options({"/bin/sh", "-c",
+                                 "{ printf 'one\\ntwo\\n'; sleep 1; printf 'three\\n'; } | \"$0\"; echo rc=$?; exec sleep 60",
+                                 Program()}));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(1, "one")) << session.Dump();
+  EXPECT_EQ(session.Row(2), "two") << session.Dump();
+  ASSERT_TRUE(session.WaitForRow(3, "three")) << session.Dump();
+  ASSERT_TRUE(session.WaitForRow(25, " (standard input)  Lines 1-3 of 3 (end)" + std::string(26, ' ') + "h help  q quit"))
+      << session.Dump();
+  session.SendKeys({"g", "/", "t", "w", "o", "Enter"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) { return rows.size() == 25 && rows[24].find("Lines 1-3") != std::string::npos; }))
+      << session.Dump();
+  session.SendKeys({"q"});
+  ASSERT_TRUE(session.WaitForText("rc=0")) << session.Dump();
+  EXPECT_EQ(session.Row(1), "rc=0") << session.Dump();
+}
+
+// F follows the log as a writer appends to it, until a key.
+TEST_F(JottaView, FollowShowsWhatAWriterAppends) {
+  WriteLog(Entries(1, 30));
+  tmux::Session session(Options({Program()}));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(24, Entry(30))) << session.Dump();
+  session.SendKeys({"F"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return rows.size() == 25 && rows[24].ends_with("Following the file, any key stops");
+  })) << session.Dump();
+  for (int number = 31; number <= 40; ++number) {
+    {
+      std::ofstream log(drive_ / "NOTES" / "MAIN.LOG", std::ios::binary | std::ios::app);
+      log << Entry(number) << "\r\n";
+    }
+    ASSERT_TRUE(session.WaitForRow(24, Entry(number))) << number << "\n" << session.Dump();
+  }
+  EXPECT_EQ(session.Row(1), Entry(17)) << session.Dump();
+  // A key stops it: what is written then waits for End.
+  session.SendKeys({"k"});
+  ASSERT_TRUE(session.WaitForRow(1, Entry(16))) << session.Dump();
+  {
+    std::ofstream log(drive_ / "NOTES" / "MAIN.LOG", std::ios::binary | std::ios::app);
+    log << Entry(41) << "\r\n";
+  }
+  session.SendKeys({"End"});
+  ASSERT_TRUE(session.WaitForRow(24, Entry(41))) << session.Dump();
+  session.SendKeys({"q"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+struct KeyStep {
+  std::vector<std::string> keys;
+  int row;            // a row to look at
+  std::string text;   // what it reads
+};
+
+// The keys of less on a log: a table of keys and what a row then shows.
+TEST_F(JottaView, TheKeysOfLess) {
+  std::string log = Entries(1, 100);
+  const std::string longLine = std::string(100, 'L') + std::string(60, 'R');
+  log += longLine + "\r\n";
+  WriteLog(log);
+  tmux::Session session(Options({Program(), "-N"}));
+  ASSERT_TRUE(session.Started());
+  // The long line wraps in the 72 columns beside the numbers.
+  ASSERT_TRUE(session.WaitForRow(24, "        " + longLine.substr(144))) << session.Dump();
+  EXPECT_EQ(session.Row(22), "    101 " + longLine.substr(0, 72)) << session.Dump();
+  const KeyStep steps[] = {
+      {{"g"}, 1, "      1 " + Entry(1)},
+      {{"C-f"}, 1, "     25 " + Entry(25)},
+      {{"C-b"}, 1, "      1 " + Entry(1)},
+      {{"d"}, 1, "     13 " + Entry(13)},
+      {{"C-d"}, 1, "     25 " + Entry(25)},
+      {{"u"}, 1, "     13 " + Entry(13)},
+      {{"C-u"}, 1, "      1 " + Entry(1)},
+      {{"f"}, 1, "     25 " + Entry(25)},
+      {{"e"}, 1, "     26 " + Entry(26)},
+      {{"y"}, 1, "     25 " + Entry(25)},
+      {{"-", "N"}, 1, Entry(25)},
+      {{"="}, 25, "Bytes"},
+      {{"C-g"}, 25, "Bytes"},
+      {{"r"}, 1, Entry(25)},
+      {{"C-l"}, 1, Entry(25)},
+      {{"x"}, 25, "x: no such key (h: the keys)"},
+      {{"G"}, 23, longLine.substr(0, 80)},
+      {{"G"}, 24, longLine.substr(80)},
+      {{"-", "S"}, 24, longLine.substr(0, 80)},
+      {{"Right"}, 24, longLine.substr(40, 80)},
+      {{"Left"}, 24, longLine.substr(0, 80)},
+      {{"/", "z", "z", "z", "Enter"}, 25, "Not found: zzz"},
+      {{"&", "n", "u", "m", "b", "e", "r", " ", "9", "Enter"}, 1, Entry(9)},
+      {{"&", "n", "u", "m", "b", "e", "r", " ", "9", "Enter"}, 25, "&number 9  h help  q quit"},
+      {{"g"}, 2, Entry(90)},
+      {{"&", "Enter"}, 1, Entry(78)},
+      {{"/", "Up", "Up", "Enter"}, 25, "Not found: zzz"},  // the texts typed before, the latest first
+      {{"h"}, 15, "  =, Ctrl-G       where the page is  r, Ctrl-L              read, draw again"},
+  };
+  for (const KeyStep& step : steps) {
+    session.SendKeys(step.keys);
+    ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+      if (static_cast<int>(rows.size()) < step.row) return false;
+      const std::string& row = rows[static_cast<std::size_t>(step.row - 1)];
+      return step.row == 25 ? row.find(step.text) != std::string::npos : row == step.text;
+    })) << testing::PrintToString(step.keys) << "\n" << session.Dump();
+  }
+  session.SendKeys({"q", "q"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
 
 }  // namespace

@@ -30,7 +30,7 @@ int PlainKey(std::uint8_t byte) {
     case 0x7F:
     case 0x08: return KeyBackspace;
     case 0x03: return KeyBreak;
-    default: return byte < 0x20 ? static_cast<int>(KeyIgnored) : static_cast<int>(byte);
+    default: return byte < 0x20 ? KeyControl + byte : static_cast<int>(byte);
   }
 }
 

@@ -60,8 +60,11 @@ expect_entries_recorded() {  # home, bin folder
   run jotta meeting moved to Friday >/dev/null || fail "jotta ended with $?"
   run jl ';work' called Bob >/dev/null || fail "jl ended with $?"
   version=$(run jotta VERS) || fail "jotta VERS ended with $?"
-  missing=$(run jotta-view 'C:\LOG\NOTES') || fail "jotta-view ended with $?"
-  [ "$missing" = 'ERROR Not able to open C:\LOG\NOTES (file not found)' ] || fail "jotta-view printed: $missing"
+  # Under its host name the viewer says it on standard error, with the host path, and ends with 1.
+  local status=0
+  missing=$(run jotta-view 'C:\LOG\NOTES' 2>&1 >/dev/null) || status=$?
+  [ "$status" = 1 ] || fail "jotta-view ended with $status"
+  [ "$missing" = "jotta-view: cannot open $home/LOG/NOTES: No such file or directory" ] || fail "jotta-view printed: $missing"
   expect_same "the log MAIN.LOG" \
     "$(printf 'Opening the new file MAIN.LOG . \r\n===== 12/22/2026 09:05 AM=====\r\n 9:05 meeting moved to Friday\r\n.')" \
     "$(cat "$home/LOG/MAIN.LOG"; echo .)"

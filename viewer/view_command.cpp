@@ -1,0 +1,130 @@
+#include "viewer/view_command.h"
+
+#include "host/dos/environment.h"
+#include "host/dos/failure_reason.h"
+#include "host/dos/program_face.h"
+#include "viewer/view_file.h"
+
+#ifndef JOTTA_VERSION
+#define JOTTA_VERSION "2.0"
+#endif
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// An option word ("-N", "-S", "-NS"); false when it is none.
+bool TakeOption(std::string_view word, ViewStart& start) {
+  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return false;
+  ViewStart changed = start;
+  for (char c : word.substr(1)) {
+    if (c == 'N') {
+      changed.numbers = true;
+    } else if (c == 'S') {
+      changed.chop = true;
+    } else {
+      return false;
+    }
+  }
+  start = changed;
+  return true;
+}
+
+// A "+" word; false when it is none of the known ones.
+bool TakePlus(std::string_view word, ViewStart& start) {
+  if (word.size() < 2 || word[0] != '+') return false;
+  const std::string_view what = word.substr(1);
+  if (what == "G") {
+    start.line = -1;
+  } else if (what == "g") {
+    start.line = 0;
+  } else if (AllDigits(what) && what.size() <= 12) {
+    std::int64_t line = 0;
+    for (char c : what) line = line * 10 + (c - '0');
+    start.line = line;
+  } else if (what[0] == '/' && what.size() > 1) {
+    start.pattern.Assign(what.substr(1));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ViewCommand ReadViewCommand() {
+  ViewCommand command;
+  const bool host = HostFace();
+  const int count = ParamCount();
+  bool namesOnly = false;
+  for (int i = 1; i <= count; ++i) {
+    const Text255 word = ParamWord(i);
+    const std::string_view text = word.View();
+    if (!namesOnly) {
+      if (host && i == 1 && (text == "-h" || text == "--help")) {
+        command.ask = ViewCommand::Ask::Help;
+        return command;
+      }
+      if (host && i == 1 && text == "--version") {
+        command.ask = ViewCommand::Ask::Version;
+        return command;
+      }
+      if (text == "--") {
+        namesOnly = true;
+        continue;
+      }
+      if (TakeOption(text, command.start) || TakePlus(text, command.start)) continue;
+      if (host && text.size() > 1 && (text[0] == '-' || text[0] == '+')) {
+        command.ask = ViewCommand::Ask::Bad;
+        command.bad = word;
+        return command;
+      }
+    }
+    if (command.nameCount < MaxViewFiles) command.names[command.nameCount++] = word;
+  }
+  return command;
+}
+
+Text255 ViewVersionText(std::string_view program) {
+  Text255 text(program);
+  text.Append(" (Jotta) " JOTTA_VERSION "\n");
+  return text;
+}
+
+BoundedText<2048> ViewHelpText(std::string_view program) {
+  BoundedText<2048> text("Usage: ");
+  text.Append(program);
+  text.Append(" [OPTION]... [FILE]...\n");
+  text.Append(
+      "Shows a log (or any text) a page at a time, from its end. Without FILE it shows the\n"
+      "log the logbook writes by default (MAIN.LOG in LOGDIR), or standard input when text\n"
+      "is piped in; the keys then come from the terminal.\n"
+      "\n"
+      "  -N          show line numbers\n"
+      "  -S          chop long lines instead of wrapping them (Left and Right move sideways)\n"
+      "  +G          begin on the last page (as without it)\n"
+      "  +NUMBER     begin on that line (+g: the first)\n"
+      "  +/TEXT      begin on the first line that holds TEXT\n"
+      "  --          every word after it is a file's name\n"
+      "  -h, --help  show this help and end\n"
+      "  --version   show the version and end\n"
+      "\n"
+      "With more than one FILE, :n and :p go to the next and the one before. When standard\n"
+      "output is not a terminal, the files (or standard input) are copied to it as they are.\n"
+      "In the viewer, h lists the keys.\n");
+  return text;
+}
+
+std::string HostOpenFailure(std::string_view name, const OpenResult& result) {
+  const FailureReason why = DescribeFileFailure(name, IoFailure{result.code, result.hostErr});
+  std::string message = "cannot open " + why.path + ": ";
+  message += result.notAFile ? "not a regular file" : why.reason;
+  if (why.unmappedDrive != 0) message += std::string(" (set JOTTA_DRIVE_") + why.unmappedDrive + " to its folder)";
+  return message;
+}
