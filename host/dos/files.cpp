@@ -52,6 +52,7 @@ void ResetFile(TextFile& file) {
   file.locked = false;
   file.aside = false;
   file.asidePath.clear();
+  file.hostPath.clear();
   file.bufferLength = 0;
   file.bufferPos = 0;
   file.sawEndMark = false;
@@ -91,6 +92,7 @@ bool BeginOpen(TextFile& file, FileMode mode, HostPath& host) {
   CloseIfOpen(file);
   BeforeSlowOperation();
   if (!MapName(file, host)) return false;
+  if (host.device == DeviceKind::None) file.hostPath = host.path;
   if (mode == FileMode::Input && host.device == DeviceKind::Printer) {
     SetIoError(DosCode::AccessDenied);
     return false;
@@ -471,9 +473,12 @@ void CreateFileAside(TextFile& file) {
   // An unnamed file is given its name through /proc (linkat of /proc/self/fd/N), so it is
   // made only where /proc is there.
   int fd = -1;
-  errno = EOPNOTSUPP;
-  if (access("/proc/self/fd", F_OK) == 0) fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+  int err = EOPNOTSUPP;
+  if (access("/proc/self/fd", F_OK) == 0) {
+    fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
+    err = fd < 0 ? errno : 0;
+  }
+  if (fd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
     // A file system without unnamed files: a hidden name in the same folder stands in, with
     // the permissions a file created by name gets.
     std::string temporary = folder + "/.NEW-XXXXXX";
@@ -481,10 +486,12 @@ void CreateFileAside(TextFile& file) {
     if (fd >= 0) {
       fchmod(fd, 0666 & ~CurrentUmask());
       file.asidePath = std::move(temporary);
+    } else {
+      err = errno;
     }
   }
   if (fd < 0) {
-    FailWithErrno(errno);
+    FailWithErrno(err);
     return;
   }
   struct stat info {};
@@ -558,6 +565,15 @@ void CommitFile(TextFile& file) {
   file.uncommitted = false;
 }
 
+bool FileStillNamed(const TextFile& file) {
+  if (file.fd < 0 || !file.regular || file.aside || file.hostPath.empty()) return true;
+  struct stat named {};
+  struct stat open {};
+  if (fstat(file.fd, &open) != 0) return true;
+  if (stat(file.hostPath.c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 void FileWrite(TextFile& file, std::string_view text) { WriteBytes(file, text, false); }
 
 void FileWriteNumber(TextFile& file, long value, int width) {
@@ -627,7 +643,7 @@ FileDateTime FileStamp(TextFile& file) {
   std::time_t moment = ClockNow();
   if (file.mode == FileMode::Closed) {
     SetIoError(DosCode::FileNotOpen);
-  } else if (file.written) {
+  } else if (file.uncommitted) {
     moment = file.writtenAt;
   } else if (file.fd >= 0 && file.device == DeviceKind::None) {
     // Only a file has a last write of its own. A device (the printer's host file or spooler

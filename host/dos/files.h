@@ -45,6 +45,7 @@ struct TextFile {
   bool locked = false;         // LockFile holds the file's lock
   bool aside = false;          // made by CreateFileAside and not placed yet
   std::string asidePath;       // the host name of a file made aside, where it has one
+  std::string hostPath;        // the host name it was opened by (empty for a device)
   // Read buffer for Input files.
   char buffer[512];
   int bufferLength = 0;
@@ -88,6 +89,11 @@ void UnlockFile(TextFile& file);
 // Stamps the file and puts what was written to it on stable storage now (DOS's commit).
 void CommitFile(TextFile& file);
 
+// Whether the open file is still the one its host name names: false when another file was
+// renamed over that name since the open (an editor's save, a rotation) or the name is gone.
+// A device, and a file made aside, are always still theirs.
+bool FileStillNamed(const TextFile& file);
+
 // Writes: a text, a number right-aligned in `width` places (never cut), a line with CR LF.
 void FileWrite(TextFile& file, std::string_view text);
 void FileWriteNumber(TextFile& file, long value, int width);
@@ -107,7 +113,9 @@ void CloseFile(TextFile& file);
 enum class TextEnding { Empty, LineFeed, CarriageReturn, Other };
 TextEnding FileTextEnding(const TextFile& file);
 
-// The date and time of the open file's last write, to even seconds, in local time.
+// The date and time of the open file's last write, to even seconds, in local time: the file
+// system's stamp, read anew at each call (another program may have written the file since),
+// or the DOS clock at this program's last write while that is not committed yet.
 struct FileDateTime {
   DosDate date;
   DosTime time;

@@ -64,7 +64,7 @@ class LogTest : public ::testing::Test {
     Logbook().entryText.Assign(text);
     WriteEntry();
   }
-  static void Close() { CloseFile(Logbook().logFile); }
+  static void Close() { CloseLog(); }
   std::string Log(const char* name = "MAIN.LOG") const { return ReadBytes(c_ / "LOG" / name); }
 
   ScratchFolder c_;
@@ -201,6 +201,9 @@ TEST_F(LogTest, AnEarlierFailedWriteNeverRecreatesTheLog) {
 // Another logbook made the log between this one's open and its create: it is appended to.
 TEST_F(LogTest, CreatingALogThatAppearedMeanwhileAppendsToIt) {
   WriteBytes(c_ / "LOG" / "MAIN.LOG", "made by the other logbook\r\n");
+  const std::time_t made = Moment(1990, 7, 30, 9, 4);
+  const timespec times[2] = {{made, 0}, {made, 0}};
+  utimensat(AT_FDCWD, (c_ / "LOG" / "MAIN.LOG").c_str(), times, 0);
   AssignFile(Logbook().logFile, "C:\\LOG\\MAIN.LOG");
   CreateLog();
   Entry("mine");

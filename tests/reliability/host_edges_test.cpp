@@ -527,7 +527,7 @@ TEST_F(HostEdges, EveryLineIsOnStableStorageBeforeTheNextWait) {
     }
   }
   EXPECT_TRUE(unsynced.empty()) << "ends with a line unsynced";
-  EXPECT_EQ(lines, 6);   // the new log's two lines, then four entries
+  EXPECT_EQ(lines, 5);   // the new log's two lines in one write, then four entries
   EXPECT_EQ(syncs, 5);   // the new log once, then each entry
 }
 
@@ -591,7 +591,7 @@ TEST_F(HostEdges, FifosSocketsAndEndlessDevicesNeverHoldAProgram) {
       {"appending into a FIFO", {kCommand, "/C COPY A.TXT C:\\X.TXT >>C:\\LOG\\FIFO.LOG"}, {}, "File creation error\n"},
       {"a printer that is a FIFO nobody reads", {kCommand, "/C COPY A.TXT PRN"}, fifoPrinter,
        "Write fault error writing device PRN\n        0 File(s) copied\n"},
-      {"logging to that printer", {kJotta, ":PRN", "an", "entry"}, fifoPrinter, ""},
+      {"logging to that printer", {kJotta, ":PRN", "an", "entry"}, fifoPrinter, "ERROR Not able to write to the log file\n"},
   };
   for (const NotAFileCase& c : cases) {
     SCOPED_TRACE(c.title);
@@ -737,6 +737,8 @@ struct DeviceCase {
 };
 
 TEST_F(HostEdges, DeviceNamesAreDevicesInAnyFolder) {
+  // A serial port is never ready: the entry is not recorded, and the logbook says so.
+  const std::string kNotWritten = "ERROR Not able to write to the log file\n";
   const std::string copied = "        1 File(s) copied\n";
   const DeviceCase cases[] = {
       {"NUL", "", false, copied},
@@ -744,10 +746,10 @@ TEST_F(HostEdges, DeviceNamesAreDevicesInAnyFolder) {
       {"CON", " 9:05 x y\n", false, "a\r\n" + copied},
       {"con.log", " 9:05 x y\n", false, "a\r\n" + copied},
       {"Con:", " 9:05 x y\n", false, "a\r\n" + copied},
-      {"AUX", "", false, "Not ready error writing device AUX\n        0 File(s) copied\n"},
-      {"com1", "", false, "Not ready error writing device COM1\n        0 File(s) copied\n"},
-      {"COM4.DAT", "", false, "Not ready error writing device COM4\n        0 File(s) copied\n"},
-      {"COM3:", "", false, "Not ready error writing device COM3\n        0 File(s) copied\n"},
+      {"AUX", kNotWritten, false, "Not ready error writing device AUX\n        0 File(s) copied\n"},
+      {"com1", kNotWritten, false, "Not ready error writing device COM1\n        0 File(s) copied\n"},
+      {"COM4.DAT", kNotWritten, false, "Not ready error writing device COM4\n        0 File(s) copied\n"},
+      {"COM3:", kNotWritten, false, "Not ready error writing device COM3\n        0 File(s) copied\n"},
       {"PRN", "", true, copied},
       {"LPT1", "", true, copied},
       {"lpt3.log", "", true, copied},
