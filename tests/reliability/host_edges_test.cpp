@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -379,6 +381,7 @@ TEST_F(HostEdges, ALineThatDoesNotFitLeavesNoPartOfItself) {
 
     Outcome run = Run(Started({kJotta, "second entry, written on a full disk"}).FileLimit(limit));
     EXPECT_EQ(run.exitCode, 0) << "signal " << run.signal;
+    EXPECT_EQ(run.output, "ERROR Not able to write to the log file\n");
     EXPECT_EQ(ReadBytes(Log()), before);
     // The command interpreter's copy: the old file stays whole, no temporary file is left.
     run = Run(Started({kCommand, "/C COPY BIG.TXT C:\\OLD.TXT"}).FileLimit(limit));
@@ -795,6 +798,245 @@ TEST_F(HostEdges, ANameTooLongToBeCutIsNotFound) {
   EXPECT_EQ(run.output, "ERROR Not able to open a log file\n");
   EXPECT_EQ(ReadBytes(other), "another file\r\n");
   EXPECT_EQ(Listing(other.parent_path()), (std::vector<std::string>{"MAIN.LOG", "NNNNNNNN.T"}));
+}
+
+// ---------------------------------------------------------------------------------------
+// A log on every file system: made where it cannot be made aside and linked (FAT and exFAT
+// through FUSE, hard links refused, no /proc), whole under logbooks started together, and
+// whole after a kill at any point of a new day's first entry.
+
+// Runs `argv` under strace with each of `injections` (strace's inject= expressions), the
+// clock frozen inside the traced program alone (libfaketime would stop strace's timers).
+Program Injected(const std::vector<std::string>& injections, std::vector<std::string> argv) {
+  std::vector<std::string> traced = {kStrace, "-f", "-qq", "-o", "/dev/null", "-E",
+                                     std::string("LD_PRELOAD=") + JOTTA_LIBFAKETIME, "-E", std::string("FAKETIME=") + kNow};
+  for (const std::string& injection : injections) {
+    traced.push_back("-e");
+    traced.push_back("inject=" + injection);
+  }
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  return Started(traced).With("ASAN_OPTIONS", kTracedSanitizer).RealClock();
+}
+
+// A shell command's standard output, its last line end cut; empty when it failed.
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  if (pclose(pipe) != 0) return {};
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+enum class Volume { None, Fat, ExFat };
+
+// A small FAT or exFAT image mounted through FUSE at `where`, unmounted at the end; where
+// FUSE, the tools or a loop device are missing it is not mounted and Why() says why.
+class FuseVolume {
+ public:
+  FuseVolume(Volume kind, const fs::path& image, const fs::path& where) : where_(where) {
+    if (kind == Volume::None) return;
+    fs::create_directories(where_);
+    if (!fs::exists("/dev/fuse")) {
+      why_ = "/dev/fuse is missing";
+      return;
+    }
+    const std::string img = image.string();
+    if (kind == Volume::Fat) {
+      if (std::system(("truncate -s 16M " + img + " && mkfs.vfat " + img + " >/dev/null 2>&1").c_str()) != 0 ||
+          std::system(("fusefat -o rw+ " + img + " " + where_.string() + " >/dev/null 2>&1").c_str()) != 0) {
+        why_ = "fusefat or mkfs.vfat is missing or cannot mount (tools/deps.sh installs them)";
+        return;
+      }
+    } else {
+      if (std::system(("truncate -s 16M " + img + " && mkfs.exfat " + img + " >/dev/null 2>&1").c_str()) != 0) {
+        why_ = "mkfs.exfat is missing (tools/deps.sh installs it)";
+        return;
+      }
+      // exfat-fuse run by root takes a block device only.
+      loop_ = CommandOutput("losetup -f --show " + img + " 2>/dev/null");
+      if (loop_.empty() ||
+          std::system(("mount.exfat-fuse " + loop_ + " " + where_.string() + " >/dev/null 2>&1").c_str()) != 0) {
+        why_ = "exfat-fuse or a loop device is missing";
+        return;
+      }
+    }
+    struct stat inside {};
+    struct stat outside {};
+    mounted_ = stat(where_.c_str(), &inside) == 0 && stat(where_.parent_path().c_str(), &outside) == 0 &&
+               inside.st_dev != outside.st_dev;
+    if (!mounted_) why_ = "the volume did not mount";
+  }
+  ~FuseVolume() {
+    if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+    if (!loop_.empty()) (void)std::system(("losetup -d " + loop_ + " 2>/dev/null").c_str());
+  }
+  FuseVolume(const FuseVolume&) = delete;
+  FuseVolume& operator=(const FuseVolume&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+
+ private:
+  fs::path where_;
+  std::string loop_;
+  std::string why_;
+  bool mounted_ = false;
+};
+
+struct FileSystemCase {
+  std::string title;
+  Volume volume;
+  std::vector<std::string> injections;
+};
+
+const FileSystemCase kFileSystems[] = {
+    {"FAT through fusefat", Volume::Fat, {}},
+    {"exFAT through exfat-fuse", Volume::ExFat, {}},
+    {"hard links refused", Volume::None, {"link,linkat:error=EPERM"}},
+    {"hard links not supported", Volume::None, {"link,linkat:error=EOPNOTSUPP"}},
+    {"no /proc", Volume::None, {"access:error=ENOENT"}},
+    {"no /proc and no hard links", Volume::None, {"access:error=ENOENT", "link,linkat:error=EPERM"}},
+};
+
+TEST_F(HostEdges, ANewLogIsMadeOnEveryFileSystem) {
+  for (const FileSystemCase& c : kFileSystems) {
+    SCOPED_TRACE(c.title);
+    FuseVolume volume(c.volume, scratch_ / "volume.img", scratch_ / "volume");
+    if (c.volume != Volume::None) {
+      if (!volume.Mounted()) {
+        std::cout << "[  SKIPPED ] " << c.title << ": " << volume.Why() << "\n";
+        continue;
+      }
+      drive_ = scratch_ / "volume";
+      fs::create_directories(C() / "LOG");
+    } else if (!fs::exists(kStrace)) {
+      std::cout << "[  SKIPPED ] " << c.title << ": strace is not installed (tools/deps.sh installs it)\n";
+      continue;
+    }
+    fs::remove(Log());
+    const std::vector<std::string> first = {kJotta, "hello", "there"};
+    Outcome run = Run(c.injections.empty() ? Started(first) : Injected(c.injections, first));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "");
+    run = Run(Started({kJotta, "again"}));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadBytes(Log()), NewLog() + " 9:05 hello there\r\n 9:05 again\r\n");
+    EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
+    drive_.clear();
+  }
+}
+
+// Logbooks started together on a missing log where it is made by name: one opening line
+// and one header. (fusefat itself loses lines of concurrent appenders: exFAT stands for FAT.)
+TEST_F(HostEdges, LogbooksStartedTogetherWhereNoLogCanBeMadeAside) {
+  constexpr int kLogbooks = 8;
+  constexpr int kRounds = 10;
+  for (const FileSystemCase& c : kFileSystems) {
+    if (c.volume == Volume::Fat) continue;
+    SCOPED_TRACE(c.title);
+    FuseVolume volume(c.volume, scratch_ / "volume.img", scratch_ / "volume");
+    if (c.volume != Volume::None) {
+      if (!volume.Mounted()) {
+        std::cout << "[  SKIPPED ] " << c.title << ": " << volume.Why() << "\n";
+        continue;
+      }
+      drive_ = scratch_ / "volume";
+      fs::create_directories(C() / "LOG");
+    } else if (!fs::exists(kStrace)) {
+      std::cout << "[  SKIPPED ] " << c.title << ": strace is not installed (tools/deps.sh installs it)\n";
+      continue;
+    }
+    for (int round = 0; round < kRounds; ++round) {
+      fs::remove(Log());
+      int gate[2];
+      ASSERT_EQ(pipe(gate), 0);
+      std::vector<pid_t> pids;
+      std::vector<fs::path> outputs;
+      for (int i = 0; i < kLogbooks; ++i) {
+        const std::vector<std::string> argv = {kJotta, "logbook", std::to_string(i)};
+        outputs.push_back(scratch_ / ("stdout" + std::to_string(i)));
+        pids.push_back(Start(c.injections.empty() ? Started(argv) : Injected(c.injections, argv), outputs.back(), gate));
+      }
+      close(gate[0]);
+      close(gate[1]);
+      for (std::size_t i = 0; i < pids.size(); ++i) EXPECT_EQ(Wait(pids[i], outputs[i]).exitCode, 0);
+      const std::string log = ReadBytes(Log());
+      ASSERT_TRUE(log.starts_with(NewLog())) << "round " << round << ":\n" << log;
+      std::multiset<std::string> entries;
+      for (std::size_t at = NewLog().size(); at < log.size();) {
+        const std::size_t end = log.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "round " << round << ":\n" << log;
+        entries.insert(log.substr(at, end - at));
+        at = end + 2;
+      }
+      std::multiset<std::string> expected;
+      for (int i = 0; i < kLogbooks; ++i) expected.insert(" 9:05 logbook " + std::to_string(i));
+      ASSERT_EQ(entries, expected) << "round " << round << ":\n" << log;
+      ASSERT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
+    }
+    drive_.clear();
+  }
+}
+
+// A write that fails in a piped session: said at once, and every later line is recorded.
+TEST_F(HostEdges, AFailedWriteIsSaidAndThePipedSessionGoesOn) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  // The new log's lines are the first write and sync, "word" the second, "one" the third.
+  const struct {
+    std::string title;
+    std::string injection;
+  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=3"},
+               {"a quota", "writev:error=EDQUOT:when=3"},
+               {"an I/O error", "writev:error=EIO:when=3"},
+               {"a failed sync", "fdatasync:error=EIO:when=3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove(Log());
+    const Outcome run = Run(Injected({c.injection}, {kJotta, "word"}).Input("one\ntwo\n\n"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("ERROR Not able to write to the log file\n"), std::string::npos) << run.output;
+    const std::string log = ReadBytes(Log());
+    EXPECT_TRUE(log.starts_with(NewLog() + " 9:05 word\r\n")) << log;
+    EXPECT_TRUE(log.ends_with(" 9:05 two\r\n\r\n")) << log;
+  }
+}
+
+// A kill at any point of a new day's first entry leaves the log as it was or with the empty
+// line, the header and the entry whole: they go out in one write. The program is killed at
+// each of its calls from the log's open on, in turn (strace counts each call by its name).
+TEST_F(HostEdges, AKillAnywhereInANewDaysFirstEntryLeavesNoHalfOfIt) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  const std::string yesterday = NewLog().substr(0, 34) + "=====  7/29/1990 05:00 PM=====\r\n17:00 old\r\n";
+  const std::string whole = yesterday + "\r\n" + kHeader + "\r\n 9:05 new day\r\n";
+  const auto restore = [&] {
+    WriteBytes(Log(), yesterday);
+    Stamp(Log(), Moment(1990, 7, 29, 17, 0));
+  };
+  restore();
+  const fs::path trace = scratch_ / "trace";
+  std::vector<std::string> traced = Injected({}, {kJotta, "new", "day"}).argv;
+  traced[4] = trace.string();  // strace's -o
+  ASSERT_EQ(Run(Started(traced).With("ASAN_OPTIONS", kTracedSanitizer).RealClock()).exitCode, 0);
+  ASSERT_EQ(ReadBytes(Log()), whole);
+
+  std::map<std::string, int> seen;
+  bool logOpened = false;
+  int kills = 0;
+  for (const sync_trace::Call& call : sync_trace::Calls(ReadBytes(trace))) {
+    const int occurrence = ++seen[call.name];
+    logOpened = logOpened || call.path.ends_with("MAIN.LOG");
+    if (!logOpened || call.name == "exit_group") continue;
+    SCOPED_TRACE("killed at " + call.text);
+    restore();
+    Run(Injected({call.name + ":signal=SIGKILL:when=" + std::to_string(occurrence)}, {kJotta, "new", "day"}));
+    const std::string log = ReadBytes(Log());
+    ASSERT_TRUE(log == yesterday || log == whole) << log;
+    ASSERT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
+    ++kills;
+  }
+  EXPECT_GT(kills, 5);
 }
 
 }  // namespace
