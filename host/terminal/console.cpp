@@ -133,7 +133,7 @@ void PlainOut(std::string_view bytes) {
   if (console.sink != nullptr) {
     console.sink->append(bytes);
   } else {
-    WriteAllBytes(STDOUT_FILENO, bytes);
+    WriteStandardOutput(bytes);
   }
 }
 

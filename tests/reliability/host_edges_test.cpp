@@ -1039,4 +1039,28 @@ TEST_F(HostEdges, AKillAnywhereInANewDaysFirstEntryLeavesNoHalfOfIt) {
   EXPECT_GT(kills, 5);
 }
 
+// Standard output a pipe whose reader has gone: the logbook reads and records every line,
+// whether the command line or the prompt loop writes first.
+TEST_F(HostEdges, AClosedStandardOutputCostsNoEntry) {
+  const struct {
+    std::string title;
+    std::vector<std::string> argv;
+    std::string log;
+  } cases[] = {{"the prompt loop", {kJotta}, NewLog() + " 9:05 a b\r\n 9:05 c d\r\n\r\n"},
+               {"a word, then the prompt loop", {kJotta, "word"}, NewLog() + " 9:05 word\r\n 9:05 a b\r\n 9:05 c d\r\n\r\n"},
+               {"a command-line entry", {kJotta, "two", "words"}, NewLog() + " 9:05 two words\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove(Log());
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const Outcome run = Run(Started(c.argv).Input("a b\nc d\n\n").Output(ends[1]));
+    close(ends[1]);
+    EXPECT_EQ(run.signal, 0) << strsignal(run.signal);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadBytes(Log()), c.log);
+  }
+}
+
 }  // namespace
