@@ -128,7 +128,9 @@ int CopyToFile(int sourceFd, const struct stat& source, const std::string& targe
     if (got <= 0) break;
     err = WriteAllBytes(fd, std::string_view(buffer, static_cast<std::size_t>(got)));
   }
-  if (err == 0 && fchmod(fd, source.st_mode & 07777) != 0) err = errno;
+  // The source's permission bits less the umask, as a copy made by name gets them; never
+  // set-user-ID, set-group-ID or sticky, which would hand the copier's rights to its owner.
+  if (err == 0 && fchmod(fd, source.st_mode & 0777 & ~CurrentUmask()) != 0) err = errno;
   const timespec stamps[2] = {source.st_atim, source.st_mtim};
   if (err == 0 && futimens(fd, stamps) != 0) err = errno;
   if (err == 0 && fsync(fd) != 0 && errno != EINVAL) err = errno;

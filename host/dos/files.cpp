@@ -373,12 +373,6 @@ void DropAside(TextFile& file) {
   ResetFile(file);
 }
 
-mode_t CurrentUmask() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return mask;
-}
-
 }  // namespace
 
 void AssignFile(TextFile& file, std::string_view dosName) {

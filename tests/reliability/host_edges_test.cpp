@@ -1063,4 +1063,29 @@ TEST_F(HostEdges, AClosedStandardOutputCostsNoEntry) {
   }
 }
 
+// COPY gives its copy the source's permission bits less the umask, as cp does without -p:
+// never set-user-ID or set-group-ID (root copying a user's program must not make it run as
+// root), and a file open to all is not open to all under umask 077.
+TEST_F(HostEdges, ACopyTakesTheSourcesModeLessTheUmaskAndNoSetIdBits) {
+  const struct {
+    mode_t source;
+    mode_t mask;
+    mode_t copy;
+  } cases[] = {{04755, 022, 0755}, {02755, 022, 0755}, {06777, 077, 0700}, {01777, 022, 0755},
+               {0666, 077, 0600},  {0644, 022, 0644},  {0755, 0, 0755}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source) + " under umask " + std::to_string(c.mask));
+    WriteBytes(C() / "PROG.EXE", "program");
+    ASSERT_EQ(chmod((C() / "PROG.EXE").c_str(), c.source), 0);
+    fs::remove(C() / "COPY.EXE");
+    const mode_t saved = umask(c.mask);
+    const Outcome run = Run(Started({kCommand, "/C COPY PROG.EXE C:\\COPY.EXE"}));
+    umask(saved);
+    EXPECT_EQ(run.output, "        1 File(s) copied\n");
+    struct stat info {};
+    ASSERT_EQ(stat((C() / "COPY.EXE").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.copy);
+  }
+}
+
 }  // namespace
