@@ -23,6 +23,6 @@ enum class CopyOutcome {
 // names; the destination is the file itself, never a folder). A file made gets the
 // source's permission bits less the umask (an executable stays executable), never its
 // set-user-ID or set-group-ID bit, and keeps its date and time. Until
-// the copy is in place, SIGINT, SIGTERM and SIGHUP remove the temporary file before they end
-// the program.
+// the copy is in place, every signal that ends the program removes the temporary file first
+// (host/dos/temporary_file.h).
 CopyOutcome CopyDosFile(std::string_view source, std::string_view destination);

@@ -9,13 +9,16 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/dos/attributes.h"
 #include "host/dos/console_device.h"
 #include "host/dos/printer.h"
 #include "host/dos/slow_operation.h"
+#include "host/dos/temporary_file.h"
 #include "host/dos/write_all.h"
 
 namespace {
@@ -51,6 +54,7 @@ void ResetFile(TextFile& file) {
   file.uncommitted = false;
   file.locked = false;
   file.aside = false;
+  file.replaces = false;
   file.asidePath.clear();
   file.hostPath.clear();
   file.bufferLength = 0;
@@ -369,8 +373,79 @@ void StampWritten(const TextFile& file) {
 // Closes a file made aside and never placed: nothing of it ever appears.
 void DropAside(TextFile& file) {
   close(file.fd);
-  if (!file.asidePath.empty()) unlink(file.asidePath.c_str());
+  if (!file.asidePath.empty()) DropTemporary();
   ResetFile(file);
+}
+
+// Opens a hidden file beside `target` as `file`, made aside, with `mode`'s permission bits.
+// Gives false, with the code pending, when it cannot be made.
+bool MakeAside(TextFile& file, const std::string& target, mode_t mode) {
+  std::string temporary;
+  const int fd = MakeTemporaryBeside(target, temporary, O_APPEND | O_CLOEXEC);
+  if (fd < 0) {
+    FailWithErrno(errno);
+    return false;
+  }
+  fchmod(fd, mode);
+  struct stat info {};
+  fstat(fd, &info);
+  Take(file, fd, FileMode::Output, info);
+  file.aside = true;
+  file.asidePath = std::move(temporary);
+  return true;
+}
+
+// The replacement's way into place at its close: stamped, on stable storage, renamed over
+// its name. After a failed write (the code is pending) or a failed step, it is removed and
+// the old file stays whole.
+void PlaceReplacement(TextFile& file) {
+  if (!IoPending()) {
+    if (file.written) StampWritten(file);
+    if (fsync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
+  }
+  if (IoPending()) {
+    DropAside(file);
+    return;
+  }
+  const int closed = close(file.fd) == 0 ? 0 : errno;
+  file.fd = -1;
+  const int err = closed != 0 && closed != EINTR ? closed : 0;
+  if (err != 0) {
+    DropTemporary();
+    FailWithErrno(err);
+  } else if (const int placed = PlaceTemporary(file.hostPath, true); placed != 0) {
+    FailWithErrno(placed);
+  } else {
+    SyncFolderOf(file.hostPath);
+  }
+  ResetFile(file);
+}
+
+// Where an existing entry at `host` leaves a replacement: the path to put it at (a symbolic
+// link is followed to its file), or false with the code pending when the entry may not be
+// replaced (a folder, a read-only file). `existing` receives the entry's status, with
+// st_mode 0 when there is none; `plain` is set for an entry that is no file (a FIFO, a
+// device), which is written in place.
+bool ReplacementTarget(HostPath& host, struct stat& existing, bool& plain) {
+  plain = false;
+  existing = {};
+  if (stat(host.path.c_str(), &existing) != 0) {
+    existing.st_mode = 0;
+    if (errno == ENOENT) return true;
+    FailWithErrno(errno);
+    return false;
+  }
+  if (S_ISDIR(existing.st_mode) || IsReadOnlyOnHost(existing)) {
+    SetIoError(DosCode::AccessDenied);
+    return false;
+  }
+  plain = !S_ISREG(existing.st_mode);
+  char* real = realpath(host.path.c_str(), nullptr);
+  if (real != nullptr) {
+    host.path = real;
+    std::free(real);
+  }
+  return true;
 }
 
 }  // namespace
@@ -418,6 +493,56 @@ void CreateFile(TextFile& file) {
     return;
   }
   Take(file, fd, FileMode::Output, info);
+}
+
+void CreateReplacing(TextFile& file) {
+  HostPath host;
+  if (!BeginOpen(file, FileMode::Output, host)) return;
+  struct stat existing {};
+  bool plain = false;
+  if (!ReplacementTarget(host, existing, plain)) return;
+  if (plain) {
+    CreateFile(file);
+    return;
+  }
+  file.hostPath = host.path;
+  const mode_t mode = existing.st_mode != 0 ? existing.st_mode & 0777 : 0666 & ~CurrentUmask();
+  if (MakeAside(file, host.path, mode)) file.replaces = true;
+}
+
+void OpenForAppendingReplacing(TextFile& file) {
+  HostPath host;
+  if (!BeginOpen(file, FileMode::Output, host)) return;
+  struct stat existing {};
+  bool plain = false;
+  if (!ReplacementTarget(host, existing, plain)) return;
+  const int old = plain || existing.st_mode == 0 ? -1 : OpenNoWait(host.path, O_RDONLY);
+  if (old < 0) {
+    // Missing (code 2), no file, or one that cannot be read (the user may write it alone):
+    // appended to in place.
+    OpenForAppending(file);
+    return;
+  }
+  file.hostPath = host.path;
+  bool made = MakeAside(file, host.path, existing.st_mode & 0777);
+  // The old text, cut at the first end-of-file mark among its last bytes.
+  const off_t markAt = EndMarkAt(old, existing.st_size);
+  const off_t keep = markAt >= 0 ? markAt : existing.st_size;
+  static char buffer[65536];
+  for (off_t at = 0; made && at < keep;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(keep - at, sizeof buffer));
+    const ssize_t got = pread(old, buffer, want, at);
+    if (got < 0 && errno == EINTR) continue;
+    const int err = got < 0 ? errno : got == 0 ? EIO : WriteAllBytes(file.fd, std::string_view(buffer, static_cast<std::size_t>(got)));
+    if (err != 0) {
+      FailWithErrno(err);
+      DropAside(file);
+      made = false;
+    }
+    at += got > 0 ? got : 0;
+  }
+  close(old);
+  if (made) file.replaces = true;
 }
 
 void CreateNewFile(TextFile& file) {
@@ -475,14 +600,8 @@ void CreateFileAside(TextFile& file) {
   if (fd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
     // A file system without unnamed files: a hidden name in the same folder stands in, with
     // the permissions a file created by name gets.
-    std::string temporary = folder + "/.NEW-XXXXXX";
-    fd = mkostemp(temporary.data(), O_APPEND | O_CLOEXEC);
-    if (fd >= 0) {
-      fchmod(fd, 0666 & ~CurrentUmask());
-      file.asidePath = std::move(temporary);
-    } else {
-      err = errno;
-    }
+    MakeAside(file, host.path, 0666 & ~CurrentUmask());
+    return;
   }
   if (fd < 0) {
     FailWithErrno(err);
@@ -518,7 +637,9 @@ void PlaceFile(TextFile& file) {
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd);
     linked = linkat(AT_FDCWD, self, AT_FDCWD, host.path.c_str(), AT_SYMLINK_FOLLOW);
   } else {
-    linked = link(file.asidePath.c_str(), host.path.c_str());
+    linked = PlaceTemporary(host.path, false);
+    file.asidePath.clear();
+    errno = linked;
   }
   if (linked != 0) {
     // EEXIST, the name made meanwhile, is code 5.
@@ -526,8 +647,6 @@ void PlaceFile(TextFile& file) {
     DropAside(file);
     return;
   }
-  if (!file.asidePath.empty()) unlink(file.asidePath.c_str());
-  file.asidePath.clear();
   file.aside = false;
   file.uncommitted = false;
   SyncFolderOf(host.path);
@@ -606,6 +725,10 @@ void CloseFile(TextFile& file) {
     return;
   }
   if (file.device == DeviceKind::Printer) PrinterClose(file.printer);
+  if (file.aside && file.replaces) {
+    PlaceReplacement(file);
+    return;
+  }
   if (file.aside) {
     DropAside(file);
     return;

@@ -44,6 +44,7 @@ struct TextFile {
   bool uncommitted = false;    // written since it was last put on stable storage
   bool locked = false;         // LockFile holds the file's lock
   bool aside = false;          // made by CreateFileAside and not placed yet
+  bool replaces = false;       // made aside to be renamed over its name when it is closed
   std::string asidePath;       // the host name of a file made aside, where it has one
   std::string hostPath;        // the host name it was opened by (empty for a device)
   // Read buffer for Input files.
@@ -71,6 +72,17 @@ void CreateNewFile(TextFile& file);
 // Opens an existing file for appending (missing: code 2). When any of the last 128 bytes is
 // the end-of-file mark 26, the file is first cut at the first such byte among them.
 void OpenForAppending(TextFile& file);
+
+// A file that replaces what stands under its name only once it is whole: written into a
+// hidden file beside the name, and at its close stamped, put on stable storage and renamed
+// over the name. A failed write (its code is pending at the close) or a failed close leaves
+// the old file whole and no hidden file behind. CreateReplacing is CreateFile's, keeping
+// the permission bits of a file it replaces; OpenForAppendingReplacing is
+// OpenForAppending's, the old text (cut at an end-of-file mark among its last bytes) copied
+// in first. A folder or a read-only file is refused with 5; an entry that is no file (a
+// FIFO, a device), and for appending one that cannot be read, is written in place.
+void CreateReplacing(TextFile& file);
+void OpenForAppendingReplacing(TextFile& file);
 
 // A new file that appears whole: CreateFileAside opens a file without a name in the folder
 // of the file's name, to be written as any other; PlaceFile puts it on stable storage and

@@ -394,7 +394,7 @@ TEST_F(HostEdges, ALineThatDoesNotFitLeavesNoPartOfItself) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadBytes(Log()), before + " 9:05 third entry\r\n");
     EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
-    for (const std::string& name : Listing(C())) EXPECT_FALSE(name.starts_with(".COPY-")) << name;
+    for (const std::string& name : Listing(C())) EXPECT_FALSE(name.starts_with(".JOTTA-")) << name;
     drive_.clear();
   }
 }
@@ -630,7 +630,7 @@ TEST_F(HostEdges, ACopyEndedBySignalLeavesNoTemporaryFile) {
     for (int i = 0; i < 2000 && interpreter < 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       bool copying = false;
-      for (const std::string& name : Listing(C())) copying = copying || name.starts_with(".COPY-");
+      for (const std::string& name : Listing(C())) copying = copying || name.starts_with(".JOTTA-");
       if (!copying) continue;
       for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string status = ReadBytes(entry.path() / "status");
