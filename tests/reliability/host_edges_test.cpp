@@ -609,13 +609,33 @@ TEST_F(HostEdges, FifosSocketsAndEndlessDevicesNeverHoldAProgram) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The child of `parent` (a strace), once a temporary file has appeared in `folder`; -1 when
+// none appears within ten seconds.
+pid_t ChildOnceATemporaryFileIsIn(pid_t parent, const fs::path& folder) {
+  for (int i = 0; i < 2000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool there = false;
+    for (const auto& entry : fs::directory_iterator(folder)) there = there || entry.path().filename().string().starts_with(".JOTTA-");
+    if (!there) continue;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string status = ReadBytes(entry.path() / "status");
+      if (status.find("\nPPid:\t" + std::to_string(parent) + "\n") != std::string::npos) {
+        return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+      }
+    }
+  }
+  return -1;
+}
+
 // A copy interrupted by a signal leaves no temporary file: each write of the copy is held
 // back by strace long enough for the signal to come in the middle of it.
 
 TEST_F(HostEdges, ACopyEndedBySignalLeavesNoTemporaryFile) {
   if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
   WriteBytes(C() / "BIG.BIN", std::string(1 << 20, 'b'));
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  // SIGKILL cannot be caught: its copy's temporary file is removed by the next copy made
+  // in that folder, once its maker is gone.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
     WriteBytes(C() / "DEST.BIN", "the old destination");
     const fs::path output = scratch_ / "stdout";
@@ -626,26 +646,21 @@ TEST_F(HostEdges, ACopyEndedBySignalLeavesNoTemporaryFile) {
                                output);
     // The temporary file is there once the copy has begun; then the signal goes to the
     // interpreter (strace's child).
-    pid_t interpreter = -1;
-    for (int i = 0; i < 2000 && interpreter < 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      bool copying = false;
-      for (const std::string& name : Listing(C())) copying = copying || name.starts_with(".JOTTA-");
-      if (!copying) continue;
-      for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string status = ReadBytes(entry.path() / "status");
-        if (status.find("\nPPid:\t" + std::to_string(strace) + "\n") != std::string::npos) {
-          interpreter = static_cast<pid_t>(std::stol(entry.path().filename().string()));
-        }
-      }
-    }
+    const pid_t interpreter = ChildOnceATemporaryFileIsIn(strace, C());
     ASSERT_GT(interpreter, 0) << "the copy never began";
     kill(interpreter, signal);
     const Outcome run = Wait(strace, output, 10);
     EXPECT_FALSE(run.timedOut);
     EXPECT_TRUE(run.signal == signal || run.exitCode == 128 + signal) << run.signal << " " << run.exitCode;
-    EXPECT_EQ(Listing(C()), (std::vector<std::string>{"BIG.BIN", "DEST.BIN", "DOS", "DOS/COMMAND.COM", "LOG"}));
     EXPECT_EQ(ReadBytes(C() / "DEST.BIN"), "the old destination");
+    if (signal == SIGKILL) {
+      EXPECT_EQ(Listing(C()).size(), 6u);
+      WriteBytes(C() / "SMALL.TXT", "small");
+      EXPECT_EQ(Run(Started({kCommand, "/C COPY SMALL.TXT C:\\SMALL.BAK"})).output, "        1 File(s) copied\n");
+      fs::remove(C() / "SMALL.TXT");
+      fs::remove(C() / "SMALL.BAK");
+    }
+    EXPECT_EQ(Listing(C()), (std::vector<std::string>{"BIG.BIN", "DEST.BIN", "DOS", "DOS/COMMAND.COM", "LOG"}));
   }
 }
 
@@ -1086,6 +1101,29 @@ TEST_F(HostEdges, ACopyTakesTheSourcesModeLessTheUmaskAndNoSetIdBits) {
     ASSERT_EQ(stat((C() / "COPY.EXE").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, c.copy);
   }
+}
+
+// A new log made under a hidden name (no /proc) and ended by a signal before its link: no
+// hidden file stays, the terminal's own handling runs too (it ends by that signal), and a
+// later logbook makes the log.
+TEST_F(HostEdges, ASignalBeforeANewLogIsLinkedLeavesNoHiddenFile) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove(Log());
+    const fs::path output = scratch_ / "stdout";
+    const pid_t strace =
+        Start(Injected({"access:error=ENOENT", "link:delay_enter=300000"}, {kJotta, "an", "entry"}), output);
+    const pid_t logbook = ChildOnceATemporaryFileIsIn(strace, C() / "LOG");
+    ASSERT_GT(logbook, 0) << "no new log was begun";
+    kill(logbook, signal);
+    const Outcome run = Wait(strace, output, 10);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{});
+  }
+  EXPECT_EQ(Run(Started({kJotta, "later"})).exitCode, 0);
+  EXPECT_EQ(ReadBytes(Log()), NewLog() + " 9:05 later\r\n");
 }
 
 }  // namespace
