@@ -1126,4 +1126,59 @@ TEST_F(HostEdges, ASignalBeforeANewLogIsLinkedLeavesNoHiddenFile) {
   EXPECT_EQ(ReadBytes(Log()), NewLog() + " 9:05 later\r\n");
 }
 
+// The installer killed, or finding the disk full, while it writes V.BAT or P.BAT: the old
+// batch files stay whole. A full disk ends it with the report and no hidden file behind; a
+// kill's hidden file goes with the next installation.
+TEST_F(HostEdges, ABatchFileKilledOrOnAFullDiskLeavesTheOldOneWhole) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  const std::string answers = "y\ny\n\n\n\n\n\nn\nn\n";
+  // V.BAT's twelve lines are the installer's writes 1 to 12, P.BAT's eight 13 to 20; each
+  // file has one sync before its rename and its folder one after it.
+  const struct {
+    std::string title;
+    std::string injection;
+    bool killed;
+    bool viewDone;  // V.BAT was put in place before the failure
+  } cases[] = {{"killed at V.BAT's first line", "writev:signal=SIGKILL:when=1", true, false},
+               {"killed at V.BAT's last line", "writev:signal=SIGKILL:when=12", true, false},
+               {"killed at V.BAT's sync", "fsync:signal=SIGKILL:when=1", true, false},
+               {"killed at P.BAT's first line", "writev:signal=SIGKILL:when=13", true, true},
+               {"killed at P.BAT's sync", "fsync:signal=SIGKILL:when=3", true, true},
+               {"a full disk at V.BAT's first line", "writev:error=ENOSPC:when=1", false, false},
+               {"a full disk at V.BAT's last line", "writev:error=ENOSPC:when=12", false, false},
+               {"a full disk at P.BAT's last line", "writev:error=ENOSPC:when=20", false, true},
+               {"a failed sync of V.BAT", "fsync:error=EIO:when=1", false, false}};
+  const std::string oldView = "the earlier V.BAT\r\n";
+  const std::string oldPrint = "the earlier P.BAT\r\n";
+  const auto hidden = [this] {
+    std::vector<std::string> names;
+    for (const std::string& name : Listing(C())) {
+      if (name.starts_with(".JOTTA-")) names.push_back(name);
+    }
+    return names;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    WriteBytes(C() / "V.BAT", oldView);
+    WriteBytes(C() / "P.BAT", oldPrint);
+    const Outcome run = Run(Injected({c.injection}, {kInstall}).Input(answers).In(Dist()));
+    EXPECT_FALSE(run.timedOut);
+    if (!c.viewDone) {
+      EXPECT_EQ(ReadBytes(C() / "V.BAT"), oldView);
+    }
+    EXPECT_EQ(ReadBytes(C() / "P.BAT"), oldPrint);
+    if (c.killed) {
+      EXPECT_EQ(hidden().size(), 1u) << "the kill came before or after the batch file";
+    } else {
+      EXPECT_NE(run.exitCode, 0);
+      EXPECT_NE(run.output.find("Runtime error "), std::string::npos) << run.output;
+      EXPECT_EQ(hidden(), std::vector<std::string>{});
+    }
+  }
+  ASSERT_EQ(Run(Started({kInstall}).Input(answers).In(Dist())).exitCode, 0);
+  EXPECT_TRUE(ReadBytes(C() / "V.BAT").starts_with("if x%1 == x? goto d\r\n"));
+  EXPECT_TRUE(ReadBytes(C() / "P.BAT").starts_with("if x%1 == x goto a\r\n"));
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
+}
+
 }  // namespace
