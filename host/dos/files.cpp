@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -33,9 +34,12 @@ void FailWithErrno(int err) { SetIoError(DosErrorFromErrno(err)); }
 // The file's times as the file system holds them. Asked of the kernel directly: a clock
 // faked by preloading (faketime) also shifts the times that the C library's stat gives, but
 // not those that futimens sets, and a file's stamp must read back as it was set.
-bool StoredTimes(int fd, timespec& accessed, timespec& modified) {
+// `fresh` asks the server itself, past any cache of this machine (a shared folder, where
+// another machine may have written since).
+bool StoredTimes(int fd, timespec& accessed, timespec& modified, bool fresh = false) {
   struct statx info {};
-  if (syscall(SYS_statx, fd, "", AT_EMPTY_PATH, STATX_ATIME | STATX_MTIME, &info) != 0) return false;
+  const int flags = AT_EMPTY_PATH | (fresh ? AT_STATX_FORCE_SYNC : 0);
+  if (syscall(SYS_statx, fd, "", flags, STATX_ATIME | STATX_MTIME, &info) != 0) return false;
   accessed = {info.stx_atime.tv_sec, info.stx_atime.tv_nsec};
   modified = {info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec};
   return true;
@@ -53,6 +57,8 @@ void ResetFile(TextFile& file) {
   file.writtenAt = 0;
   file.uncommitted = false;
   file.locked = false;
+  file.shared = false;
+  file.lockFile = false;
   file.aside = false;
   file.replaces = false;
   file.asidePath.clear();
@@ -144,11 +150,36 @@ int Opened(int fd, const std::string& path, FileMode mode, struct stat& info) {
   return fd;
 }
 
+// Whether the file system of `fd` may keep its locks to this machine: FUSE (sshfs, bindfs,
+// and others that take no locks of their own), SMB/CIFS, NFS (mounted nolock or local_lock),
+// 9P. A local disk's locks are the kernel's own and always hold.
+bool LocksMayStayLocal(int fd) {
+  constexpr long kFuse = 0x65735546;
+  constexpr long kNfs = 0x6969;
+  constexpr long kSmb = 0x517B;
+  constexpr long kSmb2 = 0xFE534D42;
+  constexpr long kCifs = 0xFF534D42;
+  constexpr long kNinePee = 0x01021997;
+  struct statfs info {};
+  if (fstatfs(fd, &info) != 0) return false;
+  const long type = static_cast<long>(info.f_type);
+  return type == kFuse || type == kNfs || type == kSmb || type == kSmb2 || type == kCifs || type == kNinePee;
+}
+
 void Take(TextFile& file, int fd, FileMode mode, const struct stat& info) {
   file.fd = fd;
   file.mode = mode;
   file.regular = S_ISREG(info.st_mode);
   file.pipe = IsPipe(info.st_mode);
+  file.shared = file.regular && mode == FileMode::Output && LocksMayStayLocal(fd);
+}
+
+// The lock file that stands in for the lock of `hostPath` where locks may stay local: a
+// hidden name beside it.
+std::string LockFileOf(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  const std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  return HostFolderOf(hostPath) + "/." + base + ".LCK";
 }
 
 // Creates `path` as a new entry (O_EXCL) and commits the folder's new name. Gives false,
@@ -652,16 +683,40 @@ void PlaceFile(TextFile& file) {
   SyncFolderOf(host.path);
 }
 
+// The file's own lock (flock, which NFS forwards to the server); on a file system whose locks
+// may stay local, a POSIX lock of the whole file beside it (NFS and SMB clients forward it),
+// and a lock file, which holds wherever a file can be made; and the lock file wherever the
+// file's own lock cannot be had (ENOLCK, EOPNOTSUPP). Each is taken in that order by every
+// program, so none waits for another that waits for it.
 void LockFile(TextFile& file) {
   if (file.fd < 0 || !file.regular || file.locked) return;
+  bool own = true;
   while (flock(file.fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return;
+    if (errno == EINTR) continue;
+    own = false;
+    break;
   }
+  if (file.shared) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    while (fcntl(file.fd, F_OFD_SETLKW, &whole) != 0 && errno == EINTR) {
+    }
+  }
+  if ((file.shared || !own) && !file.hostPath.empty()) file.lockFile = TakeLockFile(LockFileOf(file.hostPath));
   file.locked = true;
 }
 
 void UnlockFile(TextFile& file) {
   if (!file.locked) return;
+  if (file.lockFile) GiveUpLockFile();
+  file.lockFile = false;
+  if (file.shared) {
+    struct flock whole {};
+    whole.l_type = F_UNLCK;
+    whole.l_whence = SEEK_SET;
+    fcntl(file.fd, F_OFD_SETLK, &whole);
+  }
   flock(file.fd, LOCK_UN);
   file.locked = false;
 }
@@ -739,6 +794,8 @@ void CloseFile(TextFile& file) {
       StampWritten(file);
       if (fsync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
     }
+    // The close gives up the file's own locks; the lock file goes first.
+    if (file.lockFile) GiveUpLockFile();
     if (close(file.fd) != 0 && errno != EINTR) FailWithErrno(errno);
   }
   ResetFile(file);
@@ -746,11 +803,13 @@ void CloseFile(TextFile& file) {
 
 TextEnding FileTextEnding(const TextFile& file) {
   if (file.fd < 0 || file.device != DeviceKind::None) return TextEnding::Other;
-  struct stat info {};
-  if (fstat(file.fd, &info) != 0) return TextEnding::Other;
-  if (info.st_size == 0) return TextEnding::Empty;
+  // Asked of the server itself on a shared folder, where another machine may have written.
+  struct statx info {};
+  const int flags = AT_EMPTY_PATH | (file.shared ? AT_STATX_FORCE_SYNC : 0);
+  if (syscall(SYS_statx, file.fd, "", flags, STATX_SIZE, &info) != 0) return TextEnding::Other;
+  if (info.stx_size == 0) return TextEnding::Empty;
   char last = 0;
-  if (pread(file.fd, &last, 1, info.st_size - 1) != 1) return TextEnding::Other;
+  if (pread(file.fd, &last, 1, static_cast<off_t>(info.stx_size) - 1) != 1) return TextEnding::Other;
   if (last == '\n') return TextEnding::LineFeed;
   if (last == '\r') return TextEnding::CarriageReturn;
   return TextEnding::Other;
@@ -767,7 +826,7 @@ FileDateTime FileStamp(TextFile& file) {
     // pipe merely stands in for one) gets the present moment, as DOS gives for a device.
     timespec accessed{};
     timespec modified{};
-    if (StoredTimes(file.fd, accessed, modified)) {
+    if (StoredTimes(file.fd, accessed, modified, file.shared)) {
       moment = modified.tv_sec;
     } else {
       FailWithErrno(errno);

@@ -3,7 +3,8 @@
 // write (the console's included) does nothing, until IoResult reads and clears it.
 //
 // Every write reaches the host at once, a line in one write() call under an exclusive lock
-// of the file (flock), so that programs appending to one file never mix their lines. A line
+// of the file (flock; on a shared folder whose locks may stay local a POSIX lock and a lock
+// file beside it too), so that programs appending to one file never mix their lines. A line
 // reaches the file whole or not at all: a write that fails part-way (a full disk, a size
 // limit) cuts the file back to where the line began when nobody wrote behind it since. A
 // written file is stamped with the DOS clock and put on stable storage when it is committed
@@ -43,6 +44,8 @@ struct TextFile {
   std::time_t writtenAt = 0;   // the DOS clock at the last write (its stamp, what FileStamp gives)
   bool uncommitted = false;    // written since it was last put on stable storage
   bool locked = false;         // LockFile holds the file's lock
+  bool shared = false;         // on a file system whose locks may stay on this machine
+  bool lockFile = false;       // LockFile holds a lock file beside it too
   bool aside = false;          // made by CreateFileAside and not placed yet
   bool replaces = false;       // made aside to be renamed over its name when it is closed
   std::string asidePath;       // the host name of a file made aside, where it has one

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <limits.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 
 #include "host/dos/write_all.h"
@@ -22,6 +24,10 @@ constexpr std::size_t kHostLength = 16;
 // handler removes it with nothing but unlink.
 char temporaryName[PATH_MAX];
 volatile sig_atomic_t temporaryPresent = 0;
+char lockName[PATH_MAX];
+volatile sig_atomic_t lockPresent = 0;
+// How long a lock file may stand before it is taken as left by a holder that is gone.
+constexpr std::time_t kLockLifetime = 60;
 
 // Every signal whose default ends the program and that a program can catch.
 constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
@@ -57,6 +63,8 @@ sigset_t EndingSignals() {
 void RemoveTemporaryFirst(int signal, siginfo_t* info, void* context) {
   if (temporaryPresent != 0) unlink(temporaryName);
   temporaryPresent = 0;
+  if (lockPresent != 0) unlink(lockName);
+  lockPresent = 0;
   const struct sigaction& before = savedHandling[signal];
   sigaction(signal, &before, nullptr);
   if ((before.sa_flags & SA_SIGINFO) != 0) {
@@ -143,6 +151,27 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& host) 
 void RemoveAtExit() {
   if (temporaryPresent != 0) unlink(temporaryName);
   temporaryPresent = 0;
+  if (lockPresent != 0) unlink(lockName);
+  lockPresent = 0;
+}
+
+void RemovedAtExit() {
+  static const bool registered = std::atexit(RemoveAtExit) == 0;
+  (void)registered;
+}
+
+// Whether the lock file open as `fd` was left by a holder that is gone: a process of this
+// machine that no longer runs, or a lock older than its lifetime.
+bool LeftByAHolderGone(int fd, const struct stat& info, const std::string& host) {
+  char content[128] = {};
+  const ssize_t got = pread(fd, content, sizeof content - 1, 0);
+  const std::string_view text(content, got > 0 ? static_cast<std::size_t>(got) : 0);
+  const std::size_t blank = text.find(' ');
+  if (blank != std::string_view::npos && text.substr(0, blank) == host) {
+    const long pid = std::strtol(content + blank + 1, nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+  }
+  return std::time(nullptr) - info.st_mtime > kLockLifetime;
 }
 
 }  // namespace
@@ -163,8 +192,7 @@ int MakeTemporaryBeside(const std::string& target, std::string& name, int flags)
   name = temporaryName;
   temporaryPresent = 1;
   InstallHandlers();
-  static const bool removedAtExit = std::atexit(RemoveAtExit) == 0;
-  (void)removedAtExit;
+  RemovedAtExit();
   return fd;
 }
 
@@ -178,7 +206,7 @@ int PlaceTemporary(const std::string& target, bool replace) {
   }
   if (temporaryPresent != 0 && (err != 0 || !replace)) unlink(temporaryName);
   temporaryPresent = 0;
-  RestoreHandlers();
+  if (lockPresent == 0) RestoreHandlers();
   return err;
 }
 
@@ -186,5 +214,50 @@ void DropTemporary() {
   EndingSignalsHeld held;
   if (temporaryPresent != 0) unlink(temporaryName);
   temporaryPresent = 0;
-  RestoreHandlers();
+  if (lockPresent == 0) RestoreHandlers();
+}
+
+bool TakeLockFile(const std::string& path) {
+  if (lockPresent != 0 || path.size() >= sizeof lockName) return false;
+  const std::string host = HostPart();
+  const std::string content = host + " " + std::to_string(getpid()) + "\n";
+  const std::time_t deadline = std::time(nullptr) + kLockLifetime + 5;
+  long waitedMicroseconds = 200;
+  while (std::time(nullptr) <= deadline) {
+    {
+      EndingSignalsHeld held;
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd >= 0) {
+        std::memcpy(lockName, path.c_str(), path.size() + 1);
+        lockPresent = 1;
+        InstallHandlers();
+        RemovedAtExit();
+        (void)WriteAllBytes(fd, content);
+        close(fd);
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    const int held = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (held >= 0 && fstat(held, &info) == 0 && LeftByAHolderGone(held, info, host)) {
+      // Removed only while it is still the lock that was judged.
+      struct stat now {};
+      if (stat(path.c_str(), &now) == 0 && now.st_ino == info.st_ino && now.st_mtime == info.st_mtime) unlink(path.c_str());
+      close(held);
+      continue;
+    }
+    if (held >= 0) close(held);
+    timespec pause{0, waitedMicroseconds * 1000};
+    nanosleep(&pause, nullptr);
+    if (waitedMicroseconds < 20000) waitedMicroseconds *= 2;
+  }
+  return false;
+}
+
+void GiveUpLockFile() {
+  EndingSignalsHeld held;
+  if (lockPresent != 0) unlink(lockName);
+  lockPresent = 0;
+  if (temporaryPresent == 0) RestoreHandlers();
 }

@@ -435,7 +435,10 @@ TEST_F(HostEdges, LogbooksStartedTogetherGiveOneOpeningLineAndOneHeaderADay) {
       }
       close(gate[0]);
       close(gate[1]);
-      for (int i = 0; i < kLogbooks; ++i) EXPECT_EQ(Wait(pids[static_cast<std::size_t>(i)], outputs[static_cast<std::size_t>(i)]).exitCode, 0);
+      for (std::size_t i = 0; i < pids.size(); ++i) {
+        const Outcome run = Wait(pids[i], outputs[i]);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+      }
 
       const std::string log = ReadBytes(Log());
       ASSERT_TRUE(log.starts_with(c.start)) << "round " << round << ":\n" << log;
@@ -470,7 +473,7 @@ TEST_F(HostEdges, APromptThatCannotBeWrittenHoldsNoLock) {
     SCOPED_TRACE(c.title);
     fs::remove(Log());
     int full[2];
-    ASSERT_EQ(pipe2(full, O_NONBLOCK), 0);
+    ASSERT_EQ(pipe2(full, O_NONBLOCK | O_CLOEXEC), 0);
     const std::string block(4096, 'x');
     while (write(full[1], block.data(), block.size()) > 0) {
     }
@@ -491,9 +494,10 @@ TEST_F(HostEdges, APromptThatCannotBeWrittenHoldsNoLock) {
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(ReadBytes(Log()), c.logBefore + " 9:05 second entry\r\n");
 
-    kill(waiting, SIGKILL);
-    waitpid(waiting, nullptr, 0);
+    // Its reader gone, the waiting logbook's prompt fails and it goes on to its end (killed,
+    // it would leave libfaketime's shared memory behind).
     close(full[0]);
+    EXPECT_FALSE(Wait(waiting, scratch_ / "unused", 10).timedOut);
   }
 }
 
@@ -822,9 +826,16 @@ TEST_F(HostEdges, ANameTooLongToBeCutIsNotFound) {
 
 // Runs `argv` under strace with each of `injections` (strace's inject= expressions), the
 // clock frozen inside the traced program alone (libfaketime would stop strace's timers).
-Program Injected(const std::vector<std::string>& injections, std::vector<std::string> argv) {
-  std::vector<std::string> traced = {kStrace, "-f", "-qq", "-o", "/dev/null", "-E",
-                                     std::string("LD_PRELOAD=") + JOTTA_LIBFAKETIME, "-E", std::string("FAKETIME=") + kNow};
+// A program that a signal ends runs on the host's clock: libfaketime leaves its shared
+// memory behind then, named by the process id, and a later process of that id would fail.
+Program Injected(const std::vector<std::string>& injections, std::vector<std::string> argv, bool fakeClock = true) {
+  std::vector<std::string> traced = {kStrace, "-f", "-qq", "-o", "/dev/null"};
+  if (fakeClock) {
+    for (const std::string& variable : {std::string("LD_PRELOAD=") + JOTTA_LIBFAKETIME, std::string("FAKETIME=") + kNow}) {
+      traced.push_back("-E");
+      traced.push_back(variable);
+    }
+  }
   for (const std::string& injection : injections) {
     traced.push_back("-e");
     traced.push_back("inject=" + injection);
@@ -976,7 +987,10 @@ TEST_F(HostEdges, LogbooksStartedTogetherWhereNoLogCanBeMadeAside) {
       }
       close(gate[0]);
       close(gate[1]);
-      for (std::size_t i = 0; i < pids.size(); ++i) EXPECT_EQ(Wait(pids[i], outputs[i]).exitCode, 0);
+      for (std::size_t i = 0; i < pids.size(); ++i) {
+        const Outcome run = Wait(pids[i], outputs[i]);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+      }
       const std::string log = ReadBytes(Log());
       ASSERT_TRUE(log.starts_with(NewLog())) << "round " << round << ":\n" << log;
       std::multiset<std::string> entries;
@@ -1024,17 +1038,18 @@ TEST_F(HostEdges, AFailedWriteIsSaidAndThePipedSessionGoesOn) {
 TEST_F(HostEdges, AKillAnywhereInANewDaysFirstEntryLeavesNoHalfOfIt) {
   if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
   const std::string yesterday = NewLog().substr(0, 34) + "=====  7/29/1990 05:00 PM=====\r\n17:00 old\r\n";
-  const std::string whole = yesterday + "\r\n" + kHeader + "\r\n 9:05 new day\r\n";
   const auto restore = [&] {
     WriteBytes(Log(), yesterday);
     Stamp(Log(), Moment(1990, 7, 29, 17, 0));
   };
+  // On the host's clock: the day's header and the entry, whatever their times.
+  const std::string whole = WithoutTimes(yesterday) + "\r\n===== date =====\r\nHH:MM new day\r\n";
   restore();
   const fs::path trace = scratch_ / "trace";
-  std::vector<std::string> traced = Injected({}, {kJotta, "new", "day"}).argv;
+  std::vector<std::string> traced = Injected({}, {kJotta, "new", "day"}, false).argv;
   traced[4] = trace.string();  // strace's -o
   ASSERT_EQ(Run(Started(traced).With("ASAN_OPTIONS", kTracedSanitizer).RealClock()).exitCode, 0);
-  ASSERT_EQ(ReadBytes(Log()), whole);
+  ASSERT_EQ(WithoutTimes(ReadBytes(Log())), whole);
 
   std::map<std::string, int> seen;
   bool logOpened = false;
@@ -1045,9 +1060,9 @@ TEST_F(HostEdges, AKillAnywhereInANewDaysFirstEntryLeavesNoHalfOfIt) {
     if (!logOpened || call.name == "exit_group") continue;
     SCOPED_TRACE("killed at " + call.text);
     restore();
-    Run(Injected({call.name + ":signal=SIGKILL:when=" + std::to_string(occurrence)}, {kJotta, "new", "day"}));
+    Run(Injected({call.name + ":signal=SIGKILL:when=" + std::to_string(occurrence)}, {kJotta, "new", "day"}, false));
     const std::string log = ReadBytes(Log());
-    ASSERT_TRUE(log == yesterday || log == whole) << log;
+    ASSERT_TRUE(log == yesterday || WithoutTimes(log) == whole) << log;
     ASSERT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
     ++kills;
   }
@@ -1104,8 +1119,8 @@ TEST_F(HostEdges, ACopyTakesTheSourcesModeLessTheUmaskAndNoSetIdBits) {
 }
 
 // A new log made under a hidden name (no /proc) and ended by a signal before its link: no
-// hidden file stays, the terminal's own handling runs too (it ends by that signal), and a
-// later logbook makes the log.
+// hidden file stays, the program still ends by that signal, and a later logbook makes the
+// log.
 TEST_F(HostEdges, ASignalBeforeANewLogIsLinkedLeavesNoHiddenFile) {
   if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE}) {
@@ -1113,14 +1128,19 @@ TEST_F(HostEdges, ASignalBeforeANewLogIsLinkedLeavesNoHiddenFile) {
     fs::remove(Log());
     const fs::path output = scratch_ / "stdout";
     const pid_t strace =
-        Start(Injected({"access:error=ENOENT", "link:delay_enter=300000"}, {kJotta, "an", "entry"}), output);
+        Start(Injected({"access:error=ENOENT", "link:delay_enter=1000000"}, {kJotta, "an", "entry"}, false), output);
     const pid_t logbook = ChildOnceATemporaryFileIsIn(strace, C() / "LOG");
     ASSERT_GT(logbook, 0) << "no new log was begun";
     kill(logbook, signal);
     const Outcome run = Wait(strace, output, 10);
     EXPECT_FALSE(run.timedOut);
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{});
+    // A signal that comes while the link is made is taken once it is made: the log is there
+    // then, whole.
+    const std::vector<std::string> left = Listing(C() / "LOG");
+    if (left.empty()) continue;
+    EXPECT_EQ(left, std::vector<std::string>{"MAIN.LOG"});
+    EXPECT_EQ(WithoutTimes(ReadBytes(Log())), "Opening the new file MAIN.LOG . \r\n===== date =====\r\n");
   }
   EXPECT_EQ(Run(Started({kJotta, "later"})).exitCode, 0);
   EXPECT_EQ(ReadBytes(Log()), NewLog() + " 9:05 later\r\n");
@@ -1161,7 +1181,7 @@ TEST_F(HostEdges, ABatchFileKilledOrOnAFullDiskLeavesTheOldOneWhole) {
     SCOPED_TRACE(c.title);
     WriteBytes(C() / "V.BAT", oldView);
     WriteBytes(C() / "P.BAT", oldPrint);
-    const Outcome run = Run(Injected({c.injection}, {kInstall}).Input(answers).In(Dist()));
+    const Outcome run = Run(Injected({c.injection}, {kInstall}, false).Input(answers).In(Dist()));
     EXPECT_FALSE(run.timedOut);
     if (!c.viewDone) {
       EXPECT_EQ(ReadBytes(C() / "V.BAT"), oldView);
