@@ -24,6 +24,12 @@ namespace {
 
 void At(int year, int month, int day, int hour, int minute) { PinClock(Moment(year, month, day, hour, minute)); }
 
+// Gives a file the stamp `moment`, as a last write then would.
+void StampOn(const fs::path& file, std::time_t moment) {
+  const timespec times[2] = {{moment, 0}, {moment, 0}};
+  utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
 // The logbook ends the process with code 0 where it gives up: a test that ends that way by
 // surprise must fail, not pass.
 bool& InsideTest() {
@@ -138,9 +144,7 @@ TEST_F(LogTest, DateHeaderWhenLastWrittenOnAnotherDay) {
   } cases[] = {{1990, 7, 30, false}, {1990, 7, 29, true}, {1989, 7, 30, true}, {1990, 6, 30, true}};
   for (const auto& test : cases) {
     WriteBytes(c_ / "LOG" / "MAIN.LOG", "old\r\n");
-    const std::time_t stamp = Moment(test.year, test.month, test.day, 17, 0);
-    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
-    utimensat(AT_FDCWD, (c_ / "LOG" / "MAIN.LOG").c_str(), times, 0);
+    StampOn(c_ / "LOG" / "MAIN.LOG", Moment(test.year, test.month, test.day, 17, 0));
     At(1990, 7, 30, 21, 30);
     Open("MAIN.LOG");
     Entry("new");
@@ -178,9 +182,7 @@ TEST_F(LogTest, AnEndMarkLeftByAnEditorIsOverwritten) {
   Close();
   const std::string before = Log();
   WriteBytes(c_ / "LOG" / "MAIN.LOG", before + "typed in an editor\r\n\x1A");
-  const std::time_t edited = Moment(1990, 7, 30, 9, 0);
-  const timespec times[2] = {{edited, 0}, {edited, 0}};
-  utimensat(AT_FDCWD, (c_ / "LOG" / "MAIN.LOG").c_str(), times, 0);
+  StampOn(c_ / "LOG" / "MAIN.LOG", Moment(1990, 7, 30, 9, 0));
   Open("MAIN.LOG");
   Entry("after");
   Close();
@@ -201,9 +203,7 @@ TEST_F(LogTest, AnEarlierFailedWriteNeverRecreatesTheLog) {
 // Another logbook made the log between this one's open and its create: it is appended to.
 TEST_F(LogTest, CreatingALogThatAppearedMeanwhileAppendsToIt) {
   WriteBytes(c_ / "LOG" / "MAIN.LOG", "made by the other logbook\r\n");
-  const std::time_t made = Moment(1990, 7, 30, 9, 4);
-  const timespec times[2] = {{made, 0}, {made, 0}};
-  utimensat(AT_FDCWD, (c_ / "LOG" / "MAIN.LOG").c_str(), times, 0);
+  StampOn(c_ / "LOG" / "MAIN.LOG", Moment(1990, 7, 30, 9, 4));
   AssignFile(Logbook().logFile, "C:\\LOG\\MAIN.LOG");
   CreateLog();
   Entry("mine");
@@ -226,9 +226,7 @@ TEST_F(LogTest, EachEntryGoesToTheLogUnderItsName) {
       {"renamed over by an editor's save",
        [](const fs::path& log) {
          WriteBytes(log.string() + ".new", ReadBytes(log) + "edited\r\n");
-         const std::time_t saved = Moment(1990, 7, 30, 9, 5);
-         const timespec times[2] = {{saved, 0}, {saved, 0}};
-         utimensat(AT_FDCWD, (log.string() + ".new").c_str(), times, 0);
+         StampOn(log.string() + ".new", Moment(1990, 7, 30, 9, 5));
          fs::rename(log.string() + ".new", log);
        },
        made + " 9:05 one\r\nedited\r\n 9:06 two\r\n"},
@@ -270,9 +268,7 @@ TEST_F(LogTest, ASessionPastMidnightHeadsTheNewDay) {
 // A log opened on another day and closed with no entry still gets that day's header.
 TEST_F(LogTest, ALogOpenedForNoEntryGetsItsHeaderAtItsClose) {
   WriteBytes(c_ / "LOG" / "MAIN.LOG", "old\r\n");
-  const std::time_t before = Moment(1990, 7, 29, 17, 0);
-  const timespec times[2] = {{before, 0}, {before, 0}};
-  utimensat(AT_FDCWD, (c_ / "LOG" / "MAIN.LOG").c_str(), times, 0);
+  StampOn(c_ / "LOG" / "MAIN.LOG", Moment(1990, 7, 29, 17, 0));
   Open("MAIN.LOG");
   Close();
   EXPECT_EQ(Log(), "old\r\n\r\n=====  7/30/1990 09:05 AM=====\r\n");

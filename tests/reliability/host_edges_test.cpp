@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -229,6 +230,40 @@ class HostEdges : public ::testing::Test {
     return Wait(Start(program, output), output, seconds);
   }
 
+  // Starts `logbooks` logbooks together, each recording "logbook i", and waits for them:
+  // each ends with 0, and the log then holds `start` and each entry once and whole.
+  testing::AssertionResult RoundOfLogbooks(int logbooks, const std::string& start,
+                                           const std::function<Program(std::vector<std::string>)>& program) {
+    int gate[2];
+    if (pipe(gate) != 0) return testing::AssertionFailure() << "no pipe";
+    std::vector<pid_t> pids;
+    std::vector<fs::path> outputs;
+    for (int i = 0; i < logbooks; ++i) {
+      outputs.push_back(scratch_ / ("stdout" + std::to_string(i)));
+      pids.push_back(Start(program({kJotta, "logbook", std::to_string(i)}), outputs.back(), gate));
+    }
+    close(gate[0]);
+    close(gate[1]);
+    std::string failures;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      const Outcome run = Wait(pids[i], outputs[i]);
+      if (run.exitCode != 0) failures += "logbook " + std::to_string(i) + " ended with " + std::to_string(run.exitCode) + ": " + run.output + "\n";
+    }
+    const std::string log = ReadBytes(Log());
+    if (!failures.empty() || !log.starts_with(start)) return testing::AssertionFailure() << failures << log;
+    std::multiset<std::string> entries;
+    for (std::size_t at = start.size(); at < log.size();) {
+      const std::size_t end = log.find("\r\n", at);
+      if (end == std::string::npos) return testing::AssertionFailure() << "a line without its end:\n" << log;
+      entries.insert(log.substr(at, end - at));
+      at = end + 2;
+    }
+    std::multiset<std::string> expected;
+    for (int i = 0; i < logbooks; ++i) expected.insert(" 9:05 logbook " + std::to_string(i));
+    if (entries != expected) return testing::AssertionFailure() << log;
+    return testing::AssertionSuccess();
+  }
+
   // Every entry below `folder`, relative to it, sorted.
   static std::vector<std::string> Listing(const fs::path& folder) {
     std::vector<std::string> names;
@@ -425,34 +460,7 @@ TEST_F(HostEdges, LogbooksStartedTogetherGiveOneOpeningLineAndOneHeaderADay) {
         WriteBytes(Log(), c.before);
         Stamp(Log(), Moment(1990, 7, 29, 17, 0));
       }
-      int gate[2];
-      ASSERT_EQ(pipe(gate), 0);
-      std::vector<pid_t> pids;
-      std::vector<fs::path> outputs;
-      for (int i = 0; i < kLogbooks; ++i) {
-        outputs.push_back(scratch_ / ("stdout" + std::to_string(i)));
-        pids.push_back(Start(Started({kJotta, "logbook", std::to_string(i)}), outputs.back(), gate));
-      }
-      close(gate[0]);
-      close(gate[1]);
-      for (std::size_t i = 0; i < pids.size(); ++i) {
-        const Outcome run = Wait(pids[i], outputs[i]);
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-      }
-
-      const std::string log = ReadBytes(Log());
-      ASSERT_TRUE(log.starts_with(c.start)) << "round " << round << ":\n" << log;
-      std::set<std::string> entries;
-      std::size_t at = c.start.size();
-      while (at < log.size()) {
-        const std::size_t end = log.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos) << "round " << round << ":\n" << log;
-        entries.insert(log.substr(at, end - at));
-        at = end + 2;
-      }
-      std::set<std::string> expected;
-      for (int i = 0; i < kLogbooks; ++i) expected.insert(" 9:05 logbook " + std::to_string(i));
-      ASSERT_EQ(entries, expected) << "round " << round << ":\n" << log;
+      ASSERT_TRUE(RoundOfLogbooks(kLogbooks, c.start, Started)) << "round " << round;
     }
   }
   EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
@@ -926,21 +934,26 @@ const FileSystemCase kFileSystems[] = {
     {"no /proc and no hard links", Volume::None, {"access:error=ENOENT", "link,linkat:error=EPERM"}},
 };
 
+// Whether the case can run here; says why not when it cannot.
+bool Ready(const FileSystemCase& c, const FuseVolume& volume) {
+  if (c.volume != Volume::None && !volume.Mounted()) {
+    std::cout << "[  SKIPPED ] " << c.title << ": " << volume.Why() << "\n";
+    return false;
+  }
+  if (!c.injections.empty() && !fs::exists(kStrace)) {
+    std::cout << "[  SKIPPED ] " << c.title << ": strace is not installed (tools/deps.sh installs it)\n";
+    return false;
+  }
+  return true;
+}
+
 TEST_F(HostEdges, ANewLogIsMadeOnEveryFileSystem) {
   for (const FileSystemCase& c : kFileSystems) {
     SCOPED_TRACE(c.title);
     FuseVolume volume(c.volume, scratch_ / "volume.img", scratch_ / "volume");
-    if (c.volume != Volume::None) {
-      if (!volume.Mounted()) {
-        std::cout << "[  SKIPPED ] " << c.title << ": " << volume.Why() << "\n";
-        continue;
-      }
-      drive_ = scratch_ / "volume";
-      fs::create_directories(C() / "LOG");
-    } else if (!fs::exists(kStrace)) {
-      std::cout << "[  SKIPPED ] " << c.title << ": strace is not installed (tools/deps.sh installs it)\n";
-      continue;
-    }
+    if (!Ready(c, volume)) continue;
+    if (volume.Mounted()) drive_ = scratch_ / "volume";
+    fs::create_directories(C() / "LOG");
     fs::remove(Log());
     const std::vector<std::string> first = {kJotta, "hello", "there"};
     Outcome run = Run(c.injections.empty() ? Started(first) : Injected(c.injections, first));
@@ -963,46 +976,15 @@ TEST_F(HostEdges, LogbooksStartedTogetherWhereNoLogCanBeMadeAside) {
     if (c.volume == Volume::Fat) continue;
     SCOPED_TRACE(c.title);
     FuseVolume volume(c.volume, scratch_ / "volume.img", scratch_ / "volume");
-    if (c.volume != Volume::None) {
-      if (!volume.Mounted()) {
-        std::cout << "[  SKIPPED ] " << c.title << ": " << volume.Why() << "\n";
-        continue;
-      }
-      drive_ = scratch_ / "volume";
-      fs::create_directories(C() / "LOG");
-    } else if (!fs::exists(kStrace)) {
-      std::cout << "[  SKIPPED ] " << c.title << ": strace is not installed (tools/deps.sh installs it)\n";
-      continue;
-    }
+    if (!Ready(c, volume)) continue;
+    if (volume.Mounted()) drive_ = scratch_ / "volume";
+    fs::create_directories(C() / "LOG");
     for (int round = 0; round < kRounds; ++round) {
       fs::remove(Log());
-      int gate[2];
-      ASSERT_EQ(pipe(gate), 0);
-      std::vector<pid_t> pids;
-      std::vector<fs::path> outputs;
-      for (int i = 0; i < kLogbooks; ++i) {
-        const std::vector<std::string> argv = {kJotta, "logbook", std::to_string(i)};
-        outputs.push_back(scratch_ / ("stdout" + std::to_string(i)));
-        pids.push_back(Start(c.injections.empty() ? Started(argv) : Injected(c.injections, argv), outputs.back(), gate));
-      }
-      close(gate[0]);
-      close(gate[1]);
-      for (std::size_t i = 0; i < pids.size(); ++i) {
-        const Outcome run = Wait(pids[i], outputs[i]);
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-      }
-      const std::string log = ReadBytes(Log());
-      ASSERT_TRUE(log.starts_with(NewLog())) << "round " << round << ":\n" << log;
-      std::multiset<std::string> entries;
-      for (std::size_t at = NewLog().size(); at < log.size();) {
-        const std::size_t end = log.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos) << "round " << round << ":\n" << log;
-        entries.insert(log.substr(at, end - at));
-        at = end + 2;
-      }
-      std::multiset<std::string> expected;
-      for (int i = 0; i < kLogbooks; ++i) expected.insert(" 9:05 logbook " + std::to_string(i));
-      ASSERT_EQ(entries, expected) << "round " << round << ":\n" << log;
+      const auto program = [&c](std::vector<std::string> argv) {
+        return c.injections.empty() ? Started(std::move(argv)) : Injected(c.injections, std::move(argv));
+      };
+      ASSERT_TRUE(RoundOfLogbooks(kLogbooks, NewLog(), program)) << "round " << round;
       ASSERT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
     }
     drive_.clear();
