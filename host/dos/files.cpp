@@ -426,6 +426,14 @@ bool MakeAside(TextFile& file, const std::string& target, mode_t mode) {
   return true;
 }
 
+// A replacement belongs to whom the file it replaces belonged (an installation run by root
+// leaves a user's AUTOEXEC.BAT the user's); where that cannot be given, to its maker.
+void KeepOwner(TextFile& file, const struct stat& existing) {
+  struct stat made {};
+  if (fstat(file.fd, &made) != 0 || (made.st_uid == existing.st_uid && made.st_gid == existing.st_gid)) return;
+  if (fchown(file.fd, existing.st_uid, existing.st_gid) == 0) fchmod(file.fd, existing.st_mode & 0777);
+}
+
 // The replacement's way into place at its close: stamped, on stable storage, renamed over
 // its name. After a failed write (the code is pending) or a failed step, it is removed and
 // the old file stays whole.
@@ -538,7 +546,9 @@ void CreateReplacing(TextFile& file) {
   }
   file.hostPath = host.path;
   const mode_t mode = existing.st_mode != 0 ? existing.st_mode & 0777 : 0666 & ~CurrentUmask();
-  if (MakeAside(file, host.path, mode)) file.replaces = true;
+  if (!MakeAside(file, host.path, mode)) return;
+  if (existing.st_mode != 0) KeepOwner(file, existing);
+  file.replaces = true;
 }
 
 void OpenForAppendingReplacing(TextFile& file) {
@@ -556,6 +566,7 @@ void OpenForAppendingReplacing(TextFile& file) {
   }
   file.hostPath = host.path;
   bool made = MakeAside(file, host.path, existing.st_mode & 0777);
+  if (made) KeepOwner(file, existing);
   // The old text, cut at the first end-of-file mark among its last bytes.
   const off_t markAt = EndMarkAt(old, existing.st_size);
   const off_t keep = markAt >= 0 ? markAt : existing.st_size;

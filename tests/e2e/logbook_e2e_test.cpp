@@ -460,6 +460,10 @@ TEST_F(LogbookE2e, ALineThatCannotBeRecordedIsSaidAndTheSessionGoesOn) {
     fs::remove(drive_ / "LOG" / "MAIN.LOG");
     tmux::Options options = Program();
     std::erase_if(options.environment, [](const auto& variable) { return variable.first == "LD_PRELOAD"; });
+    // A sanitizer build's leak check cannot run under ptrace.
+    for (auto& [name, value] : options.environment) {
+      if (name == "ASAN_OPTIONS") value = "verify_asan_link_order=0:detect_leaks=0";
+    }
     options.command = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-E", std::string("LD_PRELOAD=") + kFakeTimeLibrary,
                        "-e", std::string("inject=") + c.inject, Jotta()};
     tmux::Session session(options);

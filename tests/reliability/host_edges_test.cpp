@@ -1124,6 +1124,7 @@ TEST_F(HostEdges, ASignalBeforeANewLogIsLinkedLeavesNoHiddenFile) {
     EXPECT_EQ(left, std::vector<std::string>{"MAIN.LOG"});
     EXPECT_EQ(WithoutTimes(ReadBytes(Log())), "Opening the new file MAIN.LOG . \r\n===== date =====\r\n");
   }
+  fs::remove(Log());
   EXPECT_EQ(Run(Started({kJotta, "later"})).exitCode, 0);
   EXPECT_EQ(ReadBytes(Log()), NewLog() + " 9:05 later\r\n");
 }
@@ -1177,7 +1178,13 @@ TEST_F(HostEdges, ABatchFileKilledOrOnAFullDiskLeavesTheOldOneWhole) {
       EXPECT_EQ(hidden(), std::vector<std::string>{});
     }
   }
+  // The batch file that replaces a user's stays the user's, though root installs.
+  ASSERT_EQ(chown((C() / "V.BAT").c_str(), 1234, 1234), 0);
   ASSERT_EQ(Run(Started({kInstall}).Input(answers).In(Dist())).exitCode, 0);
+  struct stat view {};
+  ASSERT_EQ(stat((C() / "V.BAT").c_str(), &view), 0);
+  EXPECT_EQ(view.st_uid, 1234u);
+  EXPECT_EQ(view.st_gid, 1234u);
   EXPECT_TRUE(ReadBytes(C() / "V.BAT").starts_with("if x%1 == x? goto d\r\n"));
   EXPECT_TRUE(ReadBytes(C() / "P.BAT").starts_with("if x%1 == x goto a\r\n"));
   EXPECT_EQ(hidden(), std::vector<std::string>{});
