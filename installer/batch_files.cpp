@@ -27,7 +27,7 @@ BatchLine Join(std::initializer_list<std::string_view> pieces) {
 void WriteBatch(std::string_view name, std::initializer_list<BatchLine> lines) {
   Text255 path = Answers().programDir;
   path.Append(name);
-  if (AssignWholeFileName(OutFile, path)) CreateFile(OutFile);
+  if (AssignWholeFileName(OutFile, path)) CreateReplacing(OutFile);
   MustSucceed();
   for (const BatchLine& line : lines) {
     FileWriteLine(OutFile, line);

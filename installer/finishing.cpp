@@ -56,7 +56,7 @@ void UpdateAutoexec() {
   if (!AskYesNo()) return;
 
   const bool named = AssignWholeName(AuxFile, answers.bootDrive, "\\AUTOEXEC.BAT");
-  if (named) OpenForAppending(AuxFile);
+  if (named) OpenForAppendingReplacing(AuxFile);
   std::string_view lineEnd;
   if (IoResult() != 0) {
     WriteCentred(17, Red, Blue, "There isn't an AUTOEXEC.BAT on that drive, Making one now");

@@ -37,6 +37,9 @@ void RunEntryLoop() {
     // never holds the log's lock.
     SettleLog();
     ClearScreen();
+    // A line that could not be recorded is said where the cleared screen leaves the cursor,
+    // and the next one is taken.
+    (void)SayEntryNotRecorded();
     MoveCursor(1, kPromptRow);
     ConsoleWrite("LOG: ");
     ReadPromptLine();

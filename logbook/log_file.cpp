@@ -7,24 +7,80 @@
 
 namespace {
 
-// Today's date as OpenLog read it, for the date header that OpenLog or CreateLog writes.
-DosDate& OpenedOn() {
-  static DosDate date{};
-  return date;
+// The longest text one write holds: the opening line, the date header and an entry line.
+using LogText = BoundedText<256>;
+
+void AppendLineEnd(LogText& text) { text.Append("\r\n"); }
+
+void AppendDateHeader(LogText& text, const DosDate& date) {
+  text.Append("===== ");
+  AppendNumber(text, date.month, 2, ' ');
+  text.Append('/');
+  AppendNumber(text, date.day, 2, ' ');
+  text.Append('/');
+  AppendNumber(text, date.year, 4, '0');
+  text.Append(' ');
+  text.Append(TimeText());
+  text.Append("=====");
 }
 
-void WriteDateHeader() {
-  const DosDate& date = OpenedOn();
-  BoundedText<40> header("===== ");
-  AppendNumber(header, date.month, 2, ' ');
-  header.Append('/');
-  AppendNumber(header, date.day, 2, ' ');
-  header.Append('/');
-  AppendNumber(header, date.year, 4, '0');
-  header.Append(' ');
-  header.Append(TimeText());
-  header.Append("=====");
-  FileWriteLine(Logbook().logFile, header);
+void AppendOpeningLines(LogText& text, const DosDate& today) {
+  text.Append("Opening the new file ");
+  text.Append(Logbook().logName);
+  text.Append(" . ");
+  AppendLineEnd(text);
+  AppendDateHeader(text, today);
+}
+
+bool SameDay(const DosDate& a, const DosDate& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
+
+// The log under its name: one replaced since it was opened (renamed over, deleted) is opened
+// again by that name, or made anew as any new log. The lock is held on return.
+void TakeLogUnderItsName() {
+  TextFile& log = Logbook().logFile;
+  LockFile(log);
+  if (FileStillNamed(log)) return;
+  CloseFile(log);
+  (void)IoResult();
+  OpenForAppending(log);
+  if (IoResult() != 0) CreateLog();
+  LockFile(log);
+}
+
+// Writes `line` (when given) behind the lines the log is due for, decided now under its
+// lock with the stamp read there: the opening line and date header for a log found empty
+// (made by name, as where a log cannot be made aside, and nothing written to it yet), an
+// empty line and the date header for a log last written on another day. All of it goes out
+// in one write and is on stable storage before the call returns; a failure is noted.
+void WriteWithDueLines(const std::string_view* line) {
+  LogbookState& state = Logbook();
+  TextFile& log = state.logFile;
+  state.dueLinesUnwritten = false;
+  if (log.mode == FileMode::Closed) return;
+  TakeLogUnderItsName();
+  const DosDate today = GetDate();
+  LogText text;
+  if (FileTextEnding(log) == TextEnding::Empty) {
+    AppendOpeningLines(text, today);
+  } else if (!SameDay(FileStamp(log).date, today)) {
+    AppendLineEnd(text);
+    AppendDateHeader(text, today);
+  }
+  if (line != nullptr) {
+    if (!text.Empty()) AppendLineEnd(text);
+    text.Append(*line);
+  } else if (text.Empty()) {
+    return;
+  }
+  FileWriteLine(log, text);
+  CommitFile(log);
+  if (const int code = IoResult(); code != 0) EntryNotRecorded(code);
+}
+
+// How many failed writes SayEntryNotRecorded has still to tell of.
+int& UnsaidFailures() {
+  static int count = 0;
+  return count;
 }
 
 }  // namespace
@@ -40,10 +96,13 @@ BoundedText<8> TimeText() {
   return text;
 }
 
+// Whether a date header is due is decided under the log's lock at each entry (so that a
+// session that runs past midnight heads the new day), with the header going out in the
+// entry's own write; a log opened for no entry gets what it is due for when the logbook
+// settles or closes it.
 void OpenLog() {
   LogbookState& state = Logbook();
-  OpenedOn() = GetDate();
-  if (state.logFile.mode != FileMode::Closed) CloseFile(state.logFile);
+  if (state.logFile.mode != FileMode::Closed) CloseLog();
   BoundedText<80> path(state.logDirPath);
   path.Append(state.logName);
   AssignFile(state.logFile, path);
@@ -51,26 +110,26 @@ void OpenLog() {
   (void)IoResult();
   OpenForAppending(state.logFile);
   if (IoResult() != 0) CreateLog();
-
-  // Whether a header is due is decided under the log's lock, with the stamp read once the
-  // lock is held, and the lock is kept until the logbook waits for a typed line or closes
-  // the log: logbooks that open one log at once give it one header a day, and each entry
-  // stands behind it.
-  LockFile(state.logFile);
-  const DosDate& today = OpenedOn();
-  const FileDateTime stamp = FileStamp(state.logFile);
-  if (stamp.date.year != today.year || stamp.date.month != today.month || stamp.date.day != today.day) {
-    FileWriteLine(state.logFile);
-    WriteDateHeader();
-  }
+  state.dueLinesUnwritten = true;
 }
 
 void SettleLog() {
-  TextFile& log = Logbook().logFile;
+  LogbookState& state = Logbook();
+  TextFile& log = state.logFile;
   if (log.mode == FileMode::Closed) return;
+  if (state.dueLinesUnwritten) WriteWithDueLines(nullptr);
   // Stamped and on stable storage before another logbook may look at it.
   CommitFile(log);
+  if (const int code = IoResult(); code != 0) EntryNotRecorded(code);
   UnlockFile(log);
+}
+
+void CloseLog() {
+  LogbookState& state = Logbook();
+  if (state.logFile.mode == FileMode::Closed) return;
+  if (state.dueLinesUnwritten) WriteWithDueLines(nullptr);
+  CloseFile(state.logFile);
+  if (const int code = IoResult(); code != 0) EntryNotRecorded(code);
 }
 
 void CreateLog() {
@@ -78,12 +137,16 @@ void CreateLog() {
   // The log is made aside with its opening line and date header and only then given its
   // name, so that no other logbook ever finds it without them.
   CreateFileAside(state.logFile);
-  BoundedText<64> opening("Opening the new file ");
-  opening.Append(state.logName);
-  opening.Append(" . ");
+  LogText opening;
+  AppendOpeningLines(opening, GetDate());
   FileWriteLine(state.logFile, opening);
-  WriteDateHeader();
   PlaceFile(state.logFile);
+  if (IoResult() == 0) return;
+  // Where a file cannot be made aside and given its name (no unnamed files and no hard
+  // links, as on FAT and SMB shares), the log is made empty under its own name, never over
+  // an existing one; its opening line and date header go out with its first line, under
+  // the lock, from whichever logbook finds it empty first.
+  CreateNewFile(state.logFile);
   IoFailure failure = IoResultAndCause();
   if (failure.code == 0) return;
   // Another logbook may have made the log a moment ago: append to it then, as the open
@@ -102,19 +165,25 @@ void CreateLog() {
 void WriteEntry() {
   LogbookState& state = Logbook();
   const DosTime now = GetTime();
-  LockFile(state.logFile);
+  BoundedText<88> line;
   if (state.entryText.Length() < 2) {
-    FileWriteLine(state.logFile, state.entryText);
+    line.Assign(state.entryText);
   } else {
-    BoundedText<88> line;
     AppendNumber(line, now.hour, 2, ' ');
     line.Append(':');
     AppendNumber(line, now.minute, 2, '0');
     line.Append(' ');
     line.Append(state.entryText);
-    FileWriteLine(state.logFile, line);
   }
-  // On stable storage at once; the lock goes with SettleLog before the next wait, or with
-  // the close (which gives it up without a call of its own).
-  CommitFile(state.logFile);
+  const std::string_view text = line.View();
+  WriteWithDueLines(&text);
+}
+
+void EntryNotRecorded(int /*code*/) { ++UnsaidFailures(); }
+
+bool SayEntryNotRecorded() {
+  if (UnsaidFailures() == 0) return false;
+  UnsaidFailures() = 0;
+  ConsoleWriteLine("ERROR Not able to write to the log file");
+  return true;
 }

@@ -3,12 +3,22 @@
 
 #include "host/dos/text.h"
 
-// Leaves the log locked against other logbooks until SettleLog or its close.
 void OpenLog();
 void CreateLog();
-// Writes the entry and puts it on stable storage; the log stays locked.
+// Writes the entry, with the empty line and date header or the opening line a log is due
+// for in front of it, in one write under the log's lock, and puts it on stable storage; the
+// log stays locked until SettleLog or its close.
 void WriteEntry();
 // Puts what was written to the log on stable storage and lets other logbooks at it; done
 // before every wait for a typed line.
 void SettleLog();
+// Writes what the open log is still due for and closes it.
+void CloseLog();
 BoundedText<8> TimeText();
+
+// A line that could not be recorded (a full disk, a quota, an I/O error, a failed sync).
+// EntryNotRecorded takes note of it, with its DOS code, the moment the write fails; the code
+// is cleared by then, so that the session goes on. SayEntryNotRecorded writes "ERROR Not able to write to the log
+// file" at the cursor for the failures noted since it last did, and gives whether it did.
+void EntryNotRecorded(int code);
+bool SayEntryNotRecorded();

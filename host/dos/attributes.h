@@ -5,3 +5,10 @@
 #include <sys/stat.h>
 
 inline bool IsReadOnlyOnHost(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0; }
+
+// The process's umask, left as it was: the permission bits a file made by name does not get.
+inline mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}

@@ -1,8 +1,6 @@
 #include "host/dos/copy_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "host/dos/dos_codes.h"
 #include "host/dos/paths.h"
 #include "host/dos/printer.h"
+#include "host/dos/temporary_file.h"
 #include "host/dos/write_all.h"
 
 namespace {
@@ -41,84 +40,12 @@ CopyOutcome CopyToDevice(int sourceFd, DeviceKind device) {
   return outcome;
 }
 
-// The temporary copy being written, for the signal handlers: its name in a static buffer, so
-// that a handler removes it with nothing but unlink.
-char temporaryName[PATH_MAX];
-volatile sig_atomic_t temporaryPresent = 0;
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// Only async-signal-safe calls. With the default disposition back, the signal raised again
-// ends the program once the handler returns, as it would have without the handler.
-void RemoveTemporaryAndEnd(int signal) {
-  if (temporaryPresent != 0) unlink(temporaryName);
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigaction(signal, &standard, nullptr);
-  raise(signal);
-}
-
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : kEndingSignals) sigaddset(&set, signal);
-  return set;
-}
-
-// While it lives, SIGINT, SIGTERM and SIGHUP remove the temporary copy before they end the
-// program. A signal the program was started ignoring stays ignored.
-class TemporaryRemovedOnSignals {
- public:
-  TemporaryRemovedOnSignals() {
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      sigaction(kEndingSignals[i], nullptr, &saved_[i]);
-      if ((saved_[i].sa_flags & SA_SIGINFO) != 0 || saved_[i].sa_handler != SIG_DFL) continue;
-      struct sigaction removing {};
-      removing.sa_handler = RemoveTemporaryAndEnd;
-      removing.sa_mask = EndingSignals();
-      sigaction(kEndingSignals[i], &removing, nullptr);
-    }
-  }
-  ~TemporaryRemovedOnSignals() {
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &saved_[i], nullptr);
-  }
-  TemporaryRemovedOnSignals(const TemporaryRemovedOnSignals&) = delete;
-  TemporaryRemovedOnSignals& operator=(const TemporaryRemovedOnSignals&) = delete;
-
- private:
-  struct sigaction saved_[std::size(kEndingSignals)] {};
-};
-
-// Holds the ending signals back while the temporary file and its name in the buffer change
-// together.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    const sigset_t ending = EndingSignals();
-    sigprocmask(SIG_BLOCK, &ending, &saved_);
-  }
-  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t saved_{};
-};
-
 // Writes the source's bytes into a new file beside the target, puts it on stable storage and
 // renames it over the target. Gives 0 or errno.
 int CopyToFile(int sourceFd, const struct stat& source, const std::string& target) {
-  TemporaryRemovedOnSignals removal;
-  int fd = -1;
-  {
-    EndingSignalsHeld held;
-    const std::string temporary = HostFolderOf(target) + "/.COPY-XXXXXX";
-    if (temporary.size() >= sizeof temporaryName) return ENAMETOOLONG;
-    std::memcpy(temporaryName, temporary.c_str(), temporary.size() + 1);
-    fd = mkostemp(temporaryName, O_CLOEXEC);
-    if (fd < 0) return errno;
-    temporaryPresent = 1;
-  }
+  std::string temporary;
+  const int fd = MakeTemporaryBeside(target, temporary, O_CLOEXEC);
+  if (fd < 0) return errno;
   int err = 0;
   static char buffer[65536];
   while (err == 0) {
@@ -128,16 +55,17 @@ int CopyToFile(int sourceFd, const struct stat& source, const std::string& targe
     if (got <= 0) break;
     err = WriteAllBytes(fd, std::string_view(buffer, static_cast<std::size_t>(got)));
   }
-  if (err == 0 && fchmod(fd, source.st_mode & 07777) != 0) err = errno;
+  // The source's permission bits less the umask, as a copy made by name gets them; never
+  // set-user-ID, set-group-ID or sticky, which would hand the copier's rights to its owner.
+  if (err == 0 && fchmod(fd, source.st_mode & 0777 & ~CurrentUmask()) != 0) err = errno;
   const timespec stamps[2] = {source.st_atim, source.st_mtim};
   if (err == 0 && futimens(fd, stamps) != 0) err = errno;
   if (err == 0 && fsync(fd) != 0 && errno != EINVAL) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
-  {
-    EndingSignalsHeld held;
-    if (err == 0 && rename(temporaryName, target.c_str()) != 0) err = errno;
-    if (err != 0) unlink(temporaryName);
-    temporaryPresent = 0;
+  if (err == 0) {
+    err = PlaceTemporary(target, true);
+  } else {
+    DropTemporary();
   }
   if (err == 0) SyncFolderOf(target);
   return err;

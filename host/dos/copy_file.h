@@ -20,8 +20,9 @@ enum class CopyOutcome {
 };
 
 // Copies the file `source` names onto the file or device `destination` names (both DOS
-// names; the destination is the file itself, never a folder). A file made keeps the
-// source's permission bits (an executable stays executable) and its date and time. Until
-// the copy is in place, SIGINT, SIGTERM and SIGHUP remove the temporary file before they end
-// the program.
+// names; the destination is the file itself, never a folder). A file made gets the
+// source's permission bits less the umask (an executable stays executable), never its
+// set-user-ID or set-group-ID bit, and keeps its date and time. Until
+// the copy is in place, every signal that ends the program removes the temporary file first
+// (host/dos/temporary_file.h).
 CopyOutcome CopyDosFile(std::string_view source, std::string_view destination);

@@ -5,17 +5,21 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/dos/attributes.h"
 #include "host/dos/console_device.h"
 #include "host/dos/printer.h"
 #include "host/dos/slow_operation.h"
+#include "host/dos/temporary_file.h"
 #include "host/dos/write_all.h"
 
 namespace {
@@ -30,9 +34,12 @@ void FailWithErrno(int err) { SetIoErrorFromErrno(err); }
 // The file's times as the file system holds them. Asked of the kernel directly: a clock
 // faked by preloading (faketime) also shifts the times that the C library's stat gives, but
 // not those that futimens sets, and a file's stamp must read back as it was set.
-bool StoredTimes(int fd, timespec& accessed, timespec& modified) {
+// `fresh` asks the server itself, past any cache of this machine (a shared folder, where
+// another machine may have written since).
+bool StoredTimes(int fd, timespec& accessed, timespec& modified, bool fresh = false) {
   struct statx info {};
-  if (syscall(SYS_statx, fd, "", AT_EMPTY_PATH, STATX_ATIME | STATX_MTIME, &info) != 0) return false;
+  const int flags = AT_EMPTY_PATH | (fresh ? AT_STATX_FORCE_SYNC : 0);
+  if (syscall(SYS_statx, fd, "", flags, STATX_ATIME | STATX_MTIME, &info) != 0) return false;
   accessed = {info.stx_atime.tv_sec, info.stx_atime.tv_nsec};
   modified = {info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec};
   return true;
@@ -50,8 +57,12 @@ void ResetFile(TextFile& file) {
   file.writtenAt = 0;
   file.uncommitted = false;
   file.locked = false;
+  file.shared = false;
+  file.lockFile = false;
   file.aside = false;
+  file.replaces = false;
   file.asidePath.clear();
+  file.hostPath.clear();
   file.bufferLength = 0;
   file.bufferPos = 0;
   file.sawEndMark = false;
@@ -91,6 +102,7 @@ bool BeginOpen(TextFile& file, FileMode mode, HostPath& host) {
   CloseIfOpen(file);
   BeforeSlowOperation();
   if (!MapName(file, host)) return false;
+  if (host.device == DeviceKind::None) file.hostPath = host.path;
   if (mode == FileMode::Input && host.device == DeviceKind::Printer) {
     SetIoError(DosCode::AccessDenied);
     return false;
@@ -138,11 +150,36 @@ int Opened(int fd, const std::string& path, FileMode mode, struct stat& info) {
   return fd;
 }
 
+// Whether the file system of `fd` may keep its locks to this machine: FUSE (sshfs, bindfs,
+// and others that take no locks of their own), SMB/CIFS, NFS (mounted nolock or local_lock),
+// 9P. A local disk's locks are the kernel's own and always hold.
+bool LocksMayStayLocal(int fd) {
+  constexpr long kFuse = 0x65735546;
+  constexpr long kNfs = 0x6969;
+  constexpr long kSmb = 0x517B;
+  constexpr long kSmb2 = 0xFE534D42;
+  constexpr long kCifs = 0xFF534D42;
+  constexpr long kNinePee = 0x01021997;
+  struct statfs info {};
+  if (fstatfs(fd, &info) != 0) return false;
+  const long type = static_cast<long>(info.f_type);
+  return type == kFuse || type == kNfs || type == kSmb || type == kSmb2 || type == kCifs || type == kNinePee;
+}
+
 void Take(TextFile& file, int fd, FileMode mode, const struct stat& info) {
   file.fd = fd;
   file.mode = mode;
   file.regular = S_ISREG(info.st_mode);
   file.pipe = IsPipe(info.st_mode);
+  file.shared = file.regular && mode == FileMode::Output && LocksMayStayLocal(fd);
+}
+
+// The lock file that stands in for the lock of `hostPath` where locks may stay local: a
+// hidden name beside it.
+std::string LockFileOf(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  const std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  return HostFolderOf(hostPath) + "/." + base + ".LCK";
 }
 
 // Creates `path` as a new entry (O_EXCL) and commits the folder's new name. Gives false,
@@ -367,14 +404,87 @@ void StampWritten(const TextFile& file) {
 // Closes a file made aside and never placed: nothing of it ever appears.
 void DropAside(TextFile& file) {
   close(file.fd);
-  if (!file.asidePath.empty()) unlink(file.asidePath.c_str());
+  if (!file.asidePath.empty()) DropTemporary();
   ResetFile(file);
 }
 
-mode_t CurrentUmask() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return mask;
+// Opens a hidden file beside `target` as `file`, made aside, with `mode`'s permission bits.
+// Gives false, with the code pending, when it cannot be made.
+bool MakeAside(TextFile& file, const std::string& target, mode_t mode) {
+  std::string temporary;
+  const int fd = MakeTemporaryBeside(target, temporary, O_APPEND | O_CLOEXEC);
+  if (fd < 0) {
+    FailWithErrno(errno);
+    return false;
+  }
+  fchmod(fd, mode);
+  struct stat info {};
+  fstat(fd, &info);
+  Take(file, fd, FileMode::Output, info);
+  file.aside = true;
+  file.asidePath = std::move(temporary);
+  return true;
+}
+
+// A replacement belongs to whom the file it replaces belonged (an installation run by root
+// leaves a user's AUTOEXEC.BAT the user's); where that cannot be given, to its maker.
+void KeepOwner(TextFile& file, const struct stat& existing) {
+  struct stat made {};
+  if (fstat(file.fd, &made) != 0 || (made.st_uid == existing.st_uid && made.st_gid == existing.st_gid)) return;
+  if (fchown(file.fd, existing.st_uid, existing.st_gid) == 0) fchmod(file.fd, existing.st_mode & 0777);
+}
+
+// The replacement's way into place at its close: stamped, on stable storage, renamed over
+// its name. After a failed write (the code is pending) or a failed step, it is removed and
+// the old file stays whole.
+void PlaceReplacement(TextFile& file) {
+  if (!IoPending()) {
+    if (file.written) StampWritten(file);
+    if (fsync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
+  }
+  if (IoPending()) {
+    DropAside(file);
+    return;
+  }
+  const int closed = close(file.fd) == 0 ? 0 : errno;
+  file.fd = -1;
+  const int err = closed != 0 && closed != EINTR ? closed : 0;
+  if (err != 0) {
+    DropTemporary();
+    FailWithErrno(err);
+  } else if (const int placed = PlaceTemporary(file.hostPath, true); placed != 0) {
+    FailWithErrno(placed);
+  } else {
+    SyncFolderOf(file.hostPath);
+  }
+  ResetFile(file);
+}
+
+// Where an existing entry at `host` leaves a replacement: the path to put it at (a symbolic
+// link is followed to its file), or false with the code pending when the entry may not be
+// replaced (a folder, a read-only file). `existing` receives the entry's status, with
+// st_mode 0 when there is none; `plain` is set for an entry that is no file (a FIFO, a
+// device), which is written in place.
+bool ReplacementTarget(HostPath& host, struct stat& existing, bool& plain) {
+  plain = false;
+  existing = {};
+  if (stat(host.path.c_str(), &existing) != 0) {
+    existing.st_mode = 0;
+    if (errno == ENOENT) return true;
+    FailWithErrno(errno);
+    return false;
+  }
+  if (S_ISDIR(existing.st_mode) || IsReadOnlyOnHost(existing)) {
+    SetIoError(DosCode::AccessDenied);
+    return false;
+  }
+  plain = !S_ISREG(existing.st_mode);
+  char* real = realpath(host.path.c_str(), nullptr);
+  if (real != nullptr) {
+    host.path = real;
+    std::free(real);
+  }
+  return true;
 }
 
 }  // namespace
@@ -424,6 +534,59 @@ void CreateFile(TextFile& file) {
   Take(file, fd, FileMode::Output, info);
 }
 
+void CreateReplacing(TextFile& file) {
+  HostPath host;
+  if (!BeginOpen(file, FileMode::Output, host)) return;
+  struct stat existing {};
+  bool plain = false;
+  if (!ReplacementTarget(host, existing, plain)) return;
+  if (plain) {
+    CreateFile(file);
+    return;
+  }
+  file.hostPath = host.path;
+  const mode_t mode = existing.st_mode != 0 ? existing.st_mode & 0777 : 0666 & ~CurrentUmask();
+  if (!MakeAside(file, host.path, mode)) return;
+  if (existing.st_mode != 0) KeepOwner(file, existing);
+  file.replaces = true;
+}
+
+void OpenForAppendingReplacing(TextFile& file) {
+  HostPath host;
+  if (!BeginOpen(file, FileMode::Output, host)) return;
+  struct stat existing {};
+  bool plain = false;
+  if (!ReplacementTarget(host, existing, plain)) return;
+  const int old = plain || existing.st_mode == 0 ? -1 : OpenNoWait(host.path, O_RDONLY);
+  if (old < 0) {
+    // Missing (code 2), no file, or one that cannot be read (the user may write it alone):
+    // appended to in place.
+    OpenForAppending(file);
+    return;
+  }
+  file.hostPath = host.path;
+  bool made = MakeAside(file, host.path, existing.st_mode & 0777);
+  if (made) KeepOwner(file, existing);
+  // The old text, cut at the first end-of-file mark among its last bytes.
+  const off_t markAt = EndMarkAt(old, existing.st_size);
+  const off_t keep = markAt >= 0 ? markAt : existing.st_size;
+  static char buffer[65536];
+  for (off_t at = 0; made && at < keep;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(keep - at, sizeof buffer));
+    const ssize_t got = pread(old, buffer, want, at);
+    if (got < 0 && errno == EINTR) continue;
+    const int err = got < 0 ? errno : got == 0 ? EIO : WriteAllBytes(file.fd, std::string_view(buffer, static_cast<std::size_t>(got)));
+    if (err != 0) {
+      FailWithErrno(err);
+      DropAside(file);
+      made = false;
+    }
+    at += got > 0 ? got : 0;
+  }
+  close(old);
+  if (made) file.replaces = true;
+}
+
 void CreateNewFile(TextFile& file) {
   HostPath host;
   if (!BeginOpen(file, FileMode::Output, host)) return;
@@ -471,20 +634,19 @@ void CreateFileAside(TextFile& file) {
   // An unnamed file is given its name through /proc (linkat of /proc/self/fd/N), so it is
   // made only where /proc is there.
   int fd = -1;
-  errno = EOPNOTSUPP;
-  if (access("/proc/self/fd", F_OK) == 0) fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+  int err = EOPNOTSUPP;
+  if (access("/proc/self/fd", F_OK) == 0) {
+    fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
+    err = fd < 0 ? errno : 0;
+  }
+  if (fd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
     // A file system without unnamed files: a hidden name in the same folder stands in, with
     // the permissions a file created by name gets.
-    std::string temporary = folder + "/.NEW-XXXXXX";
-    fd = mkostemp(temporary.data(), O_APPEND | O_CLOEXEC);
-    if (fd >= 0) {
-      fchmod(fd, 0666 & ~CurrentUmask());
-      file.asidePath = std::move(temporary);
-    }
+    MakeAside(file, host.path, 0666 & ~CurrentUmask());
+    return;
   }
   if (fd < 0) {
-    FailWithErrno(errno);
+    FailWithErrno(err);
     return;
   }
   struct stat info {};
@@ -517,7 +679,9 @@ void PlaceFile(TextFile& file) {
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd);
     linked = linkat(AT_FDCWD, self, AT_FDCWD, host.path.c_str(), AT_SYMLINK_FOLLOW);
   } else {
-    linked = link(file.asidePath.c_str(), host.path.c_str());
+    linked = PlaceTemporary(host.path, false);
+    file.asidePath.clear();
+    errno = linked;
   }
   if (linked != 0) {
     // EEXIST, the name made meanwhile, is code 5.
@@ -525,23 +689,45 @@ void PlaceFile(TextFile& file) {
     DropAside(file);
     return;
   }
-  if (!file.asidePath.empty()) unlink(file.asidePath.c_str());
-  file.asidePath.clear();
   file.aside = false;
   file.uncommitted = false;
   SyncFolderOf(host.path);
 }
 
+// The file's own lock (flock, which NFS forwards to the server); on a file system whose locks
+// may stay local, a POSIX lock of the whole file beside it (NFS and SMB clients forward it),
+// and a lock file, which holds wherever a file can be made; and the lock file wherever the
+// file's own lock cannot be had (ENOLCK, EOPNOTSUPP). Each is taken in that order by every
+// program, so none waits for another that waits for it.
 void LockFile(TextFile& file) {
   if (file.fd < 0 || !file.regular || file.locked) return;
+  bool own = true;
   while (flock(file.fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return;
+    if (errno == EINTR) continue;
+    own = false;
+    break;
   }
+  if (file.shared) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    while (fcntl(file.fd, F_OFD_SETLKW, &whole) != 0 && errno == EINTR) {
+    }
+  }
+  if ((file.shared || !own) && !file.hostPath.empty()) file.lockFile = TakeLockFile(LockFileOf(file.hostPath));
   file.locked = true;
 }
 
 void UnlockFile(TextFile& file) {
   if (!file.locked) return;
+  if (file.lockFile) GiveUpLockFile();
+  file.lockFile = false;
+  if (file.shared) {
+    struct flock whole {};
+    whole.l_type = F_UNLCK;
+    whole.l_whence = SEEK_SET;
+    fcntl(file.fd, F_OFD_SETLK, &whole);
+  }
   flock(file.fd, LOCK_UN);
   file.locked = false;
 }
@@ -556,6 +742,15 @@ void CommitFile(TextFile& file) {
   StampWritten(file);
   if (fdatasync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
   file.uncommitted = false;
+}
+
+bool FileStillNamed(const TextFile& file) {
+  if (file.fd < 0 || !file.regular || file.aside || file.hostPath.empty()) return true;
+  struct stat named {};
+  struct stat open {};
+  if (fstat(file.fd, &open) != 0) return true;
+  if (stat(file.hostPath.c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 void FileWrite(TextFile& file, std::string_view text) { WriteBytes(file, text, false); }
@@ -596,6 +791,10 @@ void CloseFile(TextFile& file) {
     return;
   }
   if (file.device == DeviceKind::Printer) PrinterClose(file.printer);
+  if (file.aside && file.replaces) {
+    PlaceReplacement(file);
+    return;
+  }
   if (file.aside) {
     DropAside(file);
     return;
@@ -606,6 +805,8 @@ void CloseFile(TextFile& file) {
       StampWritten(file);
       if (fsync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
     }
+    // The close gives up the file's own locks; the lock file goes first.
+    if (file.lockFile) GiveUpLockFile();
     if (close(file.fd) != 0 && errno != EINTR) FailWithErrno(errno);
   }
   ResetFile(file);
@@ -613,11 +814,13 @@ void CloseFile(TextFile& file) {
 
 TextEnding FileTextEnding(const TextFile& file) {
   if (file.fd < 0 || file.device != DeviceKind::None) return TextEnding::Other;
-  struct stat info {};
-  if (fstat(file.fd, &info) != 0) return TextEnding::Other;
-  if (info.st_size == 0) return TextEnding::Empty;
+  // Asked of the server itself on a shared folder, where another machine may have written.
+  struct statx info {};
+  const int flags = AT_EMPTY_PATH | (file.shared ? AT_STATX_FORCE_SYNC : 0);
+  if (syscall(SYS_statx, file.fd, "", flags, STATX_SIZE, &info) != 0) return TextEnding::Other;
+  if (info.stx_size == 0) return TextEnding::Empty;
   char last = 0;
-  if (pread(file.fd, &last, 1, info.st_size - 1) != 1) return TextEnding::Other;
+  if (pread(file.fd, &last, 1, static_cast<off_t>(info.stx_size) - 1) != 1) return TextEnding::Other;
   if (last == '\n') return TextEnding::LineFeed;
   if (last == '\r') return TextEnding::CarriageReturn;
   return TextEnding::Other;
@@ -627,14 +830,14 @@ FileDateTime FileStamp(TextFile& file) {
   std::time_t moment = ClockNow();
   if (file.mode == FileMode::Closed) {
     SetIoError(DosCode::FileNotOpen);
-  } else if (file.written) {
+  } else if (file.uncommitted) {
     moment = file.writtenAt;
   } else if (file.fd >= 0 && file.device == DeviceKind::None) {
     // Only a file has a last write of its own. A device (the printer's host file or spooler
     // pipe merely stands in for one) gets the present moment, as DOS gives for a device.
     timespec accessed{};
     timespec modified{};
-    if (StoredTimes(file.fd, accessed, modified)) {
+    if (StoredTimes(file.fd, accessed, modified, file.shared)) {
       moment = modified.tv_sec;
     } else {
       FailWithErrno(errno);

@@ -3,7 +3,8 @@
 // write (the console's included) does nothing, until IoResult reads and clears it.
 //
 // Every write reaches the host at once, a line in one write() call under an exclusive lock
-// of the file (flock), so that programs appending to one file never mix their lines. A line
+// of the file (flock; on a shared folder whose locks may stay local a POSIX lock and a lock
+// file beside it too), so that programs appending to one file never mix their lines. A line
 // reaches the file whole or not at all: a write that fails part-way (a full disk, a size
 // limit) cuts the file back to where the line began when nobody wrote behind it since. A
 // written file is stamped with the DOS clock and put on stable storage when it is committed
@@ -43,8 +44,12 @@ struct TextFile {
   std::time_t writtenAt = 0;   // the DOS clock at the last write (its stamp, what FileStamp gives)
   bool uncommitted = false;    // written since it was last put on stable storage
   bool locked = false;         // LockFile holds the file's lock
+  bool shared = false;         // on a file system whose locks may stay on this machine
+  bool lockFile = false;       // LockFile holds a lock file beside it too
   bool aside = false;          // made by CreateFileAside and not placed yet
+  bool replaces = false;       // made aside to be renamed over its name when it is closed
   std::string asidePath;       // the host name of a file made aside, where it has one
+  std::string hostPath;        // the host name it was opened by (empty for a device)
   // Read buffer for Input files.
   char buffer[512];
   int bufferLength = 0;
@@ -71,6 +76,17 @@ void CreateNewFile(TextFile& file);
 // the end-of-file mark 26, the file is first cut at the first such byte among them.
 void OpenForAppending(TextFile& file);
 
+// A file that replaces what stands under its name only once it is whole: written into a
+// hidden file beside the name, and at its close stamped, put on stable storage and renamed
+// over the name. A failed write (its code is pending at the close) or a failed close leaves
+// the old file whole and no hidden file behind. CreateReplacing is CreateFile's, keeping
+// the permission bits of a file it replaces; OpenForAppendingReplacing is
+// OpenForAppending's, the old text (cut at an end-of-file mark among its last bytes) copied
+// in first. A folder or a read-only file is refused with 5; an entry that is no file (a
+// FIFO, a device), and for appending one that cannot be read, is written in place.
+void CreateReplacing(TextFile& file);
+void OpenForAppendingReplacing(TextFile& file);
+
 // A new file that appears whole: CreateFileAside opens a file without a name in the folder
 // of the file's name, to be written as any other; PlaceFile puts it on stable storage and
 // gives it the name, failing with 5 when an entry of that name exists (made meanwhile by
@@ -87,6 +103,11 @@ void UnlockFile(TextFile& file);
 
 // Stamps the file and puts what was written to it on stable storage now (DOS's commit).
 void CommitFile(TextFile& file);
+
+// Whether the open file is still the one its host name names: false when another file was
+// renamed over that name since the open (an editor's save, a rotation) or the name is gone.
+// A device, and a file made aside, are always still theirs.
+bool FileStillNamed(const TextFile& file);
 
 // Writes: a text, a number right-aligned in `width` places (never cut), a line with CR LF.
 void FileWrite(TextFile& file, std::string_view text);
@@ -107,7 +128,9 @@ void CloseFile(TextFile& file);
 enum class TextEnding { Empty, LineFeed, CarriageReturn, Other };
 TextEnding FileTextEnding(const TextFile& file);
 
-// The date and time of the open file's last write, to even seconds, in local time.
+// The date and time of the open file's last write, to even seconds, in local time: the file
+// system's stamp, read anew at each call (another program may have written the file since),
+// or the DOS clock at this program's last write while that is not committed yet.
 struct FileDateTime {
   DosDate date;
   DosTime time;

@@ -1,6 +1,7 @@
 #include "host/dos/write_all.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,25 @@ int WriteAllBytes(int fd, std::string_view bytes) {
   return 0;
 }
 
-int WriteStandardOutput(std::string_view bytes) { return WriteAllBytes(STDOUT_FILENO, bytes); }
+namespace {
+
+// Whether standard output is a pipe or a socket, the only outputs whose reader can go. Asked
+// once: the descriptor stays what it is for the life of the program.
+bool OutputMayLoseItsReader() {
+  static const bool mayLose = [] {
+    struct stat info {};
+    return fstat(STDOUT_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+  }();
+  return mayLose;
+}
+
+}  // namespace
+
+int WriteStandardOutput(std::string_view bytes) {
+  if (!OutputMayLoseItsReader()) return WriteAllBytes(STDOUT_FILENO, bytes);
+  SigpipeHeldBack held;
+  return WriteAllBytes(STDOUT_FILENO, bytes);
+}
 
 int WriteStandardError(std::string_view bytes) { return WriteAllBytes(STDERR_FILENO, bytes); }
 

@@ -11,7 +11,9 @@
 // Writes all of `bytes` to `fd`, going on after an interrupted or short write. Gives 0, or
 // the errno of the write that failed (EIO for a write that took nothing).
 int WriteAllBytes(int fd, std::string_view bytes);
-// WriteAllBytes to standard output, and to standard error.
+// WriteAllBytes to standard output. A pipe or socket whose reader has gone fails the write
+// (EPIPE) and the program goes on: what it reads and records never depends on who reads
+// what it shows.
 int WriteStandardOutput(std::string_view bytes);
 int WriteStandardError(std::string_view bytes);
 

@@ -93,7 +93,7 @@ void PlainOut(std::string_view bytes) {
   if (console.sink != nullptr) {
     console.sink->append(bytes);
   } else {
-    WriteAllBytes(STDOUT_FILENO, bytes);
+    WriteStandardOutput(bytes);
   }
 }
 

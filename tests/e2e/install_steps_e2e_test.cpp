@@ -173,14 +173,18 @@ TEST_F(InstallerE2e, EveryFileWrittenIsSyncedBeforeItIsClosed) {
     return path.starts_with("/dev/") || path.starts_with("/proc/") || path == printer;
   };
   EXPECT_EQ(sync_trace::ClosedUnsynced(calls, device), std::vector<std::string>{});
+  // Each file is made aside and renamed into place; a new AUTOEXEC.BAT is made by name.
   std::vector<std::string> written;
   for (const sync_trace::Call& call : calls) {
-    const std::string name = fs::path(call.path).filename().string();
-    if (call.name == "openat" && call.result >= 0 && (name.ends_with(".BAT") || name.starts_with(".COPY-"))) {
-      written.push_back(name.starts_with(".COPY-") ? ".COPY-" : name);
+    const std::size_t end = call.text.rfind('"');
+    const std::size_t start = end == std::string::npos ? end : call.text.rfind('"', end - 1);
+    if (call.name == "rename" && call.result == 0 && start != std::string::npos) {
+      written.push_back(fs::path(call.text.substr(start + 1, end - start - 1)).filename().string());
     }
+    const std::string name = fs::path(call.path).filename().string();
+    if (call.name == "openat" && call.result >= 0 && name == "AUTOEXEC.BAT") written.push_back(name);
   }
-  EXPECT_EQ(written, (std::vector<std::string>{".COPY-", ".COPY-", "V.BAT", "P.BAT", ".COPY-", ".COPY-", "AUTOEXEC.BAT"}));
+  EXPECT_EQ(written, (std::vector<std::string>{"JOTTA.EXE", "VIEW.EXE", "V.BAT", "P.BAT", "JOTTA.DOC", "L.EXE", "AUTOEXEC.BAT"}));
 }
 
 // The command interpreter gets the terminal in its normal mode and the system's default

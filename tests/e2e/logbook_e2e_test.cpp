@@ -445,4 +445,42 @@ TEST_F(LogbookE2e, PipedInput) {
   }
 }
 
+// A line that cannot be recorded, typed at the prompt: the message on the cleared screen
+// above the prompt, and the next line is taken and recorded; a last line that fails leaves
+// its message on the screen and the program ends as it always does.
+TEST_F(LogbookE2e, ALineThatCannotBeRecordedIsSaidAndTheSessionGoesOn) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  const struct {
+    const char* title;
+    const char* inject;  // the failing call: the new log's lines are the first write
+  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=2"},
+               {"an I/O error", "writev:error=EIO:when=2"},
+               {"a failed sync", "fdatasync:error=EIO:when=2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove(drive_ / "LOG" / "MAIN.LOG");
+    tmux::Options options = Program();
+    std::erase_if(options.environment, [](const auto& variable) { return variable.first == "LD_PRELOAD"; });
+    // A sanitizer build's leak check cannot run under ptrace.
+    for (auto& [name, value] : options.environment) {
+      if (name == "ASAN_OPTIONS") value = "verify_asan_link_order=0:detect_leaks=0";
+    }
+    options.command = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-E", std::string("LD_PRELOAD=") + kFakeTimeLibrary,
+                       "-e", std::string("inject=") + c.inject, Jotta()};
+    tmux::Session session(options);
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    TypeLine(session, "lost");
+    ASSERT_TRUE(session.WaitForRow(1, "ERROR Not able to write to the log file")) << session.Dump();
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    TypeLine(session, "kept");
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    EXPECT_EQ(session.Row(1), "") << session.Dump();
+    session.SendKeys({"Enter"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+    const std::string log = Log();
+    EXPECT_TRUE(log.starts_with(kHeader)) << log;
+    EXPECT_TRUE(log.ends_with("14:30 kept\r\n\r\n")) << log;
+  }
+}
+
 }  // namespace

@@ -142,10 +142,11 @@ TEST_F(StepsTest, ABatchNameLongerThanAFileNameHoldsIsNeverCut) {
 
 namespace {
 
-// A disk that fills while V.BAT is written: the run ends with the report, and the file
-// holds whole lines only.
-TEST_F(StepsTest, ABatchFileOnAFullDiskKeepsNoPartOfALine) {
+// A disk that fills while V.BAT is written: the run ends with the report, and the V.BAT
+// of an earlier installation stays whole, with no hidden file beside it.
+TEST_F(StepsTest, ABatchFileOnAFullDiskLeavesTheOldOneWhole) {
   steps::fs::create_directories(C("UTIL"));
+  WriteBytes(C("UTIL/V.BAT"), "the earlier V.BAT\r\n");
   ScreenSnapshot screen = EndsWith("", [] {
     StartDosProgram();
     const rlimit limit{60, RLIM_INFINITY};
@@ -157,8 +158,10 @@ TEST_F(StepsTest, ABatchFileOnAFullDiskKeepsNoPartOfALine) {
     WriteViewBatch();
   }, 101);
   EXPECT_TRUE(steps::ShowsReport(screen, 1, 101));
-  const std::string written = ReadBytes(C("UTIL/V.BAT"));
-  EXPECT_EQ(written, "if x%1 == x? goto d\r\nif x%1 == x goto a\r\ngoto b\r\n:d\r\n");
+  EXPECT_EQ(ReadBytes(C("UTIL/V.BAT")), "the earlier V.BAT\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : steps::fs::directory_iterator(C("UTIL"))) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"V.BAT"});
 }
 
 }  // namespace

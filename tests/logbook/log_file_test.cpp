@@ -24,6 +24,12 @@ namespace {
 
 void At(int year, int month, int day, int hour, int minute) { PinClock(Moment(year, month, day, hour, minute)); }
 
+// Gives a file the stamp `moment`, as a last write then would.
+void StampOn(const fs::path& file, std::time_t moment) {
+  const timespec times[2] = {{moment, 0}, {moment, 0}};
+  utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
 // The logbook ends the process with code 0 where it gives up: a test that ends that way by
 // surprise must fail, not pass.
 bool& InsideTest() {
@@ -64,7 +70,7 @@ class LogTest : public ::testing::Test {
     Logbook().entryText.Assign(text);
     WriteEntry();
   }
-  static void Close() { CloseFile(Logbook().logFile); }
+  static void Close() { CloseLog(); }
   std::string Log(const char* name = "MAIN.LOG") const { return ReadBytes(c_ / "LOG" / name); }
 
   ScratchFolder c_;
@@ -138,9 +144,7 @@ TEST_F(LogTest, DateHeaderWhenLastWrittenOnAnotherDay) {
   } cases[] = {{1990, 7, 30, false}, {1990, 7, 29, true}, {1989, 7, 30, true}, {1990, 6, 30, true}};
   for (const auto& test : cases) {
     WriteBytes(c_ / "LOG" / "MAIN.LOG", "old\r\n");
-    const std::time_t stamp = Moment(test.year, test.month, test.day, 17, 0);
-    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
-    utimensat(AT_FDCWD, (c_ / "LOG" / "MAIN.LOG").c_str(), times, 0);
+    StampOn(c_ / "LOG" / "MAIN.LOG", Moment(test.year, test.month, test.day, 17, 0));
     At(1990, 7, 30, 21, 30);
     Open("MAIN.LOG");
     Entry("new");
@@ -178,9 +182,7 @@ TEST_F(LogTest, AnEndMarkLeftByAnEditorIsOverwritten) {
   Close();
   const std::string before = Log();
   WriteBytes(c_ / "LOG" / "MAIN.LOG", before + "typed in an editor\r\n\x1A");
-  const std::time_t edited = Moment(1990, 7, 30, 9, 0);
-  const timespec times[2] = {{edited, 0}, {edited, 0}};
-  utimensat(AT_FDCWD, (c_ / "LOG" / "MAIN.LOG").c_str(), times, 0);
+  StampOn(c_ / "LOG" / "MAIN.LOG", Moment(1990, 7, 30, 9, 0));
   Open("MAIN.LOG");
   Entry("after");
   Close();
@@ -201,11 +203,75 @@ TEST_F(LogTest, AnEarlierFailedWriteNeverRecreatesTheLog) {
 // Another logbook made the log between this one's open and its create: it is appended to.
 TEST_F(LogTest, CreatingALogThatAppearedMeanwhileAppendsToIt) {
   WriteBytes(c_ / "LOG" / "MAIN.LOG", "made by the other logbook\r\n");
+  StampOn(c_ / "LOG" / "MAIN.LOG", Moment(1990, 7, 30, 9, 4));
   AssignFile(Logbook().logFile, "C:\\LOG\\MAIN.LOG");
   CreateLog();
   Entry("mine");
   Close();
   EXPECT_EQ(Log(), "made by the other logbook\r\n 9:05 mine\r\n");
+}
+
+// What happens to the log under its name between two entries of one session: the second
+// entry goes to the log that then bears the name.
+struct ReplacedCase {
+  const char* title;
+  void (*change)(const fs::path& log);
+  std::string after;  // the log under its name after the second entry
+};
+
+TEST_F(LogTest, EachEntryGoesToTheLogUnderItsName) {
+  const std::string made = "Opening the new file MAIN.LOG . \r\n=====  7/30/1990 09:05 AM=====\r\n";
+  const std::string madeAnew = "Opening the new file MAIN.LOG . \r\n=====  7/30/1990 09:06 AM=====\r\n 9:06 two\r\n";
+  const ReplacedCase cases[] = {
+      {"renamed over by an editor's save",
+       [](const fs::path& log) {
+         WriteBytes(log.string() + ".new", ReadBytes(log) + "edited\r\n");
+         StampOn(log.string() + ".new", Moment(1990, 7, 30, 9, 5));
+         fs::rename(log.string() + ".new", log);
+       },
+       made + " 9:05 one\r\nedited\r\n 9:06 two\r\n"},
+      {"rotated away", [](const fs::path& log) { fs::rename(log, log.string() + ".1"); }, madeAnew},
+      {"deleted", [](const fs::path& log) { fs::remove(log); }, madeAnew},
+      {"found emptied", [](const fs::path& log) { WriteBytes(log, ""); }, madeAnew},
+  };
+  for (const ReplacedCase& test : cases) {
+    SCOPED_TRACE(test.title);
+    fs::remove(c_ / "LOG" / "MAIN.LOG");
+    At(1990, 7, 30, 9, 5);
+    Open("MAIN.LOG");
+    Entry("one");
+    SettleLog();
+    test.change(c_ / "LOG" / "MAIN.LOG");
+    At(1990, 7, 30, 9, 6);
+    Entry("two");
+    Close();
+    EXPECT_EQ(Log(), test.after);
+  }
+}
+
+// The date header is decided at every entry: the first entry after midnight gets the empty
+// line and the new day's header, in the one write that carries it.
+TEST_F(LogTest, ASessionPastMidnightHeadsTheNewDay) {
+  At(1990, 7, 30, 23, 59);
+  Open("MAIN.LOG");
+  Entry("late");
+  SettleLog();
+  At(1990, 7, 31, 0, 1);
+  Entry("early");
+  Entry("later");
+  Close();
+  EXPECT_EQ(Log(),
+            "Opening the new file MAIN.LOG . \r\n=====  7/30/1990 11:59 PM=====\r\n23:59 late\r\n"
+            "\r\n=====  7/31/1990 00:01 AM=====\r\n 0:01 early\r\n 0:01 later\r\n");
+}
+
+// A log opened on another day and closed with no entry still gets that day's header.
+TEST_F(LogTest, ALogOpenedForNoEntryGetsItsHeaderAtItsClose) {
+  WriteBytes(c_ / "LOG" / "MAIN.LOG", "old\r\n");
+  StampOn(c_ / "LOG" / "MAIN.LOG", Moment(1990, 7, 29, 17, 0));
+  Open("MAIN.LOG");
+  Close();
+  EXPECT_EQ(Log(), "old\r\n\r\n=====  7/30/1990 09:05 AM=====\r\n");
 }
 
 struct UnopenableCase {

@@ -15,8 +15,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -227,6 +230,40 @@ class HostEdges : public ::testing::Test {
     return Wait(Start(program, output), output, seconds);
   }
 
+  // Starts `logbooks` logbooks together, each recording "logbook i", and waits for them:
+  // each ends with 0, and the log then holds `start` and each entry once and whole.
+  testing::AssertionResult RoundOfLogbooks(int logbooks, const std::string& start,
+                                           const std::function<Program(std::vector<std::string>)>& program) {
+    int gate[2];
+    if (pipe(gate) != 0) return testing::AssertionFailure() << "no pipe";
+    std::vector<pid_t> pids;
+    std::vector<fs::path> outputs;
+    for (int i = 0; i < logbooks; ++i) {
+      outputs.push_back(scratch_ / ("stdout" + std::to_string(i)));
+      pids.push_back(Start(program({kJotta, "logbook", std::to_string(i)}), outputs.back(), gate));
+    }
+    close(gate[0]);
+    close(gate[1]);
+    std::string failures;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      const Outcome run = Wait(pids[i], outputs[i]);
+      if (run.exitCode != 0) failures += "logbook " + std::to_string(i) + " ended with " + std::to_string(run.exitCode) + ": " + run.output + "\n";
+    }
+    const std::string log = ReadBytes(Log());
+    if (!failures.empty() || !log.starts_with(start)) return testing::AssertionFailure() << failures << log;
+    std::multiset<std::string> entries;
+    for (std::size_t at = start.size(); at < log.size();) {
+      const std::size_t end = log.find("\r\n", at);
+      if (end == std::string::npos) return testing::AssertionFailure() << "a line without its end:\n" << log;
+      entries.insert(log.substr(at, end - at));
+      at = end + 2;
+    }
+    std::multiset<std::string> expected;
+    for (int i = 0; i < logbooks; ++i) expected.insert(" 9:05 logbook " + std::to_string(i));
+    if (entries != expected) return testing::AssertionFailure() << log;
+    return testing::AssertionSuccess();
+  }
+
   // Every entry below `folder`, relative to it, sorted.
   static std::vector<std::string> Listing(const fs::path& folder) {
     std::vector<std::string> names;
@@ -379,6 +416,7 @@ TEST_F(HostEdges, ALineThatDoesNotFitLeavesNoPartOfItself) {
 
     Outcome run = Run(Started({kJotta, "second entry, written on a full disk"}).FileLimit(limit));
     EXPECT_EQ(run.exitCode, 0) << "signal " << run.signal;
+    EXPECT_EQ(run.output, "ERROR Not able to write to the log file\n");
     EXPECT_EQ(ReadBytes(Log()), before);
     // The command interpreter's copy: the old file stays whole, no temporary file is left.
     run = Run(Started({kCommand, "/C COPY BIG.TXT C:\\OLD.TXT"}).FileLimit(limit));
@@ -391,7 +429,7 @@ TEST_F(HostEdges, ALineThatDoesNotFitLeavesNoPartOfItself) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadBytes(Log()), before + " 9:05 third entry\r\n");
     EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
-    for (const std::string& name : Listing(C())) EXPECT_FALSE(name.starts_with(".COPY-")) << name;
+    for (const std::string& name : Listing(C())) EXPECT_FALSE(name.starts_with(".JOTTA-")) << name;
     drive_.clear();
   }
 }
@@ -422,31 +460,7 @@ TEST_F(HostEdges, LogbooksStartedTogetherGiveOneOpeningLineAndOneHeaderADay) {
         WriteBytes(Log(), c.before);
         Stamp(Log(), Moment(1990, 7, 29, 17, 0));
       }
-      int gate[2];
-      ASSERT_EQ(pipe(gate), 0);
-      std::vector<pid_t> pids;
-      std::vector<fs::path> outputs;
-      for (int i = 0; i < kLogbooks; ++i) {
-        outputs.push_back(scratch_ / ("stdout" + std::to_string(i)));
-        pids.push_back(Start(Started({kJotta, "logbook", std::to_string(i)}), outputs.back(), gate));
-      }
-      close(gate[0]);
-      close(gate[1]);
-      for (int i = 0; i < kLogbooks; ++i) EXPECT_EQ(Wait(pids[static_cast<std::size_t>(i)], outputs[static_cast<std::size_t>(i)]).exitCode, 0);
-
-      const std::string log = ReadBytes(Log());
-      ASSERT_TRUE(log.starts_with(c.start)) << "round " << round << ":\n" << log;
-      std::set<std::string> entries;
-      std::size_t at = c.start.size();
-      while (at < log.size()) {
-        const std::size_t end = log.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos) << "round " << round << ":\n" << log;
-        entries.insert(log.substr(at, end - at));
-        at = end + 2;
-      }
-      std::set<std::string> expected;
-      for (int i = 0; i < kLogbooks; ++i) expected.insert(" 9:05 logbook " + std::to_string(i));
-      ASSERT_EQ(entries, expected) << "round " << round << ":\n" << log;
+      ASSERT_TRUE(RoundOfLogbooks(kLogbooks, c.start, Started)) << "round " << round;
     }
   }
   EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
@@ -467,7 +481,7 @@ TEST_F(HostEdges, APromptThatCannotBeWrittenHoldsNoLock) {
     SCOPED_TRACE(c.title);
     fs::remove(Log());
     int full[2];
-    ASSERT_EQ(pipe2(full, O_NONBLOCK), 0);
+    ASSERT_EQ(pipe2(full, O_NONBLOCK | O_CLOEXEC), 0);
     const std::string block(4096, 'x');
     while (write(full[1], block.data(), block.size()) > 0) {
     }
@@ -488,9 +502,10 @@ TEST_F(HostEdges, APromptThatCannotBeWrittenHoldsNoLock) {
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(ReadBytes(Log()), c.logBefore + " 9:05 second entry\r\n");
 
-    kill(waiting, SIGKILL);
-    waitpid(waiting, nullptr, 0);
+    // Its reader gone, the waiting logbook's prompt fails and it goes on to its end (killed,
+    // it would leave libfaketime's shared memory behind).
     close(full[0]);
+    EXPECT_FALSE(Wait(waiting, scratch_ / "unused", 10).timedOut);
   }
 }
 
@@ -527,7 +542,7 @@ TEST_F(HostEdges, EveryLineIsOnStableStorageBeforeTheNextWait) {
     }
   }
   EXPECT_TRUE(unsynced.empty()) << "ends with a line unsynced";
-  EXPECT_EQ(lines, 6);   // the new log's two lines, then four entries
+  EXPECT_EQ(lines, 5);   // the new log's two lines in one write, then four entries
   EXPECT_EQ(syncs, 5);   // the new log once, then each entry
 }
 
@@ -591,7 +606,7 @@ TEST_F(HostEdges, FifosSocketsAndEndlessDevicesNeverHoldAProgram) {
       {"appending into a FIFO", {kCommand, "/C COPY A.TXT C:\\X.TXT >>C:\\LOG\\FIFO.LOG"}, {}, "File creation error\n"},
       {"a printer that is a FIFO nobody reads", {kCommand, "/C COPY A.TXT PRN"}, fifoPrinter,
        "Write fault error writing device PRN\n        0 File(s) copied\n"},
-      {"logging to that printer", {kJotta, ":PRN", "an", "entry"}, fifoPrinter, ""},
+      {"logging to that printer", {kJotta, ":PRN", "an", "entry"}, fifoPrinter, "ERROR Not able to write to the log file\n"},
   };
   for (const NotAFileCase& c : cases) {
     SCOPED_TRACE(c.title);
@@ -606,13 +621,33 @@ TEST_F(HostEdges, FifosSocketsAndEndlessDevicesNeverHoldAProgram) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The child of `parent` (a strace), once a temporary file has appeared in `folder`; -1 when
+// none appears within ten seconds.
+pid_t ChildOnceATemporaryFileIsIn(pid_t parent, const fs::path& folder) {
+  for (int i = 0; i < 2000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool there = false;
+    for (const auto& entry : fs::directory_iterator(folder)) there = there || entry.path().filename().string().starts_with(".JOTTA-");
+    if (!there) continue;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string status = ReadBytes(entry.path() / "status");
+      if (status.find("\nPPid:\t" + std::to_string(parent) + "\n") != std::string::npos) {
+        return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+      }
+    }
+  }
+  return -1;
+}
+
 // A copy interrupted by a signal leaves no temporary file: each write of the copy is held
 // back by strace long enough for the signal to come in the middle of it.
 
 TEST_F(HostEdges, ACopyEndedBySignalLeavesNoTemporaryFile) {
   if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
   WriteBytes(C() / "BIG.BIN", std::string(1 << 20, 'b'));
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  // SIGKILL cannot be caught: its copy's temporary file is removed by the next copy made
+  // in that folder, once its maker is gone.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
     WriteBytes(C() / "DEST.BIN", "the old destination");
     const fs::path output = scratch_ / "stdout";
@@ -623,26 +658,21 @@ TEST_F(HostEdges, ACopyEndedBySignalLeavesNoTemporaryFile) {
                                output);
     // The temporary file is there once the copy has begun; then the signal goes to the
     // interpreter (strace's child).
-    pid_t interpreter = -1;
-    for (int i = 0; i < 2000 && interpreter < 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      bool copying = false;
-      for (const std::string& name : Listing(C())) copying = copying || name.starts_with(".COPY-");
-      if (!copying) continue;
-      for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string status = ReadBytes(entry.path() / "status");
-        if (status.find("\nPPid:\t" + std::to_string(strace) + "\n") != std::string::npos) {
-          interpreter = static_cast<pid_t>(std::stol(entry.path().filename().string()));
-        }
-      }
-    }
+    const pid_t interpreter = ChildOnceATemporaryFileIsIn(strace, C());
     ASSERT_GT(interpreter, 0) << "the copy never began";
     kill(interpreter, signal);
     const Outcome run = Wait(strace, output, 10);
     EXPECT_FALSE(run.timedOut);
     EXPECT_TRUE(run.signal == signal || run.exitCode == 128 + signal) << run.signal << " " << run.exitCode;
-    EXPECT_EQ(Listing(C()), (std::vector<std::string>{"BIG.BIN", "DEST.BIN", "DOS", "DOS/COMMAND.COM", "LOG"}));
     EXPECT_EQ(ReadBytes(C() / "DEST.BIN"), "the old destination");
+    if (signal == SIGKILL) {
+      EXPECT_EQ(Listing(C()).size(), 6u);
+      WriteBytes(C() / "SMALL.TXT", "small");
+      EXPECT_EQ(Run(Started({kCommand, "/C COPY SMALL.TXT C:\\SMALL.BAK"})).output, "        1 File(s) copied\n");
+      fs::remove(C() / "SMALL.TXT");
+      fs::remove(C() / "SMALL.BAK");
+    }
+    EXPECT_EQ(Listing(C()), (std::vector<std::string>{"BIG.BIN", "DEST.BIN", "DOS", "DOS/COMMAND.COM", "LOG"}));
   }
 }
 
@@ -737,6 +767,8 @@ struct DeviceCase {
 };
 
 TEST_F(HostEdges, DeviceNamesAreDevicesInAnyFolder) {
+  // A serial port is never ready: the entry is not recorded, and the logbook says so.
+  const std::string kNotWritten = "ERROR Not able to write to the log file\n";
   const std::string copied = "        1 File(s) copied\n";
   const DeviceCase cases[] = {
       {"NUL", "", false, copied},
@@ -744,10 +776,10 @@ TEST_F(HostEdges, DeviceNamesAreDevicesInAnyFolder) {
       {"CON", " 9:05 x y\n", false, "a\r\n" + copied},
       {"con.log", " 9:05 x y\n", false, "a\r\n" + copied},
       {"Con:", " 9:05 x y\n", false, "a\r\n" + copied},
-      {"AUX", "", false, "Not ready error writing device AUX\n        0 File(s) copied\n"},
-      {"com1", "", false, "Not ready error writing device COM1\n        0 File(s) copied\n"},
-      {"COM4.DAT", "", false, "Not ready error writing device COM4\n        0 File(s) copied\n"},
-      {"COM3:", "", false, "Not ready error writing device COM3\n        0 File(s) copied\n"},
+      {"AUX", kNotWritten, false, "Not ready error writing device AUX\n        0 File(s) copied\n"},
+      {"com1", kNotWritten, false, "Not ready error writing device COM1\n        0 File(s) copied\n"},
+      {"COM4.DAT", kNotWritten, false, "Not ready error writing device COM4\n        0 File(s) copied\n"},
+      {"COM3:", kNotWritten, false, "Not ready error writing device COM3\n        0 File(s) copied\n"},
       {"PRN", "", true, copied},
       {"LPT1", "", true, copied},
       {"lpt3.log", "", true, copied},
@@ -793,6 +825,369 @@ TEST_F(HostEdges, ANameTooLongToBeCutIsNotFound) {
   EXPECT_EQ(run.output, "ERROR Not able to open a log file\n");
   EXPECT_EQ(ReadBytes(other), "another file\r\n");
   EXPECT_EQ(Listing(other.parent_path()), (std::vector<std::string>{"MAIN.LOG", "NNNNNNNN.T"}));
+}
+
+// ---------------------------------------------------------------------------------------
+// A log on every file system: made where it cannot be made aside and linked (FAT and exFAT
+// through FUSE, hard links refused, no /proc), whole under logbooks started together, and
+// whole after a kill at any point of a new day's first entry.
+
+// Runs `argv` under strace with each of `injections` (strace's inject= expressions), the
+// clock frozen inside the traced program alone (libfaketime would stop strace's timers).
+// A program that a signal ends runs on the host's clock: libfaketime leaves its shared
+// memory behind then, named by the process id, and a later process of that id would fail.
+Program Injected(const std::vector<std::string>& injections, std::vector<std::string> argv, bool fakeClock = true) {
+  std::vector<std::string> traced = {kStrace, "-f", "-qq", "-o", "/dev/null"};
+  if (fakeClock) {
+    for (const std::string& variable : {std::string("LD_PRELOAD=") + JOTTA_LIBFAKETIME, std::string("FAKETIME=") + kNow}) {
+      traced.push_back("-E");
+      traced.push_back(variable);
+    }
+  }
+  for (const std::string& injection : injections) {
+    traced.push_back("-e");
+    traced.push_back("inject=" + injection);
+  }
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  return Started(traced).With("ASAN_OPTIONS", kTracedSanitizer).RealClock();
+}
+
+// A shell command's standard output, its last line end cut; empty when it failed.
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  if (pclose(pipe) != 0) return {};
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+enum class Volume { None, Fat, ExFat };
+
+// A small FAT or exFAT image mounted through FUSE at `where`, unmounted at the end; where
+// FUSE, the tools or a loop device are missing it is not mounted and Why() says why.
+class FuseVolume {
+ public:
+  FuseVolume(Volume kind, const fs::path& image, const fs::path& where) : where_(where) {
+    if (kind == Volume::None) return;
+    fs::create_directories(where_);
+    if (!fs::exists("/dev/fuse")) {
+      why_ = "/dev/fuse is missing";
+      return;
+    }
+    const std::string img = image.string();
+    if (kind == Volume::Fat) {
+      if (std::system(("truncate -s 16M " + img + " && mkfs.vfat " + img + " >/dev/null 2>&1").c_str()) != 0 ||
+          std::system(("fusefat -o rw+ " + img + " " + where_.string() + " >/dev/null 2>&1").c_str()) != 0) {
+        why_ = "fusefat or mkfs.vfat is missing or cannot mount (tools/deps.sh installs them)";
+        return;
+      }
+    } else {
+      if (std::system(("truncate -s 16M " + img + " && mkfs.exfat " + img + " >/dev/null 2>&1").c_str()) != 0) {
+        why_ = "mkfs.exfat is missing (tools/deps.sh installs it)";
+        return;
+      }
+      // exfat-fuse run by root takes a block device only.
+      loop_ = CommandOutput("losetup -f --show " + img + " 2>/dev/null");
+      if (loop_.empty() ||
+          std::system(("mount.exfat-fuse " + loop_ + " " + where_.string() + " >/dev/null 2>&1").c_str()) != 0) {
+        why_ = "exfat-fuse or a loop device is missing";
+        return;
+      }
+    }
+    struct stat inside {};
+    struct stat outside {};
+    mounted_ = stat(where_.c_str(), &inside) == 0 && stat(where_.parent_path().c_str(), &outside) == 0 &&
+               inside.st_dev != outside.st_dev;
+    if (!mounted_) why_ = "the volume did not mount";
+  }
+  ~FuseVolume() {
+    if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+    if (!loop_.empty()) (void)std::system(("losetup -d " + loop_ + " 2>/dev/null").c_str());
+  }
+  FuseVolume(const FuseVolume&) = delete;
+  FuseVolume& operator=(const FuseVolume&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+
+ private:
+  fs::path where_;
+  std::string loop_;
+  std::string why_;
+  bool mounted_ = false;
+};
+
+struct FileSystemCase {
+  std::string title;
+  Volume volume;
+  std::vector<std::string> injections;
+};
+
+const FileSystemCase kFileSystems[] = {
+    {"FAT through fusefat", Volume::Fat, {}},
+    {"exFAT through exfat-fuse", Volume::ExFat, {}},
+    {"hard links refused", Volume::None, {"link,linkat:error=EPERM"}},
+    {"hard links not supported", Volume::None, {"link,linkat:error=EOPNOTSUPP"}},
+    {"no /proc", Volume::None, {"access:error=ENOENT"}},
+    {"no /proc and no hard links", Volume::None, {"access:error=ENOENT", "link,linkat:error=EPERM"}},
+};
+
+// Whether the case can run here; says why not when it cannot.
+bool Ready(const FileSystemCase& c, const FuseVolume& volume) {
+  if (c.volume != Volume::None && !volume.Mounted()) {
+    std::cout << "[  SKIPPED ] " << c.title << ": " << volume.Why() << "\n";
+    return false;
+  }
+  if (!c.injections.empty() && !fs::exists(kStrace)) {
+    std::cout << "[  SKIPPED ] " << c.title << ": strace is not installed (tools/deps.sh installs it)\n";
+    return false;
+  }
+  return true;
+}
+
+TEST_F(HostEdges, ANewLogIsMadeOnEveryFileSystem) {
+  for (const FileSystemCase& c : kFileSystems) {
+    SCOPED_TRACE(c.title);
+    FuseVolume volume(c.volume, scratch_ / "volume.img", scratch_ / "volume");
+    if (!Ready(c, volume)) continue;
+    if (volume.Mounted()) drive_ = scratch_ / "volume";
+    fs::create_directories(C() / "LOG");
+    fs::remove(Log());
+    const std::vector<std::string> first = {kJotta, "hello", "there"};
+    Outcome run = Run(c.injections.empty() ? Started(first) : Injected(c.injections, first));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "");
+    run = Run(Started({kJotta, "again"}));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadBytes(Log()), NewLog() + " 9:05 hello there\r\n 9:05 again\r\n");
+    EXPECT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
+    drive_.clear();
+  }
+}
+
+// Logbooks started together on a missing log where it is made by name: one opening line
+// and one header. (fusefat itself loses lines of concurrent appenders: exFAT stands for FAT.)
+TEST_F(HostEdges, LogbooksStartedTogetherWhereNoLogCanBeMadeAside) {
+  constexpr int kLogbooks = 8;
+  constexpr int kRounds = 10;
+  for (const FileSystemCase& c : kFileSystems) {
+    if (c.volume == Volume::Fat) continue;
+    SCOPED_TRACE(c.title);
+    FuseVolume volume(c.volume, scratch_ / "volume.img", scratch_ / "volume");
+    if (!Ready(c, volume)) continue;
+    if (volume.Mounted()) drive_ = scratch_ / "volume";
+    fs::create_directories(C() / "LOG");
+    for (int round = 0; round < kRounds; ++round) {
+      fs::remove(Log());
+      const auto program = [&c](std::vector<std::string> argv) {
+        return c.injections.empty() ? Started(std::move(argv)) : Injected(c.injections, std::move(argv));
+      };
+      ASSERT_TRUE(RoundOfLogbooks(kLogbooks, NewLog(), program)) << "round " << round;
+      ASSERT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
+    }
+    drive_.clear();
+  }
+}
+
+// A write that fails in a piped session: said at once, and every later line is recorded.
+TEST_F(HostEdges, AFailedWriteIsSaidAndThePipedSessionGoesOn) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  // The new log's lines are the first write and sync, "word" the second, "one" the third.
+  const struct {
+    std::string title;
+    std::string injection;
+  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=3"},
+               {"a quota", "writev:error=EDQUOT:when=3"},
+               {"an I/O error", "writev:error=EIO:when=3"},
+               {"a failed sync", "fdatasync:error=EIO:when=3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove(Log());
+    const Outcome run = Run(Injected({c.injection}, {kJotta, "word"}).Input("one\ntwo\n\n"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("ERROR Not able to write to the log file\n"), std::string::npos) << run.output;
+    const std::string log = ReadBytes(Log());
+    EXPECT_TRUE(log.starts_with(NewLog() + " 9:05 word\r\n")) << log;
+    EXPECT_TRUE(log.ends_with(" 9:05 two\r\n\r\n")) << log;
+  }
+}
+
+// A kill at any point of a new day's first entry leaves the log as it was or with the empty
+// line, the header and the entry whole: they go out in one write. The program is killed at
+// each of its calls from the log's open on, in turn (strace counts each call by its name).
+TEST_F(HostEdges, AKillAnywhereInANewDaysFirstEntryLeavesNoHalfOfIt) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  const std::string yesterday = NewLog().substr(0, 34) + "=====  7/29/1990 05:00 PM=====\r\n17:00 old\r\n";
+  const auto restore = [&] {
+    WriteBytes(Log(), yesterday);
+    Stamp(Log(), Moment(1990, 7, 29, 17, 0));
+  };
+  // On the host's clock: the day's header and the entry, whatever their times.
+  const std::string whole = WithoutTimes(yesterday) + "\r\n===== date =====\r\nHH:MM new day\r\n";
+  restore();
+  const fs::path trace = scratch_ / "trace";
+  std::vector<std::string> traced = Injected({}, {kJotta, "new", "day"}, false).argv;
+  traced[4] = trace.string();  // strace's -o
+  ASSERT_EQ(Run(Started(traced).With("ASAN_OPTIONS", kTracedSanitizer).RealClock()).exitCode, 0);
+  ASSERT_EQ(WithoutTimes(ReadBytes(Log())), whole);
+
+  std::map<std::string, int> seen;
+  bool logOpened = false;
+  int kills = 0;
+  for (const sync_trace::Call& call : sync_trace::Calls(ReadBytes(trace))) {
+    const int occurrence = ++seen[call.name];
+    logOpened = logOpened || call.path.ends_with("MAIN.LOG");
+    if (!logOpened || call.name == "exit_group") continue;
+    SCOPED_TRACE("killed at " + call.text);
+    restore();
+    Run(Injected({call.name + ":signal=SIGKILL:when=" + std::to_string(occurrence)}, {kJotta, "new", "day"}, false));
+    const std::string log = ReadBytes(Log());
+    ASSERT_TRUE(log == yesterday || WithoutTimes(log) == whole) << log;
+    ASSERT_EQ(Listing(C() / "LOG"), std::vector<std::string>{"MAIN.LOG"});
+    ++kills;
+  }
+  EXPECT_GT(kills, 5);
+}
+
+// Standard output a pipe whose reader has gone: the logbook reads and records every line,
+// whether the command line or the prompt loop writes first.
+TEST_F(HostEdges, AClosedStandardOutputCostsNoEntry) {
+  const struct {
+    std::string title;
+    std::vector<std::string> argv;
+    std::string log;
+  } cases[] = {{"the prompt loop", {kJotta}, NewLog() + " 9:05 a b\r\n 9:05 c d\r\n\r\n"},
+               {"a word, then the prompt loop", {kJotta, "word"}, NewLog() + " 9:05 word\r\n 9:05 a b\r\n 9:05 c d\r\n\r\n"},
+               {"a command-line entry", {kJotta, "two", "words"}, NewLog() + " 9:05 two words\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove(Log());
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const Outcome run = Run(Started(c.argv).Input("a b\nc d\n\n").Output(ends[1]));
+    close(ends[1]);
+    EXPECT_EQ(run.signal, 0) << strsignal(run.signal);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadBytes(Log()), c.log);
+  }
+}
+
+// COPY gives its copy the source's permission bits less the umask, as cp does without -p:
+// never set-user-ID or set-group-ID (root copying a user's program must not make it run as
+// root), and a file open to all is not open to all under umask 077.
+TEST_F(HostEdges, ACopyTakesTheSourcesModeLessTheUmaskAndNoSetIdBits) {
+  const struct {
+    mode_t source;
+    mode_t mask;
+    mode_t copy;
+  } cases[] = {{04755, 022, 0755}, {02755, 022, 0755}, {06777, 077, 0700}, {01777, 022, 0755},
+               {0666, 077, 0600},  {0644, 022, 0644},  {0755, 0, 0755}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source) + " under umask " + std::to_string(c.mask));
+    WriteBytes(C() / "PROG.EXE", "program");
+    ASSERT_EQ(chmod((C() / "PROG.EXE").c_str(), c.source), 0);
+    fs::remove(C() / "COPY.EXE");
+    const mode_t saved = umask(c.mask);
+    const Outcome run = Run(Started({kCommand, "/C COPY PROG.EXE C:\\COPY.EXE"}));
+    umask(saved);
+    EXPECT_EQ(run.output, "        1 File(s) copied\n");
+    struct stat info {};
+    ASSERT_EQ(stat((C() / "COPY.EXE").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.copy);
+  }
+}
+
+// A new log made under a hidden name (no /proc) and ended by a signal before its link: no
+// hidden file stays, the program still ends by that signal, and a later logbook makes the
+// log.
+TEST_F(HostEdges, ASignalBeforeANewLogIsLinkedLeavesNoHiddenFile) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove(Log());
+    const fs::path output = scratch_ / "stdout";
+    const pid_t strace =
+        Start(Injected({"access:error=ENOENT", "link:delay_enter=1000000"}, {kJotta, "an", "entry"}, false), output);
+    const pid_t logbook = ChildOnceATemporaryFileIsIn(strace, C() / "LOG");
+    ASSERT_GT(logbook, 0) << "no new log was begun";
+    kill(logbook, signal);
+    const Outcome run = Wait(strace, output, 10);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_NE(run.exitCode, 0);
+    // A signal that comes while the link is made is taken once it is made: the log is there
+    // then, whole.
+    const std::vector<std::string> left = Listing(C() / "LOG");
+    if (left.empty()) continue;
+    EXPECT_EQ(left, std::vector<std::string>{"MAIN.LOG"});
+    EXPECT_EQ(WithoutTimes(ReadBytes(Log())), "Opening the new file MAIN.LOG . \r\n===== date =====\r\n");
+  }
+  fs::remove(Log());
+  EXPECT_EQ(Run(Started({kJotta, "later"})).exitCode, 0);
+  EXPECT_EQ(ReadBytes(Log()), NewLog() + " 9:05 later\r\n");
+}
+
+// The installer killed, or finding the disk full, while it writes V.BAT or P.BAT: the old
+// batch files stay whole. A full disk ends it with the report and no hidden file behind; a
+// kill's hidden file goes with the next installation.
+TEST_F(HostEdges, ABatchFileKilledOrOnAFullDiskLeavesTheOldOneWhole) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  const std::string answers = "y\ny\n\n\n\n\n\nn\nn\n";
+  // V.BAT's twelve lines are the installer's writes 1 to 12, P.BAT's eight 13 to 20; each
+  // file has one sync before its rename and its folder one after it.
+  const struct {
+    std::string title;
+    std::string injection;
+    bool killed;
+    bool viewDone;  // V.BAT was put in place before the failure
+  } cases[] = {{"killed at V.BAT's first line", "writev:signal=SIGKILL:when=1", true, false},
+               {"killed at V.BAT's last line", "writev:signal=SIGKILL:when=12", true, false},
+               {"killed at V.BAT's sync", "fsync:signal=SIGKILL:when=1", true, false},
+               {"killed at P.BAT's first line", "writev:signal=SIGKILL:when=13", true, true},
+               {"killed at P.BAT's sync", "fsync:signal=SIGKILL:when=3", true, true},
+               {"a full disk at V.BAT's first line", "writev:error=ENOSPC:when=1", false, false},
+               {"a full disk at V.BAT's last line", "writev:error=ENOSPC:when=12", false, false},
+               {"a full disk at P.BAT's last line", "writev:error=ENOSPC:when=20", false, true},
+               {"a failed sync of V.BAT", "fsync:error=EIO:when=1", false, false}};
+  const std::string oldView = "the earlier V.BAT\r\n";
+  const std::string oldPrint = "the earlier P.BAT\r\n";
+  const auto hidden = [this] {
+    std::vector<std::string> names;
+    for (const std::string& name : Listing(C())) {
+      if (name.starts_with(".JOTTA-")) names.push_back(name);
+    }
+    return names;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    WriteBytes(C() / "V.BAT", oldView);
+    WriteBytes(C() / "P.BAT", oldPrint);
+    const Outcome run = Run(Injected({c.injection}, {kInstall}, false).Input(answers).In(Dist()));
+    EXPECT_FALSE(run.timedOut);
+    if (!c.viewDone) {
+      EXPECT_EQ(ReadBytes(C() / "V.BAT"), oldView);
+    }
+    EXPECT_EQ(ReadBytes(C() / "P.BAT"), oldPrint);
+    if (c.killed) {
+      EXPECT_EQ(hidden().size(), 1u) << "the kill came before or after the batch file";
+    } else {
+      EXPECT_NE(run.exitCode, 0);
+      EXPECT_NE(run.output.find("Runtime error "), std::string::npos) << run.output;
+      EXPECT_EQ(hidden(), std::vector<std::string>{});
+    }
+  }
+  // The batch file that replaces a user's stays the user's, though root installs.
+  ASSERT_EQ(chown((C() / "V.BAT").c_str(), 1234, 1234), 0);
+  ASSERT_EQ(Run(Started({kInstall}).Input(answers).In(Dist())).exitCode, 0);
+  struct stat view {};
+  ASSERT_EQ(stat((C() / "V.BAT").c_str(), &view), 0);
+  EXPECT_EQ(view.st_uid, 1234u);
+  EXPECT_EQ(view.st_gid, 1234u);
+  EXPECT_TRUE(ReadBytes(C() / "V.BAT").starts_with("if x%1 == x? goto d\r\n"));
+  EXPECT_TRUE(ReadBytes(C() / "P.BAT").starts_with("if x%1 == x goto a\r\n"));
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
 }
 
 }  // namespace
