@@ -61,9 +61,5 @@ void RunLogbook() {
   if (ParamCount() >= 1) TakeCommandLine();
   if (ParamCount() < 2) RunEntryLoop();
   CloseLog();
-  // A last line that could not be recorded is said on the screen, which then stays as it
-  // is, as after a log that cannot be opened.
-  if (SayEntryNotRecorded()) EndProgram(0);
-  ClearScreen();
-  EndProgram(0);
+  EndLogbook();
 }

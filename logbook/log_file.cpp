@@ -2,6 +2,9 @@
 
 #include "host/dos/clock.h"
 #include "host/dos/files.h"
+#include "host/dos/program_face.h"
+#include "host/terminal/console.h"
+#include "host/terminal/ending.h"
 #include "logbook/log_failure.h"
 #include "logbook/logbook_state.h"
 
@@ -74,13 +77,20 @@ void WriteWithDueLines(const std::string_view* line) {
   }
   FileWriteLine(log, text);
   CommitFile(log);
-  if (const int code = IoResult(); code != 0) EntryNotRecorded(code);
+  if (const IoFailure failure = IoResultAndCause(); failure.code != 0) EntryNotRecorded(failure);
 }
 
-// How many failed writes SayEntryNotRecorded has still to tell of.
-int& UnsaidFailures() {
-  static int count = 0;
-  return count;
+// The lines not recorded in this run: how many SayEntryNotRecorded has still to tell of,
+// and the last failure, for the host names' message at the end.
+struct WriteFailures {
+  int unsaid = 0;
+  bool any = false;
+  IoFailure last;
+};
+
+WriteFailures& Failures() {
+  static WriteFailures failures;
+  return failures;
 }
 
 }  // namespace
@@ -120,7 +130,7 @@ void SettleLog() {
   if (state.dueLinesUnwritten) WriteWithDueLines(nullptr);
   // Stamped and on stable storage before another logbook may look at it.
   CommitFile(log);
-  if (const int code = IoResult(); code != 0) EntryNotRecorded(code);
+  if (const IoFailure failure = IoResultAndCause(); failure.code != 0) EntryNotRecorded(failure);
   UnlockFile(log);
 }
 
@@ -129,7 +139,7 @@ void CloseLog() {
   if (state.logFile.mode == FileMode::Closed) return;
   if (state.dueLinesUnwritten) WriteWithDueLines(nullptr);
   CloseFile(state.logFile);
-  if (const int code = IoResult(); code != 0) EntryNotRecorded(code);
+  if (const IoFailure failure = IoResultAndCause(); failure.code != 0) EntryNotRecorded(failure);
 }
 
 void CreateLog() {
@@ -141,14 +151,18 @@ void CreateLog() {
   AppendOpeningLines(opening, GetDate());
   FileWriteLine(state.logFile, opening);
   PlaceFile(state.logFile);
-  if (IoResult() == 0) return;
+  IoFailure failure = IoResultAndCause();
+  if (failure.code == 0) return;
   // Where a file cannot be made aside and given its name (no unnamed files and no hard
   // links, as on FAT and SMB shares), the log is made empty under its own name, never over
   // an existing one; its opening line and date header go out with its first line, under
-  // the lock, from whichever logbook finds it empty first.
-  CreateNewFile(state.logFile);
-  IoFailure failure = IoResultAndCause();
-  if (failure.code == 0) return;
+  // the lock, from whichever logbook finds it empty first. A disk with no room for the
+  // opening lines gets no empty log: that failure is the one to tell.
+  if (failure.code != DosCode::DiskWriteError) {
+    CreateNewFile(state.logFile);
+    failure = IoResultAndCause();
+    if (failure.code == 0) return;
+  }
   // Another logbook may have made the log a moment ago: append to it then, as the open
   // would have. An existing log is never emptied.
   if (failure.code == DosCode::AccessDenied) {
@@ -179,11 +193,36 @@ void WriteEntry() {
   WriteWithDueLines(&text);
 }
 
-void EntryNotRecorded(int /*code*/) { ++UnsaidFailures(); }
+void EntryNotRecorded(IoFailure failure) {
+  WriteFailures& failures = Failures();
+  ++failures.unsaid;
+  failures.any = true;
+  failures.last = failure;
+}
 
 bool SayEntryNotRecorded() {
-  if (UnsaidFailures() == 0) return false;
-  UnsaidFailures() = 0;
+  WriteFailures& failures = Failures();
+  if (failures.unsaid == 0) return false;
+  failures.unsaid = 0;
   ConsoleWriteLine("ERROR Not able to write to the log file");
   return true;
+}
+
+void EndLogbook() {
+  const WriteFailures& failures = Failures();
+  if (HostFace()) {
+    if (!failures.any) {
+      ClearScreen();
+      EndProgram(0);
+    }
+    // The message goes below what the program showed, on a terminal in its normal state.
+    ReleaseConsole();
+    SayLogFailure("", "write to", failures.last);
+    EndProgram(1);
+  }
+  // A last line that could not be recorded is said on the screen, which then stays as it
+  // is, as after a log that cannot be opened.
+  if (SayEntryNotRecorded()) EndProgram(0);
+  ClearScreen();
+  EndProgram(0);
 }

@@ -1,6 +1,8 @@
 // Opening logs, creating them with their opening line, date headers and entry lines.
 #pragma once
 
+#include "host/dos/io_result.h"
+
 #include "host/dos/text.h"
 
 void OpenLog();
@@ -17,8 +19,14 @@ void CloseLog();
 BoundedText<8> TimeText();
 
 // A line that could not be recorded (a full disk, a quota, an I/O error, a failed sync).
-// EntryNotRecorded takes note of it, with its DOS code, the moment the write fails; the code
-// is cleared by then, so that the session goes on. SayEntryNotRecorded writes "ERROR Not able to write to the log
-// file" at the cursor for the failures noted since it last did, and gives whether it did.
-void EntryNotRecorded(int code);
+// EntryNotRecorded takes note of it, with its DOS code and the host's reason, the moment the
+// write fails; the code is cleared by then, so that the session goes on.
+// SayEntryNotRecorded writes "ERROR Not able to write to the log file" at the cursor for
+// the failures noted since it last did, and gives whether it did.
+void EntryNotRecorded(IoFailure failure);
 bool SayEntryNotRecorded();
+// At the end of the program: whether any line of the run was not recorded. Under the host
+// names the last such failure is then said on standard error, with the log's host path and
+// the reason, below what the program showed ("jl: cannot write to /home/ann/LOG/MAIN.LOG:
+// No space left on device"), and the exit code is 1.
+[[noreturn]] void EndLogbook();

@@ -348,6 +348,30 @@ TEST_F(LogbookFaces, LogsThatCannotBeOpenedUnderBothFaces) {
   }
 }
 
+// An entry that cannot be written into a log that opened: the DOS names say so on the screen
+// and end as ever; the host names say it on standard error with the log's path and the
+// host's reason, exit code 1. The log keeps every byte it had.
+TEST_F(LogbookFaces, AnEntryThatCannotBeWrittenUnderBothFaces) {
+  const std::string kept = kHeader + "14:29 kept as it was\r\n";
+  for (const std::string name : {"jl", "L.EXE"}) {
+    SCOPED_TRACE(name);
+    WriteBytes(Log(), kept);
+    const Outcome run = Run({"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=writev", "-e",
+                             "inject=writev:error=ENOSPC", Program(name).string(), "an", "entry"},
+                            {}, /*realClock=*/true);
+    if (IsHostName(name)) {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, name + ": cannot write to " + Log().string() + ": No space left on device\n");
+    } else {
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.out, "ERROR Not able to write to the log file\n");
+      EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(ReadBytes(Log()), kept);
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // At a shell prompt in a terminal: the usage and the version, and the message of a log that
 // cannot be opened, after a command-line entry and after a switch typed at the LOG: prompt,
