@@ -3,6 +3,7 @@
 #include "host/terminal/console.h"
 #include "host/dos/environment.h"
 #include "host/dos/files.h"
+#include "host/dos/program_face.h"
 #include "host/terminal/ending.h"
 #include "logbook/entry_loop.h"
 #include "logbook/host_options.h"
@@ -59,8 +60,15 @@ void RunLogbook() {
   state.logName.Assign(DefaultLogName);
   OpenLog();
   if (ParamCount() >= 1) TakeCommandLine();
-  if (ParamCount() < 2) RunEntryLoop();
+  if (ParamCount() < 2) {
+    // Under a host name the user's terminal is kept: the prompt loop works on the alternate
+    // screen, and the shell's screen comes back when it ends.
+    if (HostFace()) UseAlternateScreen(true);
+    RunEntryLoop();
+  }
   CloseFile(state.logFile);
-  ClearScreen();
+  // Under a host name nothing of the shell's screen is cleared: a command-line entry leaves
+  // it as it was, and the prompt loop's screen goes with the alternate screen.
+  if (!HostFace()) ClearScreen();
   EndProgram(0);
 }
