@@ -465,11 +465,24 @@ bool Stopped(pid_t pid) {
 }
 
 struct StopCase {
+  enum class How { Signal, CtrlZ, Burst };
   Program program;
   bool continuedInBackground;  // kill -CONT first, which leaves it waiting for the terminal
+  How how = How::Signal;       // kill -TSTP; Ctrl-Z typed; 20 stops and continues, then a stop
 };
 
-void PrintTo(const StopCase& c, std::ostream* out) { *out << ProgramName(c.program) << (c.continuedInBackground ? " CONT" : ""); }
+const char* HowName(StopCase::How how) {
+  switch (how) {
+    case StopCase::How::Signal: return "";
+    case StopCase::How::CtrlZ: return "_CtrlZ";
+    case StopCase::How::Burst: return "_ABurstOfStopsAndContinues";
+  }
+  return "";
+}
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+  *out << ProgramName(c.program) << (c.continuedInBackground ? " CONT" : "") << HowName(c.how);
+}
 
 class JobControl : public TerminalE2e, public testing::WithParamInterface<StopCase> {};
 
@@ -484,7 +497,23 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
   ASSERT_TRUE(AtFirstWait(session, c.program, "before"));
   const pid_t pid = ProgramPid(session, c.program);
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+  switch (c.how) {
+    case StopCase::How::Signal:
+      ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+      break;
+    case StopCase::How::CtrlZ:
+      session.SendKeys({"C-z"});
+      break;
+    case StopCase::How::Burst:
+      for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+        usleep(2000);
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        usleep(2000);
+      }
+      ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+      break;
+  }
   ASSERT_TRUE(session.WaitForText("Stopped")) << session.Dump();
   ASSERT_TRUE(Stopped(pid));
   // The shell has the terminal in its normal mode and shows its cursor.
@@ -496,6 +525,12 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
     usleep(200000);
     ASSERT_TRUE(Stopped(pid)) << "continued in the background, it waits for the terminal";
+  }
+  if (c.how == StopCase::How::Burst) {
+    // However the burst fell, the program is stopped at most once more: one fg takes it
+    // back (a burst of nested stops once needed one fg for each).
+    usleep(300000);
+    Stopped(pid);
   }
   session.Type("fg; " + AfterProgram());  // a stopped job's list goes no further
   session.SendKeys({"Enter"});
@@ -537,11 +572,60 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, JobControl,
                          testing::Values(StopCase{Program::Logbook, false}, StopCase{Program::Logbook, true},
-                                         StopCase{Program::Installer, false}, StopCase{Program::Viewer, false}),
+                                         StopCase{Program::Installer, false}, StopCase{Program::Viewer, false},
+                                         StopCase{Program::Logbook, false, StopCase::How::CtrlZ},
+                                         StopCase{Program::Installer, false, StopCase::How::CtrlZ},
+                                         StopCase{Program::Viewer, false, StopCase::How::CtrlZ},
+                                         StopCase{Program::Logbook, false, StopCase::How::Burst},
+                                         StopCase{Program::Viewer, false, StopCase::How::Burst}),
                          [](const testing::TestParamInfo<StopCase>& param) {
                            return std::string(ProgramName(param.param.program)) +
-                                  (param.param.continuedInBackground ? "_ContinuedInTheBackgroundFirst" : "");
+                                  (param.param.continuedInBackground ? "_ContinuedInTheBackgroundFirst" : "") +
+                                  HowName(param.param.how);
                          });
+
+// Ctrl-L: what another process wrote over the program's screen (a background job, a
+// broadcast: here an echo straight to the pane's terminal) goes, and the program's screen is
+// drawn again whole from what the program holds; the program goes on as before.
+class Redraw : public TerminalE2e, public testing::WithParamInterface<Program> {};
+
+TEST_P(Redraw, CtrlLDrawsTheWholeScreenAgain) {
+  const Program program = GetParam();
+  tmux::Session session(InShell(program));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(AtFirstWait(session, program, "typed"));
+  const std::vector<std::string> before = session.Rows();
+  const std::string tty = tmux::TrimRight(session.Tmux({"display-message", "-p", "#{pane_tty}"}).output);
+  const std::string noise = "\x1b[5;3HWRITTEN OVER BY ANOTHER PROGRAM\x1b[12;1H\x1b[2Kanother line\x1b[25;1H";
+  ASSERT_EQ(tmux::Run({"/bin/sh", "-c", "printf '" + noise + "' > " + tty.substr(0, tty.find('\n'))}).status, 0);
+  ASSERT_TRUE(session.WaitForText("WRITTEN OVER BY ANOTHER PROGRAM")) << session.Dump();
+  session.SendKeys({"C-l"});
+  ASSERT_TRUE(session.WaitFor([&before](const std::vector<std::string>& rows) { return rows == before; }))
+      << session.Dump();
+  switch (program) {
+    case Program::Logbook:
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: typed"));
+      session.SendKeys({"Enter"});
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+      session.SendKeys({"Enter"});
+      break;
+    case Program::Installer:
+      ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
+      session.Type("n");
+      session.SendKeys({"Enter"});
+      break;
+    case Program::Viewer:
+      session.SendKeys({"Escape"});
+      break;
+  }
+  ExpectEnded(session, 0);
+  if (program == Program::Logbook) {
+    EXPECT_NE(Log().find(" typed\r\n\r\n"), std::string::npos) << Log();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, Redraw, testing::Values(Program::Logbook, Program::Installer, Program::Viewer),
+                         [](const testing::TestParamInfo<Program>& param) { return std::string(ProgramName(param.param)); });
 
 struct SignalCase {
   Program program;
