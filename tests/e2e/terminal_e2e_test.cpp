@@ -386,6 +386,82 @@ TEST_F(TerminalE2e, OutsideUtf8TheFramesComeThroughTheAlternateSet) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
+// A table of locales: typed letters arrive in the log as code page 437 (from the locale's own
+// set; in C, as UTF-8 when they form it), a command-line word the same, and what goes to the
+// terminal outside UTF-8 holds no byte 0x80 to 0x9F (a C1 control code to such a terminal).
+// The 8-bit locales are made by localedef into a scratch folder (LOCPATH).
+struct LocaleCase {
+  const char* name;
+  const char* locale;
+  const char* charmap;    // for localedef; nullptr: a locale every system has
+  std::string word;       // the command-line word, in the locale's bytes
+  std::string typed;      // the line typed at the prompt, in the locale's bytes
+  std::string logged;     // both as the log has them
+  std::string shown;      // a byte sequence the terminal gets for them
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
+
+class Locales : public TerminalE2e, public testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(Locales, TypedTextAndWordsComeInAndGlyphsGoOutInTheLocalesSet) {
+  const LocaleCase& c = GetParam();
+  ScratchFolder locales;
+  tmux::Options options = Options({"/bin/bash", "--norc", "--noprofile"}, "xterm-256color", c.locale);
+  if (c.charmap != nullptr) {
+    const std::string input = std::string(c.locale).substr(0, 5);
+    const tmux::Result made = tmux::Run({"/bin/sh", "-c", "localedef -i " + input + " -f " + c.charmap + " '" +
+                                                             (locales / c.locale).string() + "' 2>&1; echo rc=$?"});
+    if (made.output.find("rc=0") == std::string::npos) {
+      GTEST_SKIP() << "localedef cannot make the locale " << c.locale << " here (the locales package's sources "
+                   << "are needed): " << made.output;
+    }
+    options.environment.push_back({"LOCPATH", locales.Path().string()});
+  }
+  tmux::Session session(options);
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+  const std::string record = (drive_ / "sent.bin").string();
+  session.Record(record);
+  session.Type(ProgramPath(Program::Logbook) + " ");
+  session.SendBytes(c.word);
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+  session.SendBytes(c.typed);
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForCursorAfter(session, "$ "));
+  const std::string log = Log();
+  EXPECT_NE(log.find(" w" + c.logged.substr(3, 1) + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" " + c.logged + "\r\n"), std::string::npos) << log;
+  // The viewer shows the log's last lines, the accented ones among them.
+  session.Type(ProgramPath(Program::Viewer));
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(WaitForCursorAfter(session, "$ "));
+  usleep(100000);  // what tmux pipes on to the record
+  const std::string sent = ReadBytes(record);
+  EXPECT_NE(sent.find(c.shown), std::string::npos) << "the glyphs of \"" << c.logged << "\" not sent";
+  if (std::string_view(c.locale).find("UTF-8") == std::string_view::npos) {
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(sent[i]);
+      ASSERT_FALSE(byte >= 0x80 && byte <= 0x9F) << "byte " << int{byte} << " at " << i << " went to the terminal";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Locales,
+    testing::Values(LocaleCase{"Utf8", "C.UTF-8", nullptr, "w\xc3\xa9", "caf\xc3\xa9 \xc3\xbc", "caf\x82 \x81", "caf\xc3\xa9 \xc3\xbc"},
+                    LocaleCase{"CTakesUtf8", "C", nullptr, "w\xc3\xa9", "caf\xc3\xa9 \xc3\xbc", "caf\x82 \x81", "cafe u"},
+                    LocaleCase{"Latin1", "de_DE.ISO-8859-1", "ISO-8859-1", "w\xe9", "caf\xe9 \xfc", "caf\x82 \x81",
+                               "caf\xe9 \xfc"},
+                    LocaleCase{"Latin9", "de_DE.ISO-8859-15@euro", "ISO-8859-15", "w\xe9", "caf\xe9 \xa4", "caf\x82 ?",
+                               "caf\xe9 ?"}),
+    [](const testing::TestParamInfo<LocaleCase>& param) { return std::string(param.param.name); });
+
 // Every screen the installer put up before an operation that takes time reached the
 // terminal, in order: the directories screen before its directory is made, the copying
 // screen before each copy, the AUTOEXEC.BAT message before the file is made.
