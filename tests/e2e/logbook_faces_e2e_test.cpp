@@ -483,4 +483,33 @@ TEST_F(LogbookFacesInTmux, TheHostNamesKeepTheShellsScreen) {
   EXPECT_NE(log.find(" two\r\n"), std::string::npos) << log;
 }
 
+// Ctrl-Z at the host names' prompt: the shell's own screen comes back with the job stopped;
+// fg takes the alternate screen again with the prompt and what was typed on it.
+TEST_F(LogbookFacesInTmux, CtrlZAtThePromptGivesTheShellsScreenBackAndFgTheProgramsAgain) {
+  tmux::Session session(Shell());
+  ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+  session.Type("echo shell-line; jl");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+  session.Type("typed");
+  ASSERT_TRUE(session.WaitForRow(23, "LOG: typed")) << session.Dump();
+  session.SendKeys({"C-z"});
+  ASSERT_TRUE(session.WaitForText("Stopped")) << session.Dump();
+  EXPECT_NE(std::find(session.LastRows().begin(), session.LastRows().end(), "shell-line"), session.LastRows().end())
+      << session.Dump();
+  session.Type("fg; echo rc=$?");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return rows.size() >= 23 && rows[22] == "LOG: typed" &&
+           std::find(rows.begin(), rows.end(), "shell-line") == rows.end();
+  })) << session.Dump();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("rc=0")) << session.Dump();
+  EXPECT_NE(std::find(session.LastRows().begin(), session.LastRows().end(), "shell-line"), session.LastRows().end())
+      << session.Dump();
+  EXPECT_NE(ReadBytes(Log()).find(" typed\r\n"), std::string::npos);
+}
+
 }  // namespace
