@@ -520,6 +520,33 @@ testing::AssertionResult AtFirstWait(tmux::Session& session, Program program, co
   return testing::AssertionFailure() << "no such program";
 }
 
+// At the program's first wait, with `typed` on the LOG: prompt: ends it as a person would
+// (the line, then an empty one; no at the installer's question; Esc in the viewer).
+testing::AssertionResult EndAtFirstWait(tmux::Session& session, Program program, const std::string& typed) {
+  switch (program) {
+    case Program::Logbook: {
+      testing::AssertionResult at = WaitForCursorAfter(session, "LOG: " + typed);
+      if (!at) return at;
+      session.SendKeys({"Enter"});
+      at = WaitForCursorAfter(session, "LOG: ");
+      if (!at) return at;
+      session.SendKeys({"Enter"});
+      return testing::AssertionSuccess();
+    }
+    case Program::Installer: {
+      testing::AssertionResult at = WaitForCursorAfter(session, "Shall we continue ?[");
+      if (!at) return at;
+      session.Type("n");
+      session.SendKeys({"Enter"});
+      return testing::AssertionSuccess();
+    }
+    case Program::Viewer:
+      session.SendKeys({"Escape"});
+      return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "no such program";
+}
+
 pid_t ProgramPid(tmux::Session& session, Program program) {
   const std::string pane = session.Tmux({"display-message", "-p", "#{pane_pid}"}).output;
   const std::string name = fs::path(ProgramPath(program)).filename().string();
@@ -581,6 +608,8 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
       session.SendKeys({"C-z"});
       break;
     case StopCase::How::Burst:
+      // A moment between the signals, so that each reaches the program (and the shell's
+      // account of its job) before the next.
       for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(::kill(pid, SIGTSTP), 0);
         usleep(2000);
@@ -606,7 +635,7 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
     // However the burst fell, the program is stopped at most once more: one fg takes it
     // back (a burst of nested stops once needed one fg for each).
     usleep(300000);
-    Stopped(pid);
+    ASSERT_TRUE(Stopped(pid));
   }
   session.Type("fg; " + AfterProgram());  // a stopped job's list goes no further
   session.SendKeys({"Enter"});
@@ -622,24 +651,11 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
     }
     return back;
   })) << session.Dump();
-  switch (c.program) {
-    case Program::Logbook:
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: before"));
-      session.Type(" after");
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: before after"));
-      session.SendKeys({"Enter"});
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
-      session.SendKeys({"Enter"});
-      break;
-    case Program::Installer:
-      ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
-      session.Type("n");
-      session.SendKeys({"Enter"});
-      break;
-    case Program::Viewer:
-      session.SendKeys({"Escape"});
-      break;
+  if (c.program == Program::Logbook) {
+    ASSERT_TRUE(WaitForCursorAfter(session, "LOG: before"));
+    session.Type(" after");
   }
+  ASSERT_TRUE(EndAtFirstWait(session, c.program, "before after"));
   ExpectEnded(session, 0);
   if (c.program == Program::Logbook) {
     EXPECT_NE(Log().find(" before after\r\n\r\n"), std::string::npos);
@@ -678,22 +694,7 @@ TEST_P(Redraw, CtrlLDrawsTheWholeScreenAgain) {
   session.SendKeys({"C-l"});
   ASSERT_TRUE(session.WaitFor([&before](const std::vector<std::string>& rows) { return rows == before; }))
       << session.Dump();
-  switch (program) {
-    case Program::Logbook:
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: typed"));
-      session.SendKeys({"Enter"});
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
-      session.SendKeys({"Enter"});
-      break;
-    case Program::Installer:
-      ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
-      session.Type("n");
-      session.SendKeys({"Enter"});
-      break;
-    case Program::Viewer:
-      session.SendKeys({"Escape"});
-      break;
-  }
+  ASSERT_TRUE(EndAtFirstWait(session, program, "typed"));
   ExpectEnded(session, 0);
   if (program == Program::Logbook) {
     EXPECT_NE(Log().find(" typed\r\n\r\n"), std::string::npos) << Log();
