@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -89,6 +88,29 @@ bool NamesUtf8(const char* value) {
   return false;
 }
 
+// The codeset the C library gives the locale of LC_ALL, LC_CTYPE or LANG; for a locale it
+// does not have, the codeset its name says ("de_DE.ISO-8859-1@euro"); else the C set's.
+std::string LocaleCodeset() {
+  if (locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr)); locale != nullptr) {
+    const char* codeset = ::nl_langinfo_l(CODESET, locale);
+    std::string name = codeset != nullptr ? codeset : "";
+    ::freelocale(locale);
+    if (!name.empty()) return name;
+  }
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string_view text = value;
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) break;
+    text.remove_prefix(dot + 1);
+    text = text.substr(0, text.find('@'));
+    if (!text.empty()) return std::string(text);
+    break;
+  }
+  return "ANSI_X3.4-1968";
+}
+
 }  // namespace
 
 bool HostIsUtf8() {
@@ -97,7 +119,8 @@ bool HostIsUtf8() {
     // The first of these that is set and not empty decides, as setlocale would.
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
       const char* value = std::getenv(name);
-      if (value != nullptr && *value != '\0') return NamesUtf8(value);
+      // A name that does not say its codeset may still name a UTF-8 locale ("en_US" made so).
+      if (value != nullptr && *value != '\0') return NamesUtf8(value) || NamesUtf8(LocaleCodeset().c_str());
     }
     return false;
   }();
@@ -259,29 +282,6 @@ char32_t FromUtf32Le(const char* bytes) {
   return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
 }
 
-// The codeset the C library gives the locale of LC_ALL, LC_CTYPE or LANG; for a locale it
-// does not have, the codeset its name says ("de_DE.ISO-8859-1@euro"); else the C set's.
-std::string LocaleCodeset() {
-  if (locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr)); locale != nullptr) {
-    const char* codeset = ::nl_langinfo_l(CODESET, locale);
-    std::string name = codeset != nullptr ? codeset : "";
-    ::freelocale(locale);
-    if (!name.empty()) return name;
-  }
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    std::string_view text = value;
-    const std::size_t dot = text.find('.');
-    if (dot == std::string_view::npos) break;
-    text.remove_prefix(dot + 1);
-    text = text.substr(0, text.find('@'));
-    if (!text.empty()) return std::string(text);
-    break;
-  }
-  return "ANSI_X3.4-1968";
-}
-
 }  // namespace
 
 HostCharset::HostCharset(std::string_view codeset) {
@@ -388,19 +388,21 @@ int HostCharset::DecodeMultibyte(std::string_view in, char32_t& cp) const {
 }
 
 const HostCharset& CharsetNamed(std::string_view codeset) {
-  static std::unique_ptr<HostCharset> sets[8];
-  for (auto& set : sets) {
+  // Never destroyed: the terminal is drawn on its way out too, after static destruction.
+  static HostCharset* sets[32] = {};
+  for (HostCharset* set : sets) {
     if (set != nullptr && set->Name() == codeset.substr(0, 39)) return *set;
   }
-  for (auto& set : sets) {
+  for (HostCharset*& set : sets) {
     if (set == nullptr) {
-      set = std::make_unique<HostCharset>(codeset);
+      set = new HostCharset(codeset);
       return *set;
     }
   }
-  // More sets than a program meets: the last place is made again.
-  sets[7] = std::make_unique<HostCharset>(codeset);
-  return *sets[7];
+  // Far more sets than a program meets: the last place takes the one asked for (the one it
+  // held stays, for whoever holds it).
+  sets[31] = new HostCharset(codeset);
+  return *sets[31];
 }
 
 const HostCharset& HostSet() {
