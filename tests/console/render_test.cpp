@@ -295,7 +295,7 @@ TEST_F(RenderTest, OutsideUtf8CellsGoOutInTheLocalesSet) {
       caps_.utf8 = false;
       *front_ = FrontBuffer{};
       *screen_ = ScreenModel{};
-      for (int c = 0; c < 256; ++c) screen_->cells[static_cast<std::size_t>(c)].character = static_cast<std::uint8_t>(c);
+      for (int c = 0; c < 256; ++c) screen_->cells[c].character = static_cast<std::uint8_t>(c);
       const std::string sent = Frame();
       for (std::size_t i = 0; i < sent.size(); ++i) {
         const auto byte = static_cast<unsigned char>(sent[i]);
