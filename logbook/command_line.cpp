@@ -3,6 +3,7 @@
 #include "host/terminal/console.h"
 #include "host/dos/environment.h"
 #include "host/dos/files.h"
+#include "host/dos/program_face.h"
 #include "host/terminal/ending.h"
 #include "logbook/entry_loop.h"
 #include "logbook/host_options.h"
@@ -59,7 +60,12 @@ void RunLogbook() {
   state.logName.Assign(DefaultLogName);
   OpenLog();
   if (ParamCount() >= 1) TakeCommandLine();
-  if (ParamCount() < 2) RunEntryLoop();
+  if (ParamCount() < 2) {
+    // Under a host name the user's terminal is kept: the prompt loop works on the alternate
+    // screen, and the shell's screen comes back when it ends.
+    if (HostFace()) UseAlternateScreen(true);
+    RunEntryLoop();
+  }
   CloseLog();
   EndLogbook();
 }

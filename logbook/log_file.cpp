@@ -211,10 +211,9 @@ bool SayEntryNotRecorded() {
 void EndLogbook() {
   const WriteFailures& failures = Failures();
   if (HostFace()) {
-    if (!failures.any) {
-      ClearScreen();
-      EndProgram(0);
-    }
+    // Nothing of the shell's screen is cleared: a command-line entry leaves it as it was,
+    // and the prompt loop's screen goes with the alternate screen.
+    if (!failures.any) EndProgram(0);
     // The message goes below what the program showed, on a terminal in its normal state.
     ReleaseConsole();
     SayLogFailure("", "write to", failures.last);

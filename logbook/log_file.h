@@ -25,7 +25,8 @@ BoundedText<8> TimeText();
 // the failures noted since it last did, and gives whether it did.
 void EntryNotRecorded(IoFailure failure);
 bool SayEntryNotRecorded();
-// At the end of the program: whether any line of the run was not recorded. Under the host
+// Ends the program. Under the DOS names a line of the run that was not recorded is said on
+// the screen, which then stays (else the screen is cleared), exit code 0. Under the host
 // names the last such failure is then said on standard error, with the log's host path and
 // the reason, below what the program showed ("jl: cannot write to /home/ann/LOG/MAIN.LOG:
 // No space left on device"), and the exit code is 1.

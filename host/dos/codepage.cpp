@@ -1,6 +1,11 @@
 #include "host/dos/codepage.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,6 +88,29 @@ bool NamesUtf8(const char* value) {
   return false;
 }
 
+// The codeset the C library gives the locale of LC_ALL, LC_CTYPE or LANG; for a locale it
+// does not have, the codeset its name says ("de_DE.ISO-8859-1@euro"); else the C set's.
+std::string LocaleCodeset() {
+  if (locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr)); locale != nullptr) {
+    const char* codeset = ::nl_langinfo_l(CODESET, locale);
+    std::string name = codeset != nullptr ? codeset : "";
+    ::freelocale(locale);
+    if (!name.empty()) return name;
+  }
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string_view text = value;
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) break;
+    text.remove_prefix(dot + 1);
+    text = text.substr(0, text.find('@'));
+    if (!text.empty()) return std::string(text);
+    break;
+  }
+  return "ANSI_X3.4-1968";
+}
+
 }  // namespace
 
 bool HostIsUtf8() {
@@ -91,14 +119,25 @@ bool HostIsUtf8() {
     // The first of these that is set and not empty decides, as setlocale would.
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
       const char* value = std::getenv(name);
-      if (value != nullptr && *value != '\0') return NamesUtf8(value);
+      // A name that does not say its codeset may still name a UTF-8 locale ("en_US" made so).
+      if (value != nullptr && *value != '\0') return NamesUtf8(value) || NamesUtf8(LocaleCodeset().c_str());
     }
     return false;
   }();
   return utf8;
 }
 
-void SetHostUtf8(bool utf8) { utf8Override = utf8 ? 1 : 0; }
+namespace {
+std::string& CharsetOverride() {
+  static std::string name;
+  return name;
+}
+}  // namespace
+
+void SetHostUtf8(bool utf8) {
+  CharsetOverride().clear();
+  utf8Override = utf8 ? 1 : 0;
+}
 
 std::string_view GlyphUtf8(std::uint8_t c) {
   const GlyphTable& t = Glyphs();
@@ -107,14 +146,7 @@ std::string_view GlyphUtf8(std::uint8_t c) {
 
 std::string_view ShownCharacter(std::uint8_t c, bool utf8) {
   if (utf8) return GlyphUtf8(c);
-  static const auto bytes = [] {
-    std::array<char, 256> shown{};
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      shown[i] = i == 0 ? ' ' : (i < 32 || i == 127) ? '?' : static_cast<char>(i);
-    }
-    return shown;
-  }();
-  return {&bytes[c], 1};
+  return NonUtf8Set().Glyph(c);
 }
 
 std::uint8_t FileNameUpper(std::uint8_t c) {
@@ -141,25 +173,52 @@ std::uint8_t Cp437FromCodePoint(char32_t cp) {
   return '?';
 }
 
+// Host file names follow the locale as typed text does: UTF-8 in a UTF-8 locale and in the
+// C/POSIX one (whose typed bytes are taken as UTF-8), the set's own bytes in a set of one
+// byte a character. A character that such a set lacks keeps its byte, so that the name
+// still names one file; a set of several bytes a character passes names unchanged.
 std::string ToHostText(std::string_view cp437) {
-  if (!HostIsUtf8()) return std::string(cp437);
+  const HostCharset& set = HostSet();
+  const bool utf8 = HostIsUtf8() || set.kind() != HostCharset::Kind::Other;
+  if (!utf8 && !set.SingleByte()) return std::string(cp437);
   std::string out;
   out.reserve(cp437.size());
   for (char c : cp437) {
     auto byte = static_cast<std::uint8_t>(c);
     if (byte < 0x80) {
       out.push_back(c);  // the host's own bytes below 128 stay as they are
-    } else {
+    } else if (utf8) {
       out.append(GlyphUtf8(byte));
+    } else {
+      char mapped = c;
+      for (int b = 0x80; b < 0x100; ++b) {
+        if (set.FromByte(static_cast<std::uint8_t>(b)) == kGlyphs[byte]) {
+          mapped = static_cast<char>(b);
+          break;
+        }
+      }
+      out.push_back(mapped);
     }
   }
   return out;
 }
 
 std::string FromHostText(std::string_view host) {
-  if (!HostIsUtf8()) return std::string(host);
+  const HostCharset& set = HostSet();
+  const bool utf8 = HostIsUtf8() || set.kind() != HostCharset::Kind::Other;
+  if (!utf8 && !set.SingleByte()) return std::string(host);
   std::string out;
   out.reserve(host.size());
+  if (!utf8) {
+    for (char c : host) {
+      auto byte = static_cast<std::uint8_t>(c);
+      const char32_t cp = byte < 0x80 ? byte : set.FromByte(byte);
+      const std::uint8_t mapped = cp != 0 ? Cp437FromCodePoint(cp) : '?';
+      // What the code page lacks keeps its byte, as ToHostText keeps it.
+      out.push_back(mapped == '?' && cp != U'?' ? c : static_cast<char>(mapped));
+    }
+    return out;
+  }
   Utf8Decoder decoder;
   char32_t cps[2];
   for (char c : host) {
@@ -202,4 +261,234 @@ int Utf8Decoder::Feed(std::uint8_t byte, char32_t (&out)[2]) {
     out[count++] = U'?';
   }
   return count;
+}
+
+// ---------------------------------------------------------------------------------------
+// The locale's character set
+
+namespace {
+
+// Look-alikes for glyphs a set lacks, by code page 437 byte: the letter without its accent,
+// the sign nearest in ASCII; '~' where there is none.
+constexpr std::string_view LowLookAlikes = " ~~~~***o~o~~~~*><|!~~_|^v><~~^v";  // 0 to 31
+constexpr std::string_view HighLookAlikes =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao~--~~!<>"  // 128 to 175
+    "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~"  // 176 to 223 (frames: see the glyphs)
+    "aBGpSsutFTOd8fen=+><||/=o..Vn2# ";                 // 224 to 255
+static_assert(LowLookAlikes.size() == 32);
+static_assert(HighLookAlikes.size() == 128);
+
+// A byte that may stand for a glyph on a terminal outside UTF-8: printable, no control.
+bool ShowableByte(unsigned char byte) { return (byte >= 0x20 && byte < 0x7F) || byte >= 0xA0; }
+
+iconv_t OpenIconv(const char* to, const char* from) { return ::iconv_open(to, from); }
+bool Opened(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }  // NOLINT: iconv's failure value
+
+// `text` converted whole by `cd`; false when it cannot be.
+bool Convert(iconv_t cd, std::string_view text, std::string& out) {
+  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char in[8];
+  const std::size_t length = std::min(text.size(), sizeof in);
+  std::memcpy(in, text.data(), length);
+  char buffer[16];
+  char* inPointer = in;
+  std::size_t inLeft = length;
+  char* outPointer = buffer;
+  std::size_t outLeft = sizeof buffer;
+  if (::iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) {
+    return false;
+  }
+  // The shift back to the initial state, for a set with shift states.
+  if (::iconv(cd, nullptr, nullptr, &outPointer, &outLeft) == static_cast<std::size_t>(-1)) return false;
+  out.assign(buffer, static_cast<std::size_t>(outPointer - buffer));
+  return true;
+}
+
+char32_t FromUtf32Le(const char* bytes) {
+  const auto b = [bytes](int i) { return static_cast<char32_t>(static_cast<unsigned char>(bytes[i])); };
+  return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
+}
+
+}  // namespace
+
+HostCharset::HostCharset(std::string_view codeset) {
+  const std::size_t length = std::min(codeset.size(), sizeof name_ - 1);
+  std::memcpy(name_, codeset.data(), length);
+  if (NamesUtf8(name_)) {
+    kind_ = Kind::Utf8;
+    for (int c = 0; c < 256; ++c) {
+      const std::string_view glyph = GlyphUtf8(static_cast<std::uint8_t>(c));
+      std::memcpy(glyphs_[c], glyph.data(), glyph.size());
+      glyphLengths_[c] = static_cast<std::uint8_t>(glyph.size());
+    }
+    return;
+  }
+  iconv_t out = OpenIconv(name_, "UTF-8");
+  iconv_t in = OpenIconv("UTF-32LE", name_);
+  if (!Opened(out) || !Opened(in)) {
+    if (Opened(out)) ::iconv_close(out);
+    if (Opened(in)) ::iconv_close(in);
+    out = OpenIconv("ANSI_X3.4-1968", "UTF-8");
+    in = OpenIconv("UTF-32LE", "ANSI_X3.4-1968");
+  }
+  std::string translitName = std::string(name_[0] != '\0' && Opened(out) ? name_ : "ANSI_X3.4-1968") + "//TRANSLIT";
+  iconv_t lookAlike = OpenIconv(translitName.c_str(), "UTF-8");
+
+  // The bytes of the upper half as characters: none of them one alone is the C set.
+  bool anyUpper = false;
+  std::string text;
+  for (int byte = 0; byte < 256; ++byte) {
+    const char one = static_cast<char>(byte);
+    if (Opened(in) && Convert(in, std::string_view(&one, 1), text) && text.size() == 4) {
+      fromByte_[byte] = FromUtf32Le(text.data());
+      if (byte >= 0x80) anyUpper = true;
+    } else if (byte >= 0x80 && Opened(in)) {
+      // A byte that only begins a character: a set of several bytes a character.
+      ::iconv(in, nullptr, nullptr, nullptr, nullptr);
+      char* inPointer = const_cast<char*>(&one);
+      std::size_t inLeft = 1;
+      char buffer[8];
+      char* outPointer = buffer;
+      std::size_t outLeft = sizeof buffer;
+      if (::iconv(in, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1) && errno == EINVAL) {
+        singleByte_ = false;
+        anyUpper = true;
+      }
+    }
+  }
+  kind_ = anyUpper ? Kind::Other : Kind::Ascii;
+
+  for (int c = 0; c < 256; ++c) {
+    char& glyph = glyphs_[c][0];
+    glyphLengths_[c] = 1;
+    if (c == 0 || (c >= 32 && c < 127)) {
+      glyph = c == 0 ? ' ' : static_cast<char>(c);
+      continue;
+    }
+    const std::string_view utf8 = GlyphUtf8(static_cast<std::uint8_t>(c));
+    if (Opened(out) && Convert(out, utf8, text) && text.size() == 1 && ShowableByte(static_cast<unsigned char>(text[0]))) {
+      glyph = text[0];
+      continue;
+    }
+    const char own = c < 32 ? LowLookAlikes[static_cast<std::size_t>(c)] : c == 127 ? '^' : HighLookAlikes[static_cast<std::size_t>(c - 128)];
+    if (own != '~') {
+      glyph = own;
+      continue;
+    }
+    if (Opened(lookAlike) && Convert(lookAlike, utf8, text) && text.size() == 1 && text[0] != '?' &&
+        ShowableByte(static_cast<unsigned char>(text[0]))) {
+      glyph = text[0];
+      continue;
+    }
+    glyph = '?';
+  }
+  if (Opened(out)) ::iconv_close(out);
+  if (Opened(lookAlike)) ::iconv_close(lookAlike);
+  if (Opened(in) && !singleByte_) {
+    reader_ = in;
+  } else if (Opened(in)) {
+    ::iconv_close(in);
+  }
+}
+
+HostCharset::~HostCharset() {
+  if (reader_ != nullptr) ::iconv_close(static_cast<iconv_t>(reader_));
+}
+
+int HostCharset::DecodeMultibyte(std::string_view in, char32_t& cp) const {
+  if (reader_ == nullptr) return -1;
+  const auto cd = static_cast<iconv_t>(reader_);
+  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char bytes[8];
+  const std::size_t length = std::min(in.size(), sizeof bytes);
+  std::memcpy(bytes, in.data(), length);
+  char* inPointer = bytes;
+  std::size_t inLeft = length;
+  char buffer[8];
+  char* outPointer = buffer;
+  std::size_t outLeft = sizeof buffer;
+  const std::size_t result = ::iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft);
+  if (result == static_cast<std::size_t>(-1) && errno == EINVAL) return 0;
+  if (inLeft != 0 || outPointer - buffer < 4) return -1;
+  cp = FromUtf32Le(buffer);
+  return 1;
+}
+
+const HostCharset& CharsetNamed(std::string_view codeset) {
+  // Never destroyed: the terminal is drawn on its way out too, after static destruction.
+  static HostCharset* sets[32] = {};
+  for (HostCharset* set : sets) {
+    if (set != nullptr && set->Name() == codeset.substr(0, 39)) return *set;
+  }
+  for (HostCharset*& set : sets) {
+    if (set == nullptr) {
+      set = new HostCharset(codeset);
+      return *set;
+    }
+  }
+  // Far more sets than a program meets: the last place takes the one asked for (the one it
+  // held stays, for whoever holds it).
+  sets[31] = new HostCharset(codeset);
+  return *sets[31];
+}
+
+const HostCharset& HostSet() {
+  if (!CharsetOverride().empty()) return CharsetNamed(CharsetOverride());
+  if (HostIsUtf8()) return CharsetNamed("UTF-8");
+  static const std::string codeset = LocaleCodeset();
+  if (NamesUtf8(codeset.c_str())) return CharsetNamed("ANSI_X3.4-1968");
+  return CharsetNamed(codeset);
+}
+
+void SetHostCharset(std::string_view codeset) {
+  CharsetOverride() = std::string(codeset);
+  utf8Override = codeset.empty() ? -1 : NamesUtf8(CharsetOverride().c_str()) ? 1 : 0;
+}
+
+const HostCharset& NonUtf8Set() {
+  const HostCharset& set = HostSet();
+  return set.kind() == HostCharset::Kind::Utf8 ? CharsetNamed("ANSI_X3.4-1968") : set;
+}
+
+int HostTextDecoder::Feed(std::uint8_t byte, char32_t (&out)[2]) {
+  if (set_->kind() != HostCharset::Kind::Other) return utf8_.Feed(byte, out);
+  if (held_ == 0 && byte < 0x80) {
+    out[0] = byte;
+    return 1;
+  }
+  if (set_->SingleByte()) {
+    const char32_t cp = set_->FromByte(byte);
+    out[0] = cp != 0 ? cp : U'?';
+    return 1;
+  }
+  bytes_[held_++] = static_cast<char>(byte);
+  char32_t cp = 0;
+  const int result = set_->DecodeMultibyte(std::string_view(bytes_, held_), cp);
+  if (result == 0 && held_ < sizeof bytes_) return 0;
+  const bool after = held_ > 1;
+  held_ = 0;
+  if (result == 1) {
+    out[0] = cp;
+    return 1;
+  }
+  out[0] = U'?';
+  if (after && byte < 0x80) {
+    // The byte that broke a character is one of its own.
+    out[1] = byte;
+    return 2;
+  }
+  return 1;
+}
+
+std::string FromLocaleText(std::string_view host) {
+  std::string out;
+  out.reserve(host.size());
+  HostTextDecoder decoder(HostSet());
+  char32_t cps[2];
+  for (char c : host) {
+    const int n = decoder.Feed(static_cast<std::uint8_t>(c), cps);
+    for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(Cp437FromCodePoint(cps[i])));
+  }
+  if (decoder.Pending()) out.push_back('?');
+  return out;
 }

@@ -41,7 +41,7 @@ void SetCommandLine(int argc, const char* const* argv) {
     if (i > 1) joined += ' ';
     joined += argv[i];
   }
-  Tail() = FromHostText(joined);
+  Tail() = FromLocaleText(joined);
 }
 
 std::string_view CommandTail() { return Tail(); }
@@ -56,7 +56,7 @@ Text255 GetEnvVar(std::string_view name) {
   upper[length] = '\0';
   const char* value = std::getenv(upper);
   if (value == nullptr) return {};
-  return Text255(FromHostText(value));
+  return Text255(FromLocaleText(value));
 }
 
 int ParamCount() {

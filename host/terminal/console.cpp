@@ -45,7 +45,7 @@ struct ConsoleState {
   PlainRowsDisplay plainRows{Screen(), out, HostIsUtf8()};
   ConsoleDisplay* display = &lines;
   bool handBackArmed = false;
-  KeyDecoder decoder{HostIsUtf8()};
+  KeyDecoder decoder{HostSet()};
   bool inputEnded = false;
   // Bytes read from standard input and not used yet.
   char input[256] = {};
@@ -238,6 +238,16 @@ int NextKey(const KeyWait& wait = {}) {
   ConsoleState& console = Console();
   for (;;) {
     int key = console.decoder.Next();
+    if (key == KeyRedraw) {
+      // Ctrl-L: the next frame (before the wait for the next key) sends the whole screen.
+      Display().Redraw();
+      continue;
+    }
+    if (key == KeySuspend) {
+      // Ctrl-Z: the program stops; continued, it takes the terminal again and draws it whole.
+      if (console.source == nullptr && InputIsTerminal()) StopAsTheTerminalWould();
+      continue;
+    }
     if (key != KeyNone) return key;
     if (console.inputEnded) return KeyEndOfInput;
     if (console.inputPos < console.inputLength) {
@@ -317,8 +327,7 @@ Text126 ReadPipedLine(bool* atEnd) {
   ConsoleState& console = Console();
   PresentScreen();
   Text126 line;
-  Utf8Decoder decoder;
-  const bool utf8 = HostIsUtf8();
+  HostTextDecoder decoder(HostSet());
   const auto take = [&line](char32_t cp) {
     const std::uint8_t c = Cp437FromCodePoint(cp);
     if (c >= 32 && c != 127) line.Append(static_cast<char>(c));
@@ -337,10 +346,6 @@ Text126 ReadPipedLine(bool* atEnd) {
     }
     any = true;
     if (byte == '\n') break;
-    if (!utf8) {
-      if (byte >= 32 && byte != 127) line.Append(static_cast<char>(byte));
-      continue;
-    }
     char32_t points[2];
     const int n = decoder.Feed(byte, points);
     for (int i = 0; i < n; ++i) take(points[i]);
@@ -471,7 +476,7 @@ int ShownScreenRows() { return Display().ShownRows(); }
 void SetKeySource(KeySource* source) {
   ConsoleState& console = Console();
   console.source = source;
-  console.decoder = KeyDecoder(HostIsUtf8());
+  console.decoder = KeyDecoder(HostSet());
   console.inputEnded = false;
   console.inputLength = 0;
   console.inputPos = 0;
@@ -479,6 +484,12 @@ void SetKeySource(KeySource* source) {
 }
 
 void SetConsoleSink(std::string* sink) { Console().sink = sink; }
+
+void UseAlternateScreen(bool use) {
+  ConsoleState& console = Console();
+  console.screen.UseAlternateScreen(use);
+  if (Taken()) Display().Present(false);
+}
 
 void ReleaseConsole() { HandBack(); }
 

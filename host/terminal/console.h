@@ -67,6 +67,14 @@ void SetKeySource(KeySource* source);
 // to the sink. nullptr gives the output back.
 void SetConsoleSink(std::string* sink);
 
+// Full-screen work on the terminal's alternate screen (terminfo's smcup and rmcup, where the
+// terminal has them): from the console's next taking of the terminal (or at once, when it
+// has it) until the hand-back, which gives the user's screen back as it was. `false` goes
+// back to the terminal's own screen. The keys Ctrl-L (the whole screen drawn again) and
+// Ctrl-Z (the program stopped, as SIGTSTP stops it) are the console's in every read: no
+// caller sees them.
+void UseAlternateScreen(bool use);
+
 // Hands the terminal back in its normal state, leaving on it what the program showed (the
 // program is about to end).
 void ReleaseConsole();

@@ -18,7 +18,45 @@ void KeepHandBackForSignals(TerminalOutput& out, std::size_t written) {
 // ---------------------------------------------------------------------------------------
 // The screen
 
+const TerminalCaps& ScreenDisplay::Caps() const { return caps_ != nullptr ? *caps_ : LoadTerminalCaps(); }
+
+void ScreenDisplay::EnterScreen() {
+  if (onAlternate_ || Caps().enterScreen.Empty()) return;
+  out_.Append(Caps().enterScreen.View());
+  onAlternate_ = true;
+  front_.valid = false;
+}
+
+// Leaves the alternate screen in the terminal's own colours and with its cursor shown: the
+// user's screen comes back as it was.
+void ScreenDisplay::LeaveScreen() {
+  if (!onAlternate_) return;
+  if (front_.look != DefaultLook) out_.Append("\x1b[0m");
+  if (!front_.cursorVisible) out_.Append("\x1b[?25h");
+  out_.Append(Caps().leaveScreen.View());
+  onAlternate_ = false;
+  front_ = FrontBuffer{};
+}
+
 void ScreenDisplay::Take() {
+  taken_ = true;
+  front_.valid = false;
+  presentedValid_ = false;
+  if (alternate_) EnterScreen();
+}
+
+void ScreenDisplay::UseAlternateScreen(bool use) {
+  alternate_ = use;
+  if (!taken_) return;
+  if (use) {
+    EnterScreen();
+  } else {
+    LeaveScreen();
+  }
+  presentedValid_ = false;
+}
+
+void ScreenDisplay::Redraw() {
   front_.valid = false;
   presentedValid_ = false;
 }
@@ -28,11 +66,14 @@ void ScreenDisplay::Render() {
   int columns = screen_.columns;
   int rows = screen_.rows;
   TerminalSize(columns, rows);
-  if (TakeRedraw()) {
+  const Retake retake = TakeRedraw();
+  if (retake != Retake::None) {
     front_.valid = false;
     resized_ = true;
   }
-  RenderFrame(screen_, front_, caps_ != nullptr ? *caps_ : LoadTerminalCaps(), columns, rows, out_);
+  // A stop left the alternate screen: it is taken again.
+  if (retake == Retake::Continued && onAlternate_) out_.Append(Caps().enterScreen.View());
+  RenderFrame(screen_, front_, Caps(), columns, rows, out_);
   presented_ = screen_.cells;
   presentedValid_ = true;
 }
@@ -43,6 +84,7 @@ void ScreenDisplay::Present(bool) {
   out_.Flush();
   const std::size_t written = out_.View().size();
   AppendHandBack(front_, out_);
+  if (onAlternate_) out_.Append(Caps().leaveScreen.View());
   KeepHandBackForSignals(out_, written);
 }
 
@@ -66,6 +108,14 @@ void ScreenDisplay::AroundChild(bool before) {
 }
 
 void ScreenDisplay::HandBack() {
+  taken_ = false;
+  if (onAlternate_) {
+    // The user's screen comes back as it was: nothing of the last frame stays.
+    LeaveScreen();
+    out_.Flush();
+    presentedValid_ = false;
+    return;
+  }
   // The last frame and the hand-back go out in one write.
   if (LastNonBlankRow(screen_) == 0) {
     AppendBlankEnding(front_, out_);
@@ -101,7 +151,7 @@ int ScreenDisplay::ShownRows() const {
 
 void PlainRowsDisplay::Present(bool waitsForKey) {
   InstallTerminalSignals();
-  if (TakeRedraw()) front_.valid = false;
+  if (TakeRedraw() != Retake::None) front_.valid = false;
   RenderPlainRows(screen_, front_, utf8_, waitsForKey, out_);
   out_.Flush();
   const std::size_t written = out_.View().size();

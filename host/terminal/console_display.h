@@ -42,6 +42,11 @@ class ConsoleDisplay {
   virtual bool TakeResized() { return false; }
   // How many rows of the model the terminal shows.
   virtual int ShownRows() const = 0;
+  // Ctrl-L: what the terminal shows is forgotten, and the next frame sends it all again.
+  virtual void Redraw() {}
+  // From now on the model is shown on the terminal's alternate screen where it has one
+  // (`use`), or on its own screen; the hand-back leaves the alternate screen.
+  virtual void UseAlternateScreen(bool /*use*/) {}
 
  protected:
   ~ConsoleDisplay() = default;
@@ -77,12 +82,20 @@ class ScreenDisplay final : public ConsoleDisplay {
   void KeyRead() override;
   bool TakeResized() override;
   int ShownRows() const override;
+  void Redraw() override;
+  void UseAlternateScreen(bool use) override;
 
  private:
   void Render();
+  const TerminalCaps& Caps() const;
+  void EnterScreen();
+  void LeaveScreen();
   const ScreenModel& screen_;
   TerminalOutput& out_;
   const TerminalCaps* caps_;
+  bool alternate_ = false;    // the alternate screen was asked for
+  bool taken_ = false;        // the terminal is taken (since Take, until HandBack)
+  bool onAlternate_ = false;  // the terminal shows its alternate screen now
   FrontBuffer front_;
   // The cells as last presented: an operation that can take time presents only when they
   // changed since.
@@ -101,6 +114,7 @@ class PlainRowsDisplay final : public ConsoleDisplay {
   bool WritesPlainText(bool echo) const override { return echo; }
   void Echoed(bool lineEnd) override { PlainEchoTold(screen_, front_, lineEnd); }
   int ShownRows() const override { return screen_.rows; }
+  void Redraw() override { front_.valid = false; }
 
  private:
   const ScreenModel& screen_;

@@ -92,12 +92,12 @@ int KeyDecoder::Next() {
   return key;
 }
 
-bool KeyDecoder::Pending() const { return state_ != State::Ground || utf8Decoder_.Pending(); }
+bool KeyDecoder::Pending() const { return state_ != State::Ground || characters_.Pending(); }
 
 void KeyDecoder::Ground(std::uint8_t byte) {
-  if (utf8_ && (byte >= 0x80 || utf8Decoder_.Pending())) {
+  if (byte >= 0x80 || characters_.Pending()) {
     char32_t points[2];
-    const int n = utf8Decoder_.Feed(byte, points);
+    const int n = characters_.Feed(byte, points);
     // After an Esc the first character that comes out (or its '?' when broken) is swallowed.
     const int first = swallowUtf8_ && n > 0 ? 1 : 0;
     if (n > 0) swallowUtf8_ = false;
@@ -122,6 +122,12 @@ void KeyDecoder::Ground(std::uint8_t byte) {
       return;
     case 0x03:
       Push(KeyBreak);
+      return;
+    case 0x0C:
+      Push(KeyRedraw);
+      return;
+    case 0x1A:
+      Push(KeySuspend);
       return;
     case Esc:
       state_ = State::Escape;
@@ -285,8 +291,8 @@ void KeyDecoder::Feed(std::uint8_t byte) {
     Ground(byte);
     return;
   }
-  if (state_ == State::Escape && byte >= 0x80 && utf8_) {
-    // Alt and a UTF-8 character: the character is swallowed with the Esc.
+  if (state_ == State::Escape && byte >= 0x80) {
+    // Alt and a character of the upper half: the character is swallowed with the Esc.
     state_ = State::Ground;
     Push(KeyIgnored);
     swallowUtf8_ = true;
@@ -342,10 +348,10 @@ void KeyDecoder::Timeout() {
     case State::Ss3:
       break;  // a cut sequence: nothing of it becomes a key
     case State::Ground:
-      if (utf8Decoder_.Pending() && !swallowUtf8_) Push('?');
+      if (characters_.Pending() && !swallowUtf8_) Push('?');
       break;
   }
   state_ = State::Ground;
   swallowUtf8_ = false;
-  utf8Decoder_.Reset();
+  characters_.Reset();
 }

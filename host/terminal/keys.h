@@ -1,7 +1,7 @@
 // Keys as the programs see them: a code page 437 character (0 to 255) or one of the codes
 // above 255. The decoder turns the bytes of a terminal into keys: printable characters
-// (UTF-8 decoded when the locale is UTF-8), Backspace (DEL and Ctrl-H), Esc alone, Enter
-// (CR or LF), Ctrl-C as Ctrl-Break. Escape sequences are swallowed whole: those of the
+// (decoded from the locale's character set), Backspace (DEL and Ctrl-H), Esc alone, Enter
+// (CR or LF), Ctrl-C as Ctrl-Break, Ctrl-L as KeyRedraw, Ctrl-Z as KeySuspend. Escape sequences are swallowed whole: those of the
 // cursor and editing keys and F1 to F12 come out as their own codes, every other one as
 // KeyIgnored; every other control character comes out as its own code above 255 (Ctrl-F as
 // ControlKey('F')), which typed text ignores, so no half sequence and no control byte ever
@@ -46,6 +46,7 @@ enum Key : int {
   KeyWheelUp,    // the mouse wheel, from a mouse report, while the program asks for them
   KeyWheelDown,
   KeyRedraw,     // Ctrl-L: show the whole screen again from the model
+  KeySuspend,    // Ctrl-Z: stop the program, as the terminal's suspend character would
 };
 
 // The key of Ctrl and a letter (either case), as the byte the terminal sends for it.
@@ -82,7 +83,11 @@ class KeyTable {
 
 class KeyDecoder {
  public:
-  explicit KeyDecoder(bool utf8, const KeyTable* table = nullptr) : utf8_(utf8), table_(table), nextTable_(table) {}
+  // Characters in `set` (the locale's, HostSet), or in UTF-8 (`utf8`) or the C set.
+  explicit KeyDecoder(const HostCharset& set, const KeyTable* table = nullptr)
+      : table_(table), nextTable_(table), characters_(set) {}
+  explicit KeyDecoder(bool utf8, const KeyTable* table = nullptr)
+      : KeyDecoder(CharsetNamed(utf8 ? "UTF-8" : "ANSI_X3.4-1968"), table) {}
   // The terminal's own sequences (nullptr: the standard forms alone), from the next sequence on.
   void SetTable(const KeyTable* table) { nextTable_ = table; }
   // Feeds one byte; the keys it finishes (none, one or two; more only where a sequence that
@@ -110,12 +115,11 @@ class KeyDecoder {
   void Finish(int key);
   void EndTableSequence();
 
-  bool utf8_;
   const KeyTable* table_;      // the table of the sequence being read
   const KeyTable* nextTable_;  // the table for the next one
   State state_ = State::Ground;
-  Utf8Decoder utf8Decoder_;
-  bool swallowUtf8_ = false;  // the UTF-8 character being decoded followed an Esc (Alt and a key)
+  HostTextDecoder characters_;  // the characters of the locale's set
+  bool swallowUtf8_ = false;  // the character being decoded followed an Esc (Alt and a key)
   char sequence_[KeyTable::MaxLength + 1] = {};
   std::size_t sequenceLength_ = 0;  // may pass the buffer: then only the table cannot match
   int tableKey_ = KeyIgnored;       // State::Table: the key of the sequence where it was last complete

@@ -91,8 +91,16 @@ void OnStopSignal(int sig) {
     stoppedRaw = wasRaw ? 1 : 0;
     handedOver = 1;
   }
+  // The stop signals stay blocked while this runs (so that a burst of stops and continues
+  // never stacks one handler inside another, each to be continued on its own): only this
+  // one is let through, by its default action.
   DefaultHandling(sig);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(sig);  // the program stops here (unless its process group is orphaned)
+  ::sigprocmask(SIG_BLOCK, &only, nullptr);
   ::sigaction(sig, &stopHandling, nullptr);
   continued = 1;
   redrawWanted = 1;
@@ -225,8 +233,9 @@ void InstallTerminalSignals() {
   stopHandling = {};
   stopHandling.sa_handler = OnStopSignal;
   sigemptyset(&stopHandling.sa_mask);
-  // Calls the stop interrupted go on once continued; the raise inside is delivered at once.
-  stopHandling.sa_flags = static_cast<int>(static_cast<unsigned>(SA_RESTART) | static_cast<unsigned>(SA_NODEFER));
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&stopHandling.sa_mask, sig);
+  // Calls the stop interrupted go on once continued.
+  stopHandling.sa_flags = SA_RESTART;
   for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
     struct sigaction old {};
     if (IgnoredAtStart(sig, old)) continue;
@@ -243,10 +252,18 @@ void InstallTerminalSignals() {
   ::sigaction(SIGCONT, &wake, nullptr);
 }
 
-bool TakeRedraw() {
-  if (redrawWanted == 0) return false;
+void StopAsTheTerminalWould() {
+  // The whole foreground job stops, as it does for the terminal's own suspend character;
+  // the handler above gives the terminal back first.
+  ::kill(0, SIGTSTP);
+}
+
+Retake TakeRedraw() {
+  if (redrawWanted == 0) return Retake::None;
   redrawWanted = 0;
+  Retake retake = Retake::Resized;
   if (continued != 0) {
+    retake = Retake::Continued;
     continued = 0;
     // Drawing from the background would write over the shell's screen. (A process group
     // that no shell controls is never stopped: a few tries, then it draws.)
@@ -257,6 +274,6 @@ bool TakeRedraw() {
     redrawWanted = 0;
     continued = 0;
   }
-  return true;
+  return retake;
 }
 

@@ -27,8 +27,13 @@ void SetSignalHandBack(std::string_view bytes);
 // Installs the handlers once. A signal that was ignored when the program started stays
 // ignored.
 void InstallTerminalSignals();
-// True once after the terminal was resized or the program was continued: the terminal must
-// be drawn again whole. After a stop it first takes the terminal again (raw mode back if it
-// was on); a program continued in the background stops again until it is in the
-// foreground, as any job that wants its terminal does.
-bool TakeRedraw();
+// Once after the terminal was resized or the program was continued, what happened (None
+// otherwise): the terminal must be drawn again whole. After a stop it first takes the
+// terminal again (raw mode back if it was on); a program continued in the background stops
+// again until it is in the foreground, as any job that wants its terminal does.
+enum class Retake { None, Resized, Continued };
+Retake TakeRedraw();
+// Ctrl-Z read in raw mode: stops the program's job by SIGTSTP, as the terminal would have
+// in its normal mode. Returns once the program is continued (at once where the signal is
+// ignored).
+void StopAsTheTerminalWould();

@@ -131,6 +131,16 @@ bool LoadTerminalCapsFor(const char* term, TerminalCaps& caps) {
   caps.backColourErase = tigetflag("bce") > 0;
   caps.eraseCharacters = has("ech");
   LoadAlternateCharacters(caps);
+  {
+    // The alternate screen: both codes or none, so that a screen entered can be left again.
+    char buffer[64];
+    caps.enterScreen.Assign(CapabilityText("smcup", buffer));
+    caps.leaveScreen.Assign(CapabilityText("rmcup", buffer));
+    if (caps.enterScreen.Empty() || caps.leaveScreen.Empty()) {
+      caps.enterScreen.Clear();
+      caps.leaveScreen.Clear();
+    }
+  }
   LoadKeys(caps.keys);
   TERMINAL* const loaded = cur_term;
   set_curterm(before);

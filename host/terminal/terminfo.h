@@ -10,7 +10,8 @@
 
 // What the renderer may use. The terminals served (xterm, screen and tmux, the Linux
 // console, rxvt, vt100 and their kin) all speak the ECMA-48 codes for the cursor and
-// attributes; terminfo says which of them a terminal has.
+// attributes; terminfo says which of them a terminal has. `utf8` false: cells go out in the
+// locale's own set (NonUtf8Set, host/dos/codepage.h).
 struct TerminalCaps {
   enum class Colours { None, Eight, Sixteen };
   bool addressable = true;       // cursor addressing (none: plain text, see plain_rows.h)
@@ -30,6 +31,10 @@ struct TerminalCaps {
   BoundedText<16> enterAlt;
   BoundedText<16> leaveAlt;
   char altCharacter[128] = {};
+  // The alternate screen (smcup, rmcup): full-screen work there leaves the user's screen as
+  // it was when it is left. Empty where the terminal has none.
+  BoundedText<64> enterScreen;
+  BoundedText<64> leaveScreen;
   // The terminal's own key sequences.
   KeyTable keys;
 };

@@ -158,10 +158,12 @@ TEST_F(ConsoleTest, PlainOutputCarriesNoEscapeCodes) {
   EXPECT_EQ(output_.find('\x1b'), std::string::npos);
 }
 
-TEST_F(ConsoleTest, PlainOutputOutsideUtf8KeepsBytesButNoControls) {
-  SetHostUtf8(false);
-  ConsoleWriteLine("\x82\x1b!");
-  EXPECT_EQ(output_, "\x82?!\n");
+TEST_F(ConsoleTest, PlainOutputOutsideUtf8IsInTheLocalesSetWithoutControls) {
+  SetHostCharset("ISO-8859-1");
+  ConsoleWriteLine("\x82\x1b!\x9b\xe0");
+  SetHostCharset("ANSI_X3.4-1968");
+  ConsoleWriteLine("\x82\x1b!\x9b");
+  EXPECT_EQ(output_, "\xe9<!\xa2" "a\ne<!c\n");
 }
 
 TEST_F(ConsoleTest, NothingIsWrittenOrReadWhileAFileCodeIsPending) {

@@ -51,8 +51,9 @@ const KeyCase kKeyCases[] = {
     {"EscAloneAfterQuiet", "a\x1b|b", true, {'a', KeyEscape, 'b'}},
     {"EscAtTheEnd", "\x1b", true, {KeyEscape}},
     {"TwoEscs", "\x1b\x1b|", true, {KeyEscape, KeyEscape}},
-    {"OtherControlsAsTheirOwnKeys", std::string_view("\x01\x1a\x00\x09\x7f\x06", 6), true,
-     {ControlKey('A'), ControlKey('Z'), KeyControl, ControlKey('I'), KeyBackspace, ControlKey('f')}},
+    {"OtherControlsAsTheirOwnKeys", std::string_view("\x01\x02\x00\x09\x7f\x06", 6), true,
+     {ControlKey('A'), ControlKey('B'), KeyControl, ControlKey('I'), KeyBackspace, ControlKey('f')}},
+    {"CtrlZSuspendsCtrlLRedraws", "a\x1a\x0c", true, {'a', KeySuspend, KeyRedraw}},
     {"ArrowsForTheViewer", "\x1b[A\x1b[B\x1bOA\x1bOB", true, {KeyUp, KeyDown, KeyUp, KeyDown}},
     {"LeftAndRight", "\x1b[C\x1b[D\x1bOC\x1bODx", true, {KeyRight, KeyLeft, KeyRight, KeyLeft, 'x'}},
     {"InsertAndDelete", "\x1b[2~\x1b[3~x", true, {KeyInsert, KeyDelete, 'x'}},
@@ -91,8 +92,9 @@ const KeyCase kKeyCases[] = {
     {"LoneContinuationByte", "\x80x", true, {'?', 'x'}},
     {"OverlongFormIsBroken", "\xc0\xaf", true, {'?'}},
     {"CutUtf8AtQuiet", "\xe2\x96|x", true, {'?', 'x'}},
-    {"NotUtf8BytesPassAsThemselves", "\x82\xe9", false, {0x82, 0xe9}},
-    {"NotUtf8ControlsAsTheirOwnKeys", "\x1a\x01", false, {ControlKey('Z'), ControlKey('A')}},
+    {"CSetTakesValidUtf8", "caf\xc3\xa9", false, {'c', 'a', 'f', 0x82}},
+    {"CSetOtherUpperBytesAreNoCharacters", "\x82x\xe9", false, {'?', 'x', '?'}},
+    {"CSetControlsAsTheirOwnKeys", "\x02\x01\x1a", false, {ControlKey('B'), ControlKey('A'), KeySuspend}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTest, testing::ValuesIn(kKeyCases),
@@ -116,10 +118,46 @@ TEST(KeyDecoder, PendingWhileHoldingBytes) {
   EXPECT_EQ(decoder.Next(), KeyNone);
 }
 
+// Typed in the locale's own set: each character to its code page 437 byte, '?' where the
+// code page lacks it; a C1 control byte is never a character.
+struct SetCase {
+  const char* name;
+  const char* set;
+  std::string_view bytes;
+  std::vector<int> keys;
+};
+
+class KeysInASet : public testing::TestWithParam<SetCase> {};
+
+TEST_P(KeysInASet, GivesTheCodePagesCharacters) {
+  const SetCase& c = GetParam();
+  KeyDecoder decoder(CharsetNamed(c.set));
+  std::vector<int> keys;
+  for (char byte : c.bytes) decoder.Feed(static_cast<std::uint8_t>(byte));
+  decoder.Timeout();
+  for (int key = decoder.Next(); key != KeyNone; key = decoder.Next()) keys.push_back(key);
+  EXPECT_EQ(keys, c.keys);
+}
+
+const SetCase kSetCases[] = {
+    {"Latin1Letters", "ISO-8859-1", "caf\xe9 \xfc\xc7\xf1", {'c', 'a', 'f', 0x82, ' ', 0x81, 0x80, 0xa4}},
+    // The section sign is a glyph of a control byte only: never typed as that byte.
+    {"Latin1Signs", "ISO-8859-1", "\xa3\xb0\xbd\xa7", {0x9c, 0xf8, 0xab, '?'}},
+    {"Latin1C1ControlsAreNoCharacters", "ISO-8859-1", "\x80\x9b\x9f", {'?', '?', '?'}},
+    {"Latin1AltAndALetter", "ISO-8859-1", "\x1b\xe9x", {KeyIgnored, 'x'}},
+    {"Latin9Letters", "ISO-8859-15", "\xe9\xa4\xbd", {0x82, '?', '?'}},  // the euro and oe: not in the code page
+    {"Latin9CtrlZAndCtrlL", "ISO-8859-15", "\x1a\x0c", {KeySuspend, KeyRedraw}},
+    {"CSetUtf8", "ANSI_X3.4-1968", "\xc3\xa9\xe2\x94\x80", {0x82, 0xc4}},
+    {"Utf8", "UTF-8", "\xc3\xa9", {0x82}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, KeysInASet, testing::ValuesIn(kSetCases),
+                         [](const testing::TestParamInfo<SetCase>& param) { return std::string(param.param.name); });
+
 // No byte sequence at all may turn into a control character as text.
 TEST(KeyDecoder, NoControlCharacterEverBecomesText) {
-  for (bool utf8 : {true, false}) {
-    KeyDecoder decoder(utf8);
+  for (const char* set : {"UTF-8", "ANSI_X3.4-1968", "ISO-8859-1", "ISO-8859-15", "KOI8-R"}) {
+    KeyDecoder decoder(CharsetNamed(set));
     for (int i = 0; i < 4096; ++i) {
       // A fixed pseudo-random walk over all bytes, with escapes and quiet moments.
       const auto byte = static_cast<std::uint8_t>((i * 73 + (i >> 3) * 29) & 0xff);

@@ -238,15 +238,15 @@ TEST_F(RenderTest, CellsGoOutAsGlyphs) {
   const GlyphCase cases[] = {
       {true, false, 'A', "A"},           {true, false, 0xB0, "\xe2\x96\x91"}, {true, false, 0x82, "\xc3\xa9"},
       {true, false, 0x01, "\xe2\x98\xba"}, {true, true, 0xC4, "\xe2\x94\x80"}, {true, false, 0x00, " "},
-      {false, false, 'A', "A"},          {false, false, 0x82, "\x82"},        {false, false, 0x01, "?"},
-      {false, false, 0x1B, "?"},         {false, false, 0x00, " "},           {false, false, 0xC4, "-"},
+      {false, false, 'A', "A"},          {false, false, 0x82, "e"},           {false, false, 0x01, "?"},
+      {false, false, 0x1B, "<"},         {false, false, 0x00, " "},           {false, false, 0xC4, "-"},
       {false, false, 0xCD, "-"},         {false, false, 0xB3, "|"},           {false, false, 0xBA, "|"},
       {false, false, 0xDA, "+"},         {false, false, 0xBC, "+"},           {false, false, 0xC5, "+"},
-      {false, false, 0xB1, "#"},         {false, false, 0xDB, "#"},           {false, false, 0xE0, "\xe0"},
+      {false, false, 0xB1, "#"},         {false, false, 0xDB, "#"},           {false, false, 0xE0, "a"},
       {false, true, 0xDA, "\x1b(0l\x1b(B"}, {false, true, 0xC9, "\x1b(0l\x1b(B"}, {false, true, 0xCD, "\x1b(0q\x1b(B"},
       {false, true, 0xBA, "\x1b(0x\x1b(B"}, {false, true, 0xD9, "\x1b(0j\x1b(B"}, {false, true, 0xB2, "\x1b(0a\x1b(B"},
       {false, true, 0xDB, "\x1b(0a\x1b(B"},  // no solid block in this set: the checker board
-      {false, true, 0x82, "\x82"},
+      {false, true, 0x82, "e"},  // (the C set here: the test runs in a UTF-8 locale)
   };
   for (const GlyphCase& c : cases) {
     caps_ = c.alternateSet ? WithAlternateSet(TerminalCaps{}) : TerminalCaps{};
@@ -258,6 +258,52 @@ TEST_F(RenderTest, CellsGoOutAsGlyphs) {
     screen_->cursorColumn = 2;
     EXPECT_EQ(Frame(), c.sent) << "utf8 " << c.utf8 << " byte " << int{c.character};
   }
+}
+
+// Outside UTF-8 each cell goes out in the locale's own set: the glyph where the set has it,
+// a look-alike or '?' where it has not, and never a byte 0x80 to 0x9F (a C1 control code on
+// a terminal of an 8-bit set), whatever the set, the model's bytes or the alternate set.
+struct SetGlyphCase {
+  const char* set;
+  std::uint8_t character;
+  std::string sent;
+};
+
+TEST_F(RenderTest, OutsideUtf8CellsGoOutInTheLocalesSet) {
+  const SetGlyphCase cases[] = {
+      {"ISO-8859-1", 0x82, "\xe9"},     {"ISO-8859-1", 0x9C, "\xa3"}, {"ISO-8859-1", 0xAB, "\xbd"},
+      {"ISO-8859-1", 0xF8, "\xb0"},     {"ISO-8859-1", 0x14, "\xb6"}, {"ISO-8859-1", 0x9F, "f"},
+      {"ISO-8859-1", 0xE0, "a"},         {"ISO-8859-15", 0x82, "\xe9"}, {"ISO-8859-15", 0xAB, "?"},
+      {"ISO-8859-15", 0x9B, "\xa2"},    {"ANSI_X3.4-1968", 0x82, "e"}, {"ANSI_X3.4-1968", 0x9C, "L"},
+      {"ANSI_X3.4-1968", 0x01, "?"},     {"KOI8-R", 0x82, "e"},         {"KOI8-R", 0xC4, "-"},
+  };
+  for (const SetGlyphCase& c : cases) {
+    SetHostCharset(c.set);
+    caps_ = TerminalCaps{};
+    caps_.utf8 = false;
+    *front_ = FrontBuffer{};
+    *screen_ = ScreenModel{};
+    Frame();
+    screen_->cells[CellIndex(1, 1)].character = c.character;
+    screen_->cursorColumn = 2;
+    EXPECT_EQ(Frame(), c.sent) << c.set << " byte " << int{c.character};
+  }
+  for (const char* set : {"ISO-8859-1", "ISO-8859-15", "ISO-8859-2", "ISO-8859-5", "KOI8-R", "CP1252", "ANSI_X3.4-1968"}) {
+    SetHostCharset(set);
+    for (bool alternateSet : {false, true}) {
+      caps_ = alternateSet ? WithAlternateSet(TerminalCaps{}) : TerminalCaps{};
+      caps_.utf8 = false;
+      *front_ = FrontBuffer{};
+      *screen_ = ScreenModel{};
+      for (int c = 0; c < 256; ++c) screen_->cells[c].character = static_cast<std::uint8_t>(c);
+      const std::string sent = Frame();
+      for (std::size_t i = 0; i < sent.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(sent[i]);
+        ASSERT_FALSE(byte >= 0x80 && byte <= 0x9F) << set << ": byte " << int{byte} << " at " << i;
+      }
+    }
+  }
+  SetHostUtf8(true);
 }
 
 TEST_F(RenderTest, AFrameInTheAlternateSetIsEnabledOnceAndLeftAtItsEnd) {
@@ -776,7 +822,7 @@ TEST_F(PlainRowsTest, OutsideUtf8FramesAreAsciiAndNothingIsEverAnEscape) {
   PutText(3, 5, "\xc9\xcd\xbb \x1b[2J \x01");
   screen_->cursorVisible = false;
   const std::string told = Tell(false);
-  EXPECT_EQ(told, "  +-+ ?[2J ?\r\n");
+  EXPECT_EQ(told, "  +-+ <[2J ?\r\n");
   EXPECT_EQ(told.find('\x1b'), std::string::npos);
 }
 

@@ -454,4 +454,86 @@ TEST_F(LogbookFacesInTmux, ASwitchAtThePromptThatCannotBeOpenedEndsWithTheReason
   EXPECT_TRUE(ReadBytes(Log()).ends_with(" kept\r\n")) << ReadBytes(Log());
 }
 
+// The shell's screen under the host names: a command-line entry leaves it as it was (no
+// clear, no screen drawn); the prompt loop works on the terminal's alternate screen and gives
+// the shell's screen back at its end. Under the DOS names the screen is cleared, as ever.
+TEST_F(LogbookFacesInTmux, TheHostNamesKeepTheShellsScreen) {
+  struct Case {
+    std::string line;         // typed at the shell prompt
+    std::vector<std::string> typed;  // lines typed at the LOG: prompt, if it comes
+    bool kept;                // the shell's lines are still there afterwards
+  };
+  const Case cases[] = {
+      {"jl meeting moved", {}, true},
+      {"jotta one", {"two", ""}, true},
+      {"jl", {"", }, true},
+      {"L.EXE meeting moved", {}, false},
+      {"L.EXE", {""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    tmux::Session session(Shell());
+    ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+    session.Type("echo shell-line-1; echo shell-line-2");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("shell-line-2")) << session.Dump();
+    session.Type(c.line + "; echo rc=$?");
+    session.SendKeys({"Enter"});
+    for (const std::string& line : c.typed) {
+      ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+        return rows.size() >= 23 && rows[22] == "LOG:";
+      })) << session.Dump();
+      // The prompt's screen is the program's alone: nothing of the shell's shows on it.
+      EXPECT_EQ(std::count(session.LastRows().begin(), session.LastRows().end(), "shell-line-1"), 0) << session.Dump();
+      session.Type(line);
+      session.SendKeys({"Enter"});
+    }
+    ASSERT_TRUE(session.WaitForText("rc=0")) << session.Dump();
+    const std::vector<std::string> rows = session.LastRows();
+    const auto has = [&rows](const std::string& text) { return std::find(rows.begin(), rows.end(), text) != rows.end(); };
+    EXPECT_EQ(has("shell-line-1") && has("shell-line-2"), c.kept) << session.Dump();
+    if (c.kept) {
+      // The command stands right above the exit code: nothing was drawn between them.
+      const std::vector<std::string> after = From(rows, "$ " + c.line + "; echo rc=$?");
+      ASSERT_GE(after.size(), 2u) << session.Dump();
+      EXPECT_EQ(after[1], "rc=0") << session.Dump();
+    }
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& row) { return row.starts_with("LOG:"); }), 0)
+        << session.Dump();
+  }
+  const std::string log = ReadBytes(Log());
+  EXPECT_NE(log.find(" meeting moved\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" one\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" two\r\n"), std::string::npos) << log;
+}
+
+// Ctrl-Z at the host names' prompt: the shell's own screen comes back with the job stopped;
+// fg takes the alternate screen again with the prompt and what was typed on it.
+TEST_F(LogbookFacesInTmux, CtrlZAtThePromptGivesTheShellsScreenBackAndFgTheProgramsAgain) {
+  tmux::Session session(Shell());
+  ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+  session.Type("echo shell-line; jl");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+  session.Type("typed");
+  ASSERT_TRUE(session.WaitForRow(23, "LOG: typed")) << session.Dump();
+  session.SendKeys({"C-z"});
+  ASSERT_TRUE(session.WaitForText("Stopped")) << session.Dump();
+  EXPECT_NE(std::find(session.LastRows().begin(), session.LastRows().end(), "shell-line"), session.LastRows().end())
+      << session.Dump();
+  session.Type("fg; echo rc=$?");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return rows.size() >= 23 && rows[22] == "LOG: typed" &&
+           std::find(rows.begin(), rows.end(), "shell-line") == rows.end();
+  })) << session.Dump();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("rc=0")) << session.Dump();
+  EXPECT_NE(std::find(session.LastRows().begin(), session.LastRows().end(), "shell-line"), session.LastRows().end())
+      << session.Dump();
+  EXPECT_NE(ReadBytes(Log()).find(" typed\r\n"), std::string::npos);
+}
+
 }  // namespace

@@ -387,6 +387,82 @@ TEST_F(TerminalE2e, OutsideUtf8TheFramesComeThroughTheAlternateSet) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
+// A table of locales: typed letters arrive in the log as code page 437 (from the locale's own
+// set; in C, as UTF-8 when they form it), a command-line word the same, and what goes to the
+// terminal outside UTF-8 holds no byte 0x80 to 0x9F (a C1 control code to such a terminal).
+// The 8-bit locales are made by localedef into a scratch folder (LOCPATH).
+struct LocaleCase {
+  const char* name;
+  const char* locale;
+  const char* charmap;    // for localedef; nullptr: a locale every system has
+  std::string word;       // the command-line word, in the locale's bytes
+  std::string typed;      // the line typed at the prompt, in the locale's bytes
+  std::string logged;     // both as the log has them
+  std::string shown;      // a byte sequence the terminal gets for them
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
+
+class Locales : public TerminalE2e, public testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(Locales, TypedTextAndWordsComeInAndGlyphsGoOutInTheLocalesSet) {
+  const LocaleCase& c = GetParam();
+  ScratchFolder locales;
+  tmux::Options options = Options({"/bin/bash", "--norc", "--noprofile"}, "xterm-256color", c.locale);
+  if (c.charmap != nullptr) {
+    const std::string input = std::string(c.locale).substr(0, 5);
+    const tmux::Result made = tmux::Run({"/bin/sh", "-c", "localedef -i " + input + " -f " + c.charmap + " '" +
+                                                             (locales / c.locale).string() + "' 2>&1; echo rc=$?"});
+    if (made.output.find("rc=0") == std::string::npos) {
+      GTEST_SKIP() << "localedef cannot make the locale " << c.locale << " here (the locales package's sources "
+                   << "are needed): " << made.output;
+    }
+    options.environment.push_back({"LOCPATH", locales.Path().string()});
+  }
+  tmux::Session session(options);
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+  const std::string record = (drive_ / "sent.bin").string();
+  session.Record(record);
+  session.Type(ProgramPath(Program::Logbook) + " ");
+  session.SendBytes(c.word);
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+  session.SendBytes(c.typed);
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForCursorAfter(session, "$ "));
+  const std::string log = Log();
+  EXPECT_NE(log.find(" w" + c.logged.substr(3, 1) + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" " + c.logged + "\r\n"), std::string::npos) << log;
+  // The viewer shows the log's last lines, the accented ones among them.
+  session.Type(ProgramPath(Program::Viewer));
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(WaitForCursorAfter(session, "$ "));
+  usleep(100000);  // what tmux pipes on to the record
+  const std::string sent = ReadBytes(record);
+  EXPECT_NE(sent.find(c.shown), std::string::npos) << "the glyphs of \"" << c.logged << "\" not sent";
+  if (std::string_view(c.locale).find("UTF-8") == std::string_view::npos) {
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(sent[i]);
+      ASSERT_FALSE(byte >= 0x80 && byte <= 0x9F) << "byte " << int{byte} << " at " << i << " went to the terminal";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Locales,
+    testing::Values(LocaleCase{"Utf8", "C.UTF-8", nullptr, "w\xc3\xa9", "caf\xc3\xa9 \xc3\xbc", "caf\x82 \x81", "caf\xc3\xa9 \xc3\xbc"},
+                    LocaleCase{"CTakesUtf8", "C", nullptr, "w\xc3\xa9", "caf\xc3\xa9 \xc3\xbc", "caf\x82 \x81", "cafe u"},
+                    LocaleCase{"Latin1", "de_DE.ISO-8859-1", "ISO-8859-1", "w\xe9", "caf\xe9 \xfc", "caf\x82 \x81",
+                               "caf\xe9 \xfc"},
+                    LocaleCase{"Latin9", "de_DE.ISO-8859-15@euro", "ISO-8859-15", "w\xe9", "caf\xe9 \xa4", "caf\x82 ?",
+                               "caf\xe9 ?"}),
+    [](const testing::TestParamInfo<LocaleCase>& param) { return std::string(param.param.name); });
+
 // Every screen the installer put up before an operation that takes time reached the
 // terminal, in order: the directories screen before its directory is made, the copying
 // screen before each copy, the AUTOEXEC.BAT message before the file is made.
@@ -445,6 +521,33 @@ testing::AssertionResult AtFirstWait(tmux::Session& session, Program program, co
   return testing::AssertionFailure() << "no such program";
 }
 
+// At the program's first wait, with `typed` on the LOG: prompt: ends it as a person would
+// (the line, then an empty one; no at the installer's question; Esc in the viewer).
+testing::AssertionResult EndAtFirstWait(tmux::Session& session, Program program, const std::string& typed) {
+  switch (program) {
+    case Program::Logbook: {
+      testing::AssertionResult at = WaitForCursorAfter(session, "LOG: " + typed);
+      if (!at) return at;
+      session.SendKeys({"Enter"});
+      at = WaitForCursorAfter(session, "LOG: ");
+      if (!at) return at;
+      session.SendKeys({"Enter"});
+      return testing::AssertionSuccess();
+    }
+    case Program::Installer: {
+      testing::AssertionResult at = WaitForCursorAfter(session, "Shall we continue ?[");
+      if (!at) return at;
+      session.Type("n");
+      session.SendKeys({"Enter"});
+      return testing::AssertionSuccess();
+    }
+    case Program::Viewer:
+      session.SendKeys({"Escape"});
+      return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "no such program";
+}
+
 pid_t ProgramPid(tmux::Session& session, Program program) {
   const std::string pane = session.Tmux({"display-message", "-p", "#{pane_pid}"}).output;
   const std::string name = fs::path(ProgramPath(program)).filename().string();
@@ -466,11 +569,24 @@ bool Stopped(pid_t pid) {
 }
 
 struct StopCase {
+  enum class How { Signal, CtrlZ, Burst };
   Program program;
   bool continuedInBackground;  // kill -CONT first, which leaves it waiting for the terminal
+  How how = How::Signal;       // kill -TSTP; Ctrl-Z typed; 20 stops and continues, then a stop
 };
 
-void PrintTo(const StopCase& c, std::ostream* out) { *out << ProgramName(c.program) << (c.continuedInBackground ? " CONT" : ""); }
+const char* HowName(StopCase::How how) {
+  switch (how) {
+    case StopCase::How::Signal: return "";
+    case StopCase::How::CtrlZ: return "_CtrlZ";
+    case StopCase::How::Burst: return "_ABurstOfStopsAndContinues";
+  }
+  return "";
+}
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+  *out << ProgramName(c.program) << (c.continuedInBackground ? " CONT" : "") << HowName(c.how);
+}
 
 class JobControl : public TerminalE2e, public testing::WithParamInterface<StopCase> {};
 
@@ -485,7 +601,25 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
   ASSERT_TRUE(AtFirstWait(session, c.program, "before"));
   const pid_t pid = ProgramPid(session, c.program);
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+  switch (c.how) {
+    case StopCase::How::Signal:
+      ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+      break;
+    case StopCase::How::CtrlZ:
+      session.SendKeys({"C-z"});
+      break;
+    case StopCase::How::Burst:
+      // A moment between the signals, so that each reaches the program (and the shell's
+      // account of its job) before the next.
+      for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+        usleep(2000);
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        usleep(2000);
+      }
+      ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+      break;
+  }
   ASSERT_TRUE(session.WaitForText("Stopped")) << session.Dump();
   ASSERT_TRUE(Stopped(pid));
   // The shell has the terminal in its normal mode and shows its cursor.
@@ -497,6 +631,12 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
     usleep(200000);
     ASSERT_TRUE(Stopped(pid)) << "continued in the background, it waits for the terminal";
+  }
+  if (c.how == StopCase::How::Burst) {
+    // However the burst fell, the program is stopped at most once more: one fg takes it
+    // back (a burst of nested stops once needed one fg for each).
+    usleep(300000);
+    ASSERT_TRUE(Stopped(pid));
   }
   session.Type("fg; " + AfterProgram());  // a stopped job's list goes no further
   session.SendKeys({"Enter"});
@@ -512,24 +652,11 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
     }
     return back;
   })) << session.Dump();
-  switch (c.program) {
-    case Program::Logbook:
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: before"));
-      session.Type(" after");
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: before after"));
-      session.SendKeys({"Enter"});
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
-      session.SendKeys({"Enter"});
-      break;
-    case Program::Installer:
-      ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
-      session.Type("n");
-      session.SendKeys({"Enter"});
-      break;
-    case Program::Viewer:
-      session.SendKeys({"Escape"});
-      break;
+  if (c.program == Program::Logbook) {
+    ASSERT_TRUE(WaitForCursorAfter(session, "LOG: before"));
+    session.Type(" after");
   }
+  ASSERT_TRUE(EndAtFirstWait(session, c.program, "before after"));
   ExpectEnded(session, 0);
   if (c.program == Program::Logbook) {
     EXPECT_NE(Log().find(" before after\r\n\r\n"), std::string::npos);
@@ -538,11 +665,45 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, JobControl,
                          testing::Values(StopCase{Program::Logbook, false}, StopCase{Program::Logbook, true},
-                                         StopCase{Program::Installer, false}, StopCase{Program::Viewer, false}),
+                                         StopCase{Program::Installer, false}, StopCase{Program::Viewer, false},
+                                         StopCase{Program::Logbook, false, StopCase::How::CtrlZ},
+                                         StopCase{Program::Installer, false, StopCase::How::CtrlZ},
+                                         StopCase{Program::Viewer, false, StopCase::How::CtrlZ},
+                                         StopCase{Program::Logbook, false, StopCase::How::Burst},
+                                         StopCase{Program::Viewer, false, StopCase::How::Burst}),
                          [](const testing::TestParamInfo<StopCase>& param) {
                            return std::string(ProgramName(param.param.program)) +
-                                  (param.param.continuedInBackground ? "_ContinuedInTheBackgroundFirst" : "");
+                                  (param.param.continuedInBackground ? "_ContinuedInTheBackgroundFirst" : "") +
+                                  HowName(param.param.how);
                          });
+
+// Ctrl-L: what another process wrote over the program's screen (a background job, a
+// broadcast: here an echo straight to the pane's terminal) goes, and the program's screen is
+// drawn again whole from what the program holds; the program goes on as before.
+class Redraw : public TerminalE2e, public testing::WithParamInterface<Program> {};
+
+TEST_P(Redraw, CtrlLDrawsTheWholeScreenAgain) {
+  const Program program = GetParam();
+  tmux::Session session(InShell(program));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(AtFirstWait(session, program, "typed"));
+  const std::vector<std::string> before = session.Rows();
+  const std::string tty = tmux::TrimRight(session.Tmux({"display-message", "-p", "#{pane_tty}"}).output);
+  const std::string noise = "\x1b[5;3HWRITTEN OVER BY ANOTHER PROGRAM\x1b[12;1H\x1b[2Kanother line\x1b[25;1H";
+  ASSERT_EQ(tmux::Run({"/bin/sh", "-c", "printf '" + noise + "' > " + tty.substr(0, tty.find('\n'))}).status, 0);
+  ASSERT_TRUE(session.WaitForText("WRITTEN OVER BY ANOTHER PROGRAM")) << session.Dump();
+  session.SendKeys({"C-l"});
+  ASSERT_TRUE(session.WaitFor([&before](const std::vector<std::string>& rows) { return rows == before; }))
+      << session.Dump();
+  ASSERT_TRUE(EndAtFirstWait(session, program, "typed"));
+  ExpectEnded(session, 0);
+  if (program == Program::Logbook) {
+    EXPECT_NE(Log().find(" typed\r\n\r\n"), std::string::npos) << Log();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, Redraw, testing::Values(Program::Logbook, Program::Installer, Program::Viewer),
+                         [](const testing::TestParamInfo<Program>& param) { return std::string(ProgramName(param.param)); });
 
 struct SignalCase {
   Program program;

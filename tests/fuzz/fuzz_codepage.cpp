@@ -69,10 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   SetHostUtf8(false);
-  FuzzCheck(ToHostText(bytes) == bytes, "outside UTF-8 the way out copies");
-  FuzzCheck(FromHostText(bytes) == bytes, "outside UTF-8 the way in copies");
+  const std::string cOut = ToHostText(bytes);
+  const std::string cIn = FromHostText(bytes);
 
   SetHostUtf8(true);
+  FuzzCheck(cOut == ToHostText(bytes), "the C set names files as UTF-8 does, on the way out");
+  FuzzCheck(cIn == FromHostText(bytes), "the C set names files as UTF-8 does, on the way in");
   const std::string out = ToHostText(bytes);
   std::vector<char32_t> points;
   FuzzCheck(DecodeStrict(out, points), "what goes out is valid UTF-8");

@@ -1,14 +1,14 @@
-// The key decoder and the line editor, fed any bytes. The first byte chooses the locale
-// (bit 0: UTF-8), how often the input goes quiet (bits 1 to 4: after that many bytes; 0: only
-// at the end) and whether the decoder has a terminal's own table of sequences (bit 5, with
-// some that run past where the rules end a sequence); the rest are the bytes a terminal
-// sends.
+// The key decoder and the line editor, fed any bytes. The first byte chooses the locale's
+// set (bit 0: UTF-8, else bit 6: Latin-1, else the C set), how often the input goes quiet
+// (bits 1 to 4: after that many bytes; 0: only at the end) and whether the decoder has a
+// terminal's own table of sequences (bit 5, with some that run past where the rules end a
+// sequence); the rest are the bytes a terminal sends.
 //
 // Properties: no control byte and no half sequence ever becomes a character key; one byte or
 // one quiet moment finishes at most two keys without a table (with one, a sequence that
 // turns out not to be the table's gives back the keys of the bytes it held); after a quiet
-// moment nothing is held; without Esc (and, under UTF-8, without bytes above 127) every byte
-// maps to its own key; the line editor's text is always the text its answers describe, at
+// moment nothing is held; without Esc and without bytes above 127 every byte maps to its own
+// key; the line editor's text is always the text its answers describe, at
 // most 126 characters.
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@
 
 namespace {
 
-bool IsSpecialKey(int key) { return key >= KeyEnter && key <= KeyIgnored; }
+bool IsSpecialKey(int key) { return (key >= KeyEnter && key <= KeyIgnored) || key == KeyRedraw || key == KeySuspend; }
 
 int PlainKey(std::uint8_t byte) {
   switch (byte) {
@@ -30,6 +30,8 @@ int PlainKey(std::uint8_t byte) {
     case 0x7F:
     case 0x08: return KeyBackspace;
     case 0x03: return KeyBreak;
+    case 0x0C: return KeyRedraw;
+    case 0x1A: return KeySuspend;
     default: return byte < 0x20 ? KeyControl + byte : static_cast<int>(byte);
   }
 }
@@ -84,6 +86,7 @@ struct EditorCheck {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const bool utf8 = (data[0] & 1) != 0;
+  const bool latin1 = !utf8 && (data[0] & 64) != 0;
   const std::size_t quietEvery = (data[0] >> 1) & 15;
   const bool withTable = (data[0] & 32) != 0;
   static const KeyTable table = [] {
@@ -99,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keys.Add("\x1b[1~\x1b[2", KeyEnd);
     return keys;
   }();
-  KeyDecoder decoder(utf8, withTable ? &table : nullptr);
+  KeyDecoder decoder(CharsetNamed(utf8 ? "UTF-8" : latin1 ? "ISO-8859-1" : "ANSI_X3.4-1968"),
+                     withTable ? &table : nullptr);
   EditorCheck editor;
   std::vector<int> keys;
   bool plain = true;  // every byte stands for its own key
@@ -121,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (std::size_t i = 1; i < size; ++i) {
     const std::uint8_t byte = data[i];
-    if (byte == 0x1B || (utf8 && byte >= 0x80)) plain = false;
+    if (byte == 0x1B || byte >= 0x80) plain = false;
     decoder.Feed(byte);
     drain();
     if (quietEvery != 0 && i % quietEvery == 0) quiet();

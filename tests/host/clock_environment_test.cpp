@@ -122,6 +122,53 @@ TEST(Environment, LooksUpTheUpperCasedName) {
   unsetenv("JOTTA_TEST_LONG");
 }
 
+// Words and environment values come in from the locale's own set, and host file names go
+// out in it, so that a folder named in LOGDIR is the folder of that name.
+TEST(Environment, WordsAndValuesComeInFromTheLocalesSet) {
+  struct SetCase {
+    const char* set;
+    std::string host;
+    std::string cp437;
+  };
+  const SetCase cases[] = {
+      {"UTF-8", "caf\xC3\xA9 \xE2\x82\xAC", "caf\x82 ?"},
+      {"ISO-8859-1", "caf\xE9 \xFC\xA3", "caf\x82 \x81\x9C"},
+      {"ISO-8859-1", "\x85\x9B", "??"},  // C1 control codes are no characters
+      {"ISO-8859-15", "caf\xE9 \xA4", "caf\x82 ?"},
+      {"ANSI_X3.4-1968", "caf\xC3\xA9", "caf\x82"},  // the C locale takes UTF-8
+      {"ANSI_X3.4-1968", "caf\xE9x", "caf?x"},
+  };
+  for (const SetCase& c : cases) {
+    SetHostCharset(c.set);
+    setenv("JOTTA_TEST_VALUE", c.host.c_str(), 1);
+    EXPECT_EQ(GetEnvVar("JOTTA_TEST_VALUE"), c.cp437) << c.set;
+    const char* argv[] = {"L.EXE", c.host.c_str()};
+    SetCommandLine(2, argv);
+    EXPECT_EQ(CommandTail(), c.cp437) << c.set;
+  }
+  struct NameCase {
+    const char* set;
+    std::string cp437;
+    std::string host;
+  };
+  const NameCase names[] = {
+      {"UTF-8", "caf\x82", "caf\xC3\xA9"},
+      {"ANSI_X3.4-1968", "caf\x82", "caf\xC3\xA9"},  // the C locale names files as UTF-8 does
+      {"ISO-8859-1", "caf\x82 \x81", "caf\xE9 \xFC"},
+      {"ISO-8859-15", "caf\x82", "caf\xE9"},
+      {"ISO-8859-1", "\xCD", "\xCD"},  // a frame the set lacks keeps its byte
+  };
+  for (const NameCase& c : names) {
+    SetHostCharset(c.set);
+    EXPECT_EQ(ToHostText(c.cp437), c.host) << c.set;
+    EXPECT_EQ(FromHostText(c.host), c.cp437) << c.set;
+  }
+  unsetenv("JOTTA_TEST_VALUE");
+  SetHostUtf8(true);
+  const char* none[] = {"L.EXE"};
+  SetCommandLine(1, none);
+}
+
 TEST(Environment, TheProgramsNameSetsItsFace) {
   struct FaceCase {
     const char* argv0;
