@@ -13,5 +13,6 @@ struct LogbookState {
   Text80 switchRest;   // what a typed switch line holds after its first blank
   bool switchSeen = false;     // the last typed line began with ":" or ";"
   bool inputEnded = false;     // the typed input has ended: the prompt loop stops
+  bool linePasted = false;     // the last typed line was ended inside a paste
 };
 LogbookState& Logbook();
