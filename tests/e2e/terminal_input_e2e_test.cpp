@@ -36,7 +36,9 @@ class TerminalInputE2e : public testing::Test {
     tmux::Options options;
     options.command = {"/bin/bash", "--norc", "--noprofile", "-c", line + "; exec sleep 600"};
     options.environment = {{"JOTTA_DRIVE_C", drive_.Path().string()}, {"HOME", drive_.Path().string()},
-                           {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"PS1", "$ "}, {"HISTFILE", ""}};
+                           {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"PS1", "$ "}, {"HISTFILE", ""},
+                           // A sanitizer build's leak check cannot run under strace.
+                           {"ASAN_OPTIONS", "detect_leaks=0"}};
     options.workingDirectory = drive_.Path().string();
     options.term = term;
     return options;
