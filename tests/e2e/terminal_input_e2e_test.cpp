@@ -213,9 +213,13 @@ TEST_P(TypeAhead, WhatIsTypedWhileTheProgramEndsIsNotLeftForTheShell) {
   session.Type("echo LEAKED");
   session.SendKeys({"Enter"});
   if (c.signal != 0) {
-    const tmux::Result pid = tmux::Run({"pgrep", "-n", "-x", "JOTTA.EXE"});
-    ASSERT_FALSE(pid.output.empty());
-    ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(pid.output)), c.signal), 0);
+    // This pane's program: the shell's strace's child.
+    const std::string pane = session.Tmux({"display-message", "-p", "#{pane_pid}"}).output;
+    const std::string tracer = tmux::Run({"pgrep", "-P", pane.substr(0, pane.find('\n')), "-x", "strace"}).output;
+    ASSERT_FALSE(tracer.empty());
+    const std::string pid = tmux::Run({"pgrep", "-P", tracer.substr(0, tracer.find('\n')), "-x", "JOTTA.EXE"}).output;
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(pid)), c.signal), 0);
   }
   ASSERT_TRUE(session.WaitForText("GOT[")) << session.Dump();
   EXPECT_TRUE(session.WaitForText("rc=" + std::to_string(c.code))) << session.Dump();
