@@ -16,6 +16,7 @@ void ReadPromptLine() {
   const Text126 typed = ReadTypedLine(&atEnd);
   state.entryText.Assign(typed);
   state.inputEnded = atEnd;
+  state.linePasted = TypedLinePasted();
   state.switchSeen = !atEnd && (state.entryText[0] == ':' || state.entryText[0] == ';');
   if (!state.switchSeen) return;
 
@@ -51,6 +52,8 @@ void RunEntryLoop() {
       state.entryText = state.switchRest;
     }
     WriteEntry();
-    if (state.entryText.Length() < 2 && !state.switchSeen) return;
+    // A short line ends the loop when it was typed; a pasted one is an entry like any other,
+    // so that a paste is recorded whole, its empty lines as empty lines.
+    if (state.entryText.Length() < 2 && !state.switchSeen && !state.linePasted) return;
   }
 }

@@ -14,5 +14,6 @@ struct LogbookState {
   bool switchSeen = false;     // the last typed line began with ":" or ";"
   bool inputEnded = false;     // the typed input has ended: the prompt loop stops
   bool dueLinesUnwritten = false;  // the log was opened and is not written since
+  bool linePasted = false;     // the last typed line was ended inside a paste
 };
 LogbookState& Logbook();

@@ -32,9 +32,27 @@
 
 namespace {
 
-// How long the input must stay quiet after an Esc before it counts as the Esc key: long
-// enough that an arrow key split across two reads (over a slow link) is still one key.
-constexpr int EscapeQuietMilliseconds = 100;
+// How long the input must stay quiet after an Esc before it counts as the Esc key, and
+// inside a sequence before it is dropped as cut: long enough that a key's sequence split
+// over a slow link (ssh) is still one key. ESCDELAY says it in milliseconds (0 to 10000),
+// as for programs built on curses.
+constexpr int DefaultEscapeDelay = 500;
+int EscapeQuietMilliseconds() {
+  static const int delay = [] {
+    const char* value = std::getenv("ESCDELAY");
+    if (value == nullptr || *value == '\0' || std::strlen(value) > 5) return DefaultEscapeDelay;
+    int milliseconds = 0;
+    for (const char* p = value; *p != '\0'; ++p) {
+      if (*p < '0' || *p > '9') return DefaultEscapeDelay;
+      milliseconds = milliseconds * 10 + (*p - '0');
+    }
+    return milliseconds <= 10000 ? milliseconds : DefaultEscapeDelay;
+  }();
+  return delay;
+}
+// How long a paste may stay quiet before it is taken to be over although its end never came
+// (a terminal sends a paste in one go).
+int PasteQuietMilliseconds() { return std::max(EscapeQuietMilliseconds(), 2000); }
 
 struct ConsoleState {
   TerminalOutput out{STDOUT_FILENO};
@@ -54,6 +72,12 @@ struct ConsoleState {
   KeySource* source = nullptr;  // keys handed in instead of the terminal's
   bool partEnds = false;        // the bytes in `input` end a part of the source's input
   std::string* sink = nullptr;
+  bool readTerminal = false;    // keys were read from the terminal in raw mode
+  bool pasting = false;         // the keys taken so far began a bracketed paste, not yet ended
+  bool linePasted = false;      // the last typed line ended inside a paste
+  bool wheel = false;           // the program asks for the mouse wheel's reports
+  bool inputModesSet = false;   // the raw mode's bytes for the above are set
+  bool inputModesWheel = false; // with the wheel's reports or without
 };
 
 ConsoleState& Console() {
@@ -67,7 +91,10 @@ bool Taken() { return Display().ShowsModel(); }
 
 void HandBack();
 
-void AroundChild(bool before) { Display().AroundChild(before); }
+void AroundChild(bool before) {
+  if (before) LeaveRawMode();  // the child gets the terminal in its normal mode
+  Display().AroundChild(before);
+}
 
 // Before an operation that can take time: the terminal shows what the model holds.
 void PresentBeforeSlowOperation() { Display().BeforeSlowOperation(); }
@@ -83,9 +110,12 @@ void ArmHandBackAtExit() {
 
 void HandBack() {
   ConsoleState& console = Console();
+  const bool hadTerminal = Taken() || console.readTerminal;
   LeaveRawMode();
   console.display->HandBack();
   console.display = &console.lines;
+  // What was typed and not read is not the shell's.
+  if (hadTerminal) DiscardTypedAhead();
 }
 
 void PlainOut(std::string_view bytes) {
@@ -189,8 +219,9 @@ Filled FillFromTerminal(ConsoleState& console, const KeyWait& wait) {
     PresentScreen();
     if (wait.within && Display().TakeResized()) return Filled::Quiet;
     const bool pending = console.decoder.Pending();
+    const int quiet = console.decoder.InPaste() ? PasteQuietMilliseconds() : EscapeQuietMilliseconds();
     struct pollfd ready {STDIN_FILENO, POLLIN, 0};
-    int count = ::poll(&ready, 1, pending ? EscapeQuietMilliseconds : wait.Left());
+    int count = ::poll(&ready, 1, pending ? quiet : wait.Left());
     if (count < 0) {
       if (errno == EINTR) continue;  // resized or continued: drawn again above
       return Filled::Ended;
@@ -205,6 +236,7 @@ Filled FillFromTerminal(ConsoleState& console, const KeyWait& wait) {
     if (n <= 0) return Filled::Ended;
     console.inputLength = static_cast<int>(n);
     console.inputPos = 0;
+    console.decoder.Pause();  // these bytes came apart from those before
     Display().KeyRead();
     return Filled::Bytes;
   }
@@ -248,6 +280,8 @@ int NextKey(const KeyWait& wait = {}) {
       if (console.source == nullptr && InputIsTerminal()) StopAsTheTerminalWould();
       continue;
     }
+    if (key == KeyPasteStart) console.pasting = true;
+    if (key == KeyPasteEnd) console.pasting = false;
     if (key != KeyNone) return key;
     if (console.inputEnded) return KeyEndOfInput;
     if (console.inputPos < console.inputLength) {
@@ -295,11 +329,32 @@ int NextKey(const KeyWait& wait = {}) {
 // Keys come from a terminal in raw mode (not from a test, not from a pipe).
 bool ReadsTerminal() { return Console().source == nullptr && InputIsTerminal(); }
 
+// The terminal's bracketed paste (and the wheel's reports, when asked for) while keys are
+// read, where the output is the terminal too.
+void SetInputModes() {
+  ConsoleState& console = Console();
+  if (!ReadsTerminal() || console.sink != nullptr || !OutputIsTerminal()) return;
+  if (console.inputModesSet && console.inputModesWheel == console.wheel) return;
+  const TerminalCaps& caps = LoadTerminalCaps();
+  BoundedText<64> enter(caps.pasteOn.View());
+  BoundedText<64> leave;
+  if (console.wheel) {
+    enter.Append(caps.mouseOn.View());
+    leave.Append(caps.mouseOff.View());
+  }
+  leave.Append(caps.pasteOff.View());
+  SetRawModeBytes(enter.View(), leave.View());
+  console.inputModesSet = true;
+  console.inputModesWheel = console.wheel;
+}
+
 void StartReading() {
   ArmHandBackAtExit();
   InstallTerminalSignals();
   if (!ReadsTerminal()) return;
   ConsoleState& console = Console();
+  console.readTerminal = true;
+  SetInputModes();
   console.decoder.SetTable(&LoadTerminalCaps().keys);
   const bool wasRaw = InRawMode();
   EnterRawMode();
@@ -422,6 +477,7 @@ Text126 ReadTypedLine(bool* atEnd) {
     return ReadPipedLine(atEnd);
   }
   StartReading();
+  console.linePasted = false;
   LineEditor editor;
   for (;;) {
     LineEdit edit = editor.HandleKey(NextKey());
@@ -445,7 +501,10 @@ Text126 ReadTypedLine(bool* atEnd) {
         [[fallthrough]];  // a last line without its Enter still counts
       case LineEdit::Kind::Done:
         WriteText({}, true, true);
-        LeaveRawMode();
+        console.linePasted = console.pasting;
+        // The rest of a paste is on its way: raw mode stays, so that none of it is echoed
+        // or taken as a signal by the terminal in between.
+        if (!console.pasting) LeaveRawMode();
         return editor.Line();
     }
   }
@@ -455,7 +514,7 @@ namespace {
 int ReadKeyFor(const KeyWait& wait) {
   StartReading();
   int key = NextKey(wait);
-  while (key == KeyIgnored) key = NextKey(wait);
+  while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(wait);
   if (key == KeyBreak) Break();
   if (key != KeyNone) LeaveRawMode();
   return key;
@@ -473,6 +532,13 @@ int ReadKeyWithin(int milliseconds) {
 
 int ShownScreenRows() { return Display().ShownRows(); }
 
+bool TypedLinePasted() { return Console().linePasted; }
+
+void AskForWheelReports(bool on) {
+  Console().wheel = on;
+  if (InRawMode()) SetInputModes();
+}
+
 void SetKeySource(KeySource* source) {
   ConsoleState& console = Console();
   console.source = source;
@@ -481,6 +547,8 @@ void SetKeySource(KeySource* source) {
   console.inputLength = 0;
   console.inputPos = 0;
   console.partEnds = false;
+  console.pasting = false;
+  console.linePasted = false;
 }
 
 void SetConsoleSink(std::string* sink) { Console().sink = sink; }

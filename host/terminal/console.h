@@ -32,7 +32,15 @@ void ConsoleWriteLine(std::string_view text = {});
 // Reads one typed line with echo (at most 126 characters; Enter echoes a line end). When
 // standard input is not a terminal a line of it is taken instead; at its end the result is
 // KeyEndOfInput's answer: `atEnd` is set and the text is empty.
+//
+// A bracketed paste is typed text, with the terminal's own editing: its characters go into
+// the line as typed ones do (a line longer than 126 characters is cut there, as a typed
+// one; Esc, Ctrl-C, Backspace and other controls inside a paste are no keys and are left
+// out), and each pasted line end ends a line.
 Text126 ReadTypedLine(bool* atEnd = nullptr);
+// True when the line ReadTypedLine gave last was ended by a line end inside a bracketed
+// paste (not by a typed Enter).
+bool TypedLinePasted();
 
 // Reads one key (host/keys.h) without echo, showing the screen first; KeyEndOfInput when
 // the input has ended. Ctrl-Break ends the program with exit code 255.
@@ -47,6 +55,10 @@ int ReadKeyWithin(int milliseconds);
 // How many rows of the screen model the terminal shows (host/terminal/renderer.h's ShownModelRows);
 // 25 when the console has not taken a terminal it draws on, or its size cannot be read.
 int ShownScreenRows();
+// Asks the terminal for the mouse wheel's reports (KeyWheelUp, KeyWheelDown) while keys are
+// read, where it has them; off again with false. They are turned off whenever the terminal
+// is handed back (a stop, a child program, the end) and on again when keys are read.
+void AskForWheelReports(bool on);
 
 // Where keys come from instead of the terminal or standard input: bytes as a terminal would
 // send them, in parts. The end of a part counts as a quiet moment (so a lone Esc is Esc).

@@ -43,6 +43,20 @@ int CursorKey(char final) {
   }
 }
 
+// The wheel in a mouse report's button number: 64 up, 65 down, whatever the Shift (4), Alt
+// (8) and Ctrl (16) bits.
+int WheelKey(int button) {
+  switch (button & ~0x1C) {
+    case 64: return KeyWheelUp;
+    case 65: return KeyWheelDown;
+    default: return KeyIgnored;
+  }
+}
+
+// What ends a bracketed paste.
+constexpr std::string_view PasteEnd = "\x1b[201~";
+constexpr std::string_view PasteStart = "\x1b[200~";
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -94,21 +108,39 @@ int KeyDecoder::Next() {
 
 bool KeyDecoder::Pending() const { return state_ != State::Ground || characters_.Pending(); }
 
+void KeyDecoder::Character(std::uint8_t byte, bool pasted) {
+  char32_t points[2];
+  const int n = characters_.Feed(byte, points);
+  // After an Esc the first character that comes out (or its '?' when broken) is swallowed.
+  const int first = swallowUtf8_ && n > 0 ? 1 : 0;
+  if (n > 0) swallowUtf8_ = false;
+  for (int i = first; i < n; ++i) {
+    if (points[i] < 0x80) {
+      // The byte that broke a sequence is a key of its own.
+      const auto ascii = static_cast<std::uint8_t>(points[i]);
+      if (pasted) {
+        PastedAscii(ascii);
+      } else {
+        Ground(ascii);
+      }
+    } else {
+      pastedCr_ = false;
+      Push(Cp437FromCodePoint(points[i]));
+    }
+  }
+}
+
+void KeyDecoder::BeginEscape() {
+  state_ = State::Escape;
+  table_ = nextTable_;
+  sequenceLength_ = 0;
+  paused_ = false;
+  Append(Esc);
+}
+
 void KeyDecoder::Ground(std::uint8_t byte) {
   if (byte >= 0x80 || characters_.Pending()) {
-    char32_t points[2];
-    const int n = characters_.Feed(byte, points);
-    // After an Esc the first character that comes out (or its '?' when broken) is swallowed.
-    const int first = swallowUtf8_ && n > 0 ? 1 : 0;
-    if (n > 0) swallowUtf8_ = false;
-    for (int i = first; i < n; ++i) {
-      if (points[i] < 0x80) {
-        // The byte that broke a sequence is a key of its own.
-        Ground(static_cast<std::uint8_t>(points[i]));
-      } else {
-        Push(Cp437FromCodePoint(points[i]));
-      }
-    }
+    Character(byte, false);
     return;
   }
   switch (byte) {
@@ -130,10 +162,7 @@ void KeyDecoder::Ground(std::uint8_t byte) {
       Push(KeySuspend);
       return;
     case Esc:
-      state_ = State::Escape;
-      table_ = nextTable_;
-      sequenceLength_ = 0;
-      Append(byte);
+      BeginEscape();
       return;
     default:
       break;
@@ -141,7 +170,65 @@ void KeyDecoder::Ground(std::uint8_t byte) {
   Push(byte < 0x20 ? KeyControl + byte : static_cast<int>(byte));
 }
 
+// Inside a paste: text and line ends alone. A CR, an LF and a CR LF are one line end each.
+void KeyDecoder::PastedAscii(std::uint8_t byte) {
+  if (byte == '\r') {
+    pastedCr_ = true;
+    Push(KeyEnter);
+    return;
+  }
+  if (byte == '\n') {
+    if (!pastedCr_) Push(KeyEnter);
+    pastedCr_ = false;
+    return;
+  }
+  pastedCr_ = false;
+  Push(IsControl(byte) ? static_cast<int>(KeyIgnored) : static_cast<int>(byte));
+}
+
+void KeyDecoder::PastedByte(std::uint8_t byte) {
+  if (pasteHeld_ > 0) {
+    if (byte == static_cast<std::uint8_t>(PasteEnd[pasteHeld_])) {
+      if (++pasteHeld_ == PasteEnd.size()) {
+        pasteHeld_ = 0;
+        pastedCr_ = false;
+        Finish(KeyPasteEnd);
+      }
+      return;
+    }
+    // Not the end: a pasted Esc, which is no key, and text behind it.
+    const std::size_t held = pasteHeld_;
+    pasteHeld_ = 0;
+    Push(KeyIgnored);
+    for (std::size_t i = 1; i < held; ++i) PastedAscii(static_cast<std::uint8_t>(PasteEnd[i]));
+  }
+  if (byte == Esc) {
+    if (characters_.Pending()) {
+      characters_.Reset();
+      Push('?');
+    }
+    pastedCr_ = false;
+    pasteHeld_ = 1;
+    return;
+  }
+  if (byte >= 0x80 || characters_.Pending()) {
+    Character(byte, true);
+    return;
+  }
+  PastedAscii(byte);
+}
+
+bool KeyDecoder::TableGoesOn(std::uint8_t byte) const {
+  if (table_ == nullptr || sequenceLength_ >= sizeof sequence_) return false;
+  char longer[sizeof sequence_ + 1];
+  std::memcpy(longer, sequence_, sequenceLength_);
+  longer[sequenceLength_] = static_cast<char>(byte);
+  const std::string_view sequence(longer, sequenceLength_ + 1);
+  return table_->Find(sequence) != KeyNone || table_->HasLonger(sequence);
+}
+
 void KeyDecoder::Append(std::uint8_t byte) {
+  final_ = byte;
   if (sequenceLength_ < sizeof sequence_) sequence_[sequenceLength_] = static_cast<char>(byte);
   ++sequenceLength_;
 }
@@ -150,7 +237,22 @@ std::string_view KeyDecoder::Sequence() const {
   return {sequence_, std::min(sequenceLength_, sizeof sequence_)};
 }
 
+int KeyDecoder::MouseKey() const {
+  // The button comes first, so it is held even when the coordinates run past the buffer.
+  const std::string_view sequence = Sequence();
+  if (final_ != 'M') return KeyIgnored;  // a release ('m'): the wheel has none
+  int button = 0;
+  std::size_t at = 3;
+  for (; at < sequence.size() && sequence[at] >= '0' && sequence[at] <= '9'; ++at) {
+    button = button * 10 + (sequence[at] - '0');
+    if (button > 255) return KeyIgnored;
+  }
+  if (at == 3 || at == sequence.size() || sequence[at] != ';') return KeyIgnored;
+  return WheelKey(button);
+}
+
 int KeyDecoder::Resolve() const {
+  if (sequenceLength_ >= 3 && sequence_[1] == '[' && sequence_[2] == '<') return MouseKey();
   if (sequenceLength_ > sizeof sequence_) return KeyIgnored;  // longer than any key sends
   const std::string_view sequence = Sequence();
   if (table_ != nullptr) {
@@ -239,6 +341,10 @@ KeyDecoder::Step KeyDecoder::SequenceStep(std::uint8_t byte) {
       return Step::Broken;
     case State::Ground:
     case State::Table:
+    case State::MouseX10:
+    case State::ControlString:
+      break;  // a cut report: dropped
+    case State::Paste:
       break;
   }
   return Step::Broken;
@@ -247,6 +353,40 @@ KeyDecoder::Step KeyDecoder::SequenceStep(std::uint8_t byte) {
 void KeyDecoder::Feed(std::uint8_t byte) {
   if (state_ == State::Ground) {
     Ground(byte);
+    return;
+  }
+  if (state_ == State::Paste) {
+    PastedByte(byte);
+    return;
+  }
+  if (state_ == State::MouseX10) {
+    // Three bytes of any value: the button + 32, the column + 32, the row + 32.
+    if (mouseBytes_ == 0) mouseButton_ = byte - 32;
+    if (++mouseBytes_ == 3) Finish(WheelKey(mouseButton_));
+    return;
+  }
+  if (state_ == State::ControlString) {
+    if (stringEscape_) {
+      stringEscape_ = false;
+      if (byte == '\\') {
+        Finish(KeyIgnored);
+        return;
+      }
+      // Another sequence begins: the string was cut short.
+      Push(KeyIgnored);
+      BeginEscape();
+      Feed(byte);
+      return;
+    }
+    if (byte == Esc) {
+      stringEscape_ = true;
+    } else if (byte == 0x07) {
+      Finish(KeyIgnored);
+    } else if (IsControl(byte)) {
+      // No terminal's report holds one: a key typed after Alt-] or Alt-P.
+      Finish(KeyIgnored);
+      Ground(byte);
+    }
     return;
   }
   if (state_ == State::Table) {
@@ -269,9 +409,7 @@ void KeyDecoder::Feed(std::uint8_t byte) {
   }
   if (state_ == State::Escape && byte == Esc) {
     Push(KeyEscape);  // the first Esc was alone; this one may start a sequence
-    table_ = nextTable_;
-    sequenceLength_ = 0;
-    Append(byte);
+    BeginEscape();
     return;
   }
   if (state_ == State::Escape && IsControl(byte)) {
@@ -291,6 +429,18 @@ void KeyDecoder::Feed(std::uint8_t byte) {
     Ground(byte);
     return;
   }
+  if (state_ == State::Escape && paused_ && byte != '[' && byte != 'O' && byte != ']' && byte != 'P') {
+    // Typed after the Esc, not sent with it: the Esc was alone.
+    state_ = State::Ground;
+    Push(KeyEscape);
+    Ground(byte);
+    return;
+  }
+  if (state_ == State::Escape && (byte == ']' || byte == 'P') && !TableGoesOn(byte)) {
+    state_ = State::ControlString;
+    stringEscape_ = false;
+    return;
+  }
   if (state_ == State::Escape && byte >= 0x80) {
     // Alt and a character of the upper half: the character is swallowed with the Esc.
     state_ = State::Ground;
@@ -302,20 +452,35 @@ void KeyDecoder::Feed(std::uint8_t byte) {
   switch (SequenceStep(byte)) {
     case Step::Continue: {
       if (table_ == nullptr || sequenceLength_ > sizeof sequence_) return;
+      if (sequenceLength_ >= 3 && sequence_[1] == '[' && sequence_[2] == '<') return;  // a mouse report runs to its end
       // The table knows a sequence that ends here although the rules would go on.
       const int key = table_->Find(Sequence());
       if (key != KeyNone && !table_->HasLonger(Sequence())) Finish(key);
       return;
     }
-    case Step::Complete:
+    case Step::Complete: {
+      if (state_ == State::Csi && Sequence() == "\x1b[M" && (table_ == nullptr || table_->Find(Sequence()) == KeyNone)) {
+        state_ = State::MouseX10;  // unless the terminal says one of its keys sends ESC [ M
+        mouseBytes_ = 0;
+        return;
+      }
       if (table_ != nullptr && sequenceLength_ <= sizeof sequence_ && table_->HasLonger(Sequence())) {
         state_ = State::Table;
         tableKey_ = Resolve();
         tableEnd_ = sequenceLength_;
         return;
       }
-      Finish(Resolve());
+      const int key = Resolve();
+      if (key == KeyIgnored && Sequence() == PasteStart) {
+        state_ = State::Paste;
+        pasteHeld_ = 0;
+        pastedCr_ = false;
+        Push(KeyPasteStart);
+        return;
+      }
+      Finish(key);
       return;
+    }
     case Step::Broken:
       // Not part of a sequence: the sequence is dropped, the byte counts as itself.
       Finish(KeyIgnored);
@@ -334,11 +499,23 @@ void KeyDecoder::EndTableSequence() {
   for (std::size_t i = 0; i < count; ++i) Feed(static_cast<std::uint8_t>(after[i]));
 }
 
+void KeyDecoder::Pause() {
+  if (state_ == State::Escape) paused_ = true;
+}
+
 void KeyDecoder::Timeout() {
   switch (state_) {
     case State::Escape:
       Push(KeyEscape);
       break;
+    case State::Paste:
+      // The end of the paste never came: it ends here, a cut character as '?'.
+      if (characters_.Pending() && pasteHeld_ == 0) Push('?');
+      Push(KeyPasteEnd);
+      break;
+    case State::MouseX10:
+    case State::ControlString:
+      break;  // a cut report: dropped
     case State::Table:
       EndTableSequence();
       Timeout();  // for what those bytes left held
@@ -353,5 +530,9 @@ void KeyDecoder::Timeout() {
   }
   state_ = State::Ground;
   swallowUtf8_ = false;
+  paused_ = false;
+  stringEscape_ = false;
+  pasteHeld_ = 0;
+  pastedCr_ = false;
   characters_.Reset();
 }

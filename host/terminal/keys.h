@@ -7,6 +7,26 @@
 // ControlKey('F')), which typed text ignores, so no half sequence and no control byte ever
 // becomes text.
 //
+// The terminal's reports are swallowed whole as well: mouse reports (SGR's ESC [ < b;x;y M
+// or m, X10's ESC [ M and three bytes of any value) are KeyIgnored, but for the wheel
+// (button 64 or 65, whatever the Shift, Alt and Ctrl bits, pressed), which is KeyWheelUp or
+// KeyWheelDown; OSC strings (ESC ] up to BEL or ESC \) and DCS strings (ESC P up to ESC \)
+// are KeyIgnored, whatever their length; focus events and cursor-position replies are
+// sequences like any other. A string is cut short by a control character (a key typed after
+// an Alt-] or Alt-P, which send the same ESC ] and ESC P): the string is dropped and the
+// control counts as its key.
+//
+// A bracketed paste (ESC [ 200 ~ up to ESC [ 201 ~) comes out as KeyPasteStart, the pasted
+// text and KeyPasteEnd. Inside it, nothing is a key but text and line ends: printable
+// characters are themselves, CR, LF and CR LF are one KeyEnter each, and every other byte
+// (Esc, Ctrl-C, Backspace, Tab...) is KeyIgnored, the bytes behind a pasted Esc text again.
+// A paste whose end never comes ends at the next quiet moment.
+//
+// An Esc is held until the input goes quiet (Timeout), so that a sequence split over a slow
+// link is still one key. Bytes that come after a pause (a later read, Pause) go on from a
+// held Esc only when they could go on a split sequence ('[', 'O', ']', 'P'): anything else
+// typed after an Esc by hand is the Esc key and that key, not Alt and the key.
+//
 // A sequence ends where ECMA-48 ends it (ESC [ parameters final, ESC O final, ESC and one
 // character), and where the common terminals end their own keys outside those rules (the
 // Linux console's ESC [ [ A to ESC [ [ E, rxvt's ESC [ 2 3 $). A terminal's own sequences,
@@ -47,6 +67,8 @@ enum Key : int {
   KeyWheelDown,
   KeyRedraw,     // Ctrl-L: show the whole screen again from the model
   KeySuspend,    // Ctrl-Z: stop the program, as the terminal's suspend character would
+  KeyPasteStart, // a bracketed paste begins: the keys up to KeyPasteEnd were pasted
+  KeyPasteEnd,
 };
 
 // The key of Ctrl and a letter (either case), as the byte the terminal sends for it.
@@ -99,11 +121,17 @@ class KeyDecoder {
   void Timeout();
   // The next finished key, or KeyNone.
   int Next();
-  // True while bytes are held (after an Esc, inside a sequence or a UTF-8 character).
+  // The bytes fed from now on came after a pause (a later read of the terminal), not with
+  // those before.
+  void Pause();
+  // True while bytes are held (after an Esc, inside a sequence, a string or a UTF-8
+  // character) or a paste is open: a quiet moment would finish something.
   bool Pending() const;
+  // True inside a bracketed paste.
+  bool InPaste() const { return state_ == State::Paste; }
 
  private:
-  enum class State { Ground, Escape, Csi, CsiBracket, Ss3, Table };
+  enum class State { Ground, Escape, Csi, CsiBracket, Ss3, Table, MouseX10, ControlString, Paste };
   enum class Step { Continue, Complete, Broken };
   void Push(int key);
   void Ground(std::uint8_t byte);
@@ -114,6 +142,14 @@ class KeyDecoder {
   int Resolve() const;
   void Finish(int key);
   void EndTableSequence();
+  // The key of a whole SGR mouse report (KeyIgnored but for the wheel).
+  int MouseKey() const;
+  void BeginEscape();
+  // True when the table knows a sequence of the one held and `byte`, or one that begins so.
+  bool TableGoesOn(std::uint8_t byte) const;
+  void Character(std::uint8_t byte, bool pasted);
+  void PastedByte(std::uint8_t byte);
+  void PastedAscii(std::uint8_t byte);
 
   const KeyTable* table_;      // the table of the sequence being read
   const KeyTable* nextTable_;  // the table for the next one
@@ -124,7 +160,14 @@ class KeyDecoder {
   std::size_t sequenceLength_ = 0;  // may pass the buffer: then only the table cannot match
   int tableKey_ = KeyIgnored;       // State::Table: the key of the sequence where it was last complete
   std::size_t tableEnd_ = 0;        // and its length there
-  static constexpr int QueueCapacity = 2 * KeyTable::MaxLength + 2;
+  std::uint8_t final_ = 0;          // the last byte of the sequence
+  bool paused_ = false;             // State::Escape: the input paused since the Esc
+  int mouseBytes_ = 0;              // State::MouseX10: how many of the report's three bytes came
+  int mouseButton_ = 0;             // and the first of them
+  bool stringEscape_ = false;       // State::ControlString: an Esc came (ESC \ ends the string)
+  std::size_t pasteHeld_ = 0;       // State::Paste: how many bytes of the paste's end came
+  bool pastedCr_ = false;           // and the last pasted byte was a CR (a CR LF is one line end)
+  static constexpr int QueueCapacity = 2 * KeyTable::MaxLength + 8;
   int queue_[QueueCapacity] = {};
   int queueHead_ = 0;
   int queueLength_ = 0;

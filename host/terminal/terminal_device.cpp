@@ -35,6 +35,25 @@ SignalHandBack& HandBack() {
   return handBack;
 }
 
+// The bytes around raw mode (SetRawModeBytes); the handlers read `leave`.
+struct RawModeBytes {
+  char enter[64] = {};
+  char leave[64] = {};
+  volatile sig_atomic_t enterLength = 0;
+  volatile sig_atomic_t leaveLength = 0;
+};
+
+RawModeBytes& RawBytes() {
+  static RawModeBytes bytes;
+  return bytes;
+}
+
+void WriteRawModeBytes(const char* bytes, sig_atomic_t length) {
+  if (length <= 0) return;
+  ssize_t ignored = ::write(STDOUT_FILENO, bytes, static_cast<std::size_t>(length));
+  (void)ignored;
+}
+
 volatile sig_atomic_t redrawWanted = 0;  // resized or continued
 volatile sig_atomic_t continued = 0;     // continued after a stop (or told to continue)
 volatile sig_atomic_t handedOver = 0;    // a stop handed the terminal back; not taken again yet
@@ -49,7 +68,10 @@ struct sigaction stopHandling;
 void GiveTerminalBack() {
   if (handedOver != 0) return;
   RawState& raw = Raw();
-  if (raw.raw != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &raw.normal);
+  if (raw.raw != 0) {
+    WriteRawModeBytes(RawBytes().leave, RawBytes().leaveLength);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw.normal);
+  }
   SignalHandBack& handBack = HandBack();
   const int which = handBack.current;
   if (handBack.length[which] > 0) {
@@ -71,7 +93,10 @@ bool IsFault(int sig) {
 }
 
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
+  // Whether the program has had the terminal: it read keys, or its screen is there.
+  const bool hadTerminal = Raw().saved || HandBack().length[HandBack().current] > 0;
   GiveTerminalBack();
+  if (hadTerminal) ::tcflush(STDIN_FILENO, TCIFLUSH);
   if (sig == SIGINT) ::_exit(255);
   // A signal sent ends the program by itself now; a fault returns and happens again under
   // the handling before ours.
@@ -162,18 +187,43 @@ void EnterRawMode() {
   // Marked before the change, so that a signal in between still puts the mode back.
   state.raw = 1;
   // Keys typed ahead stay: TCSANOW, not TCSAFLUSH.
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) state.raw = 0;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+    state.raw = 0;
+    return;
+  }
+  WriteRawModeBytes(RawBytes().enter, RawBytes().enterLength);
 }
 
 void LeaveRawMode() {
   RawState& state = Raw();
   if (state.raw == 0) return;
+  WriteRawModeBytes(RawBytes().leave, RawBytes().leaveLength);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &state.normal);
   state.raw = 0;
   stoppedRaw = 0;
 }
 
 bool InRawMode() { return Raw().raw != 0; }
+
+void SetRawModeBytes(std::string_view enter, std::string_view leave) {
+  RawModeBytes& bytes = RawBytes();
+  const bool raw = Raw().raw != 0;
+  if (raw) WriteRawModeBytes(bytes.leave, bytes.leaveLength);
+  // Emptied first, so that a handler in between sends nothing half-written.
+  bytes.leaveLength = 0;
+  bytes.enterLength = 0;
+  const std::size_t leaveLength = std::min(leave.size(), sizeof bytes.leave);
+  const std::size_t enterLength = std::min(enter.size(), sizeof bytes.enter);
+  if (leaveLength > 0) std::memcpy(bytes.leave, leave.data(), leaveLength);
+  if (enterLength > 0) std::memcpy(bytes.enter, enter.data(), enterLength);
+  bytes.leaveLength = static_cast<sig_atomic_t>(leaveLength);
+  bytes.enterLength = static_cast<sig_atomic_t>(enterLength);
+  if (raw) WriteRawModeBytes(bytes.enter, bytes.enterLength);
+}
+
+void DiscardTypedAhead() {
+  if (InputIsTerminal()) ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
 
 bool KeysWaiting() {
   int count = 0;
@@ -268,7 +318,10 @@ Retake TakeRedraw() {
     // Drawing from the background would write over the shell's screen. (A process group
     // that no shell controls is never stopped: a few tries, then it draws.)
     for (int tries = 0; tries < 3 && stopsOnOutput && InBackground(); ++tries) ::raise(SIGTTOU);
-    if (stoppedRaw != 0 && Raw().raw != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &Raw().rawMode);
+    if (stoppedRaw != 0 && Raw().raw != 0) {
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &Raw().rawMode);
+      WriteRawModeBytes(RawBytes().enter, RawBytes().enterLength);
+    }
     stoppedRaw = 0;
     handedOver = 0;
     redrawWanted = 0;

@@ -14,6 +14,13 @@ bool TerminalSize(int& columns, int& rows);
 void EnterRawMode();
 void LeaveRawMode();
 bool InRawMode();
+// Bytes for the terminal while it is in raw mode: `enter` goes out each time raw mode is
+// entered (and taken again after a stop), `leave` each time it is left, by LeaveRawMode and
+// by the signal handlers' hand-back alike (bracketed paste, mouse reports). Set while in
+// raw mode, the old `leave` and the new `enter` go out at once. At most 64 bytes each.
+void SetRawModeBytes(std::string_view enter, std::string_view leave);
+// Throws away what was typed and not read yet, so that it is not left for the shell.
+void DiscardTypedAhead();
 // True when keys are waiting to be read (typed while the terminal was in its normal mode,
 // so the terminal itself echoed them where its cursor was).
 bool KeysWaiting();
@@ -21,7 +28,8 @@ bool KeysWaiting();
 // Signals. Every signal that ends the program by default first hands the terminal back
 // (its saved mode, and these bytes, which the console keeps current after every frame);
 // then SIGINT ends it with exit code 255 (the console's Ctrl-Break), every other one by the
-// signal itself. SIGTSTP, SIGTTIN and SIGTTOU hand it back the same way and stop the
+// signal itself; what was typed and not read is thrown away then, when the program read
+// keys or showed its screen on the terminal. SIGTSTP, SIGTTIN and SIGTTOU hand it back the same way and stop the
 // program; once it is continued, TakeRedraw puts raw mode back and says to draw it all.
 void SetSignalHandBack(std::string_view bytes);
 // Installs the handlers once. A signal that was ignored when the program started stays

@@ -56,8 +56,9 @@ constexpr KeyCapability KeyCapabilities[] = {
     {"kNXT", KeyIgnored},  {"kPRV", KeyIgnored},   {"kri", KeyIgnored},   {"kind", KeyIgnored},
     {"kil1", KeyIgnored},  {"kdl1", KeyIgnored},   {"kclr", KeyIgnored},  {"kel", KeyIgnored},
     {"ked", KeyIgnored},   {"kspd", KeyIgnored},   {"kund", KeyIgnored},  {"khlp", KeyIgnored},
-    {"kfnd", KeyIgnored},  {"kslt", KeyIgnored},   {"kmous", KeyIgnored},
+    {"kfnd", KeyIgnored},  {"kslt", KeyIgnored},
 };
+// (kmous, the start of a mouse report, is no key: the decoder reads the report whole.)
 
 // The modified cursor and editing keys of xterm and its kin, as terminfo's extended names
 // (kUP5 is Ctrl-Up).
@@ -102,6 +103,33 @@ void LoadAlternateCharacters(TerminalCaps& caps) {
   }
 }
 
+// Bracketed paste and the mouse's reports (see terminfo.h).
+void LoadInputModes(TerminalCaps& caps) {
+  char buffer[64];
+  const std::string_view mouse = CapabilityText("kmous", buffer);
+  const bool xtermMouse = mouse == "\x1b[M" || mouse == "\x1b[<";
+  caps.mouseOn.Clear();
+  caps.mouseOff.Clear();
+  if (xtermMouse) {
+    caps.mouseOn.Assign("\x1b[?1000h\x1b[?1006h");
+    caps.mouseOff.Assign("\x1b[?1006l\x1b[?1000l");
+  }
+  caps.pasteOn.Assign(CapabilityText("BE", buffer));
+  caps.pasteOff.Assign(CapabilityText("BD", buffer));
+  const std::string_view start = CapabilityText("PS", buffer);
+  const bool knownStart = start.empty() || start == "\x1b[200~";
+  const std::string_view end = CapabilityText("PE", buffer);
+  const bool knownEnd = end.empty() || end == "\x1b[201~";
+  if (caps.pasteOn.Empty() || caps.pasteOff.Empty() || !knownStart || !knownEnd) {
+    caps.pasteOn.Clear();
+    caps.pasteOff.Clear();
+    if (xtermMouse && knownStart && knownEnd) {
+      caps.pasteOn.Assign("\x1b[?2004h");
+      caps.pasteOff.Assign("\x1b[?2004l");
+    }
+  }
+}
+
 }  // namespace
 
 bool LoadTerminalCapsFor(const char* term, TerminalCaps& caps) {
@@ -142,6 +170,7 @@ bool LoadTerminalCapsFor(const char* term, TerminalCaps& caps) {
     }
   }
   LoadKeys(caps.keys);
+  LoadInputModes(caps);
   TERMINAL* const loaded = cur_term;
   set_curterm(before);
   del_curterm(loaded);

@@ -37,6 +37,17 @@ struct TerminalCaps {
   BoundedText<64> leaveScreen;
   // The terminal's own key sequences.
   KeyTable keys;
+  // While keys are read: bracketed paste (turned on and off by pasteOn and pasteOff) and the
+  // mouse's reports (mouseOn, mouseOff); empty where the terminal does not offer them. Paste
+  // is terminfo's BE and BD where the entry has them (and its PS and PE, if any, are the
+  // ESC [ 200 ~ and ESC [ 201 ~ the key decoder knows); else xterm's private mode 2004 for a
+  // terminal whose mouse (kmous) speaks xterm's protocol, as every terminal that has such a
+  // mouse takes or quietly ignores that mode. The mouse is xterm's reports in SGR form (modes
+  // 1000 and 1006) for such a terminal alone.
+  BoundedText<24> pasteOn;
+  BoundedText<24> pasteOff;
+  BoundedText<24> mouseOn;
+  BoundedText<24> mouseOff;
 };
 
 // True for the terminal types known to speak ECMA-48, so that a clear needs no terminfo.

@@ -225,7 +225,26 @@ const TypedCase kTypedCases[] = {
     {"Utf8Keys", "caf\xc3\xa9 \xe2\x96\x91\r", "caf\x82 \xb0", "caf\x82 \xb0"},
     {"BrokenUtf8", "a\xc3z\xff\r", "a?z?", "a?z?"},
     {"CtrlZNeverReachesTheLine", "end\x1a\r", "end", "end"},
+    {"ReportsLeaveNothing", "a\x1b[<64;1;1M\x1b[M !!\x1b]11;rgb:0/0/0\x07\x1bP1$r\x1b\\\x1b[I\x1b[2;3Rb\r", "ab", "ab"},
+    {"PasteIsTyped", "ty\x1b[200~ped \x1b[1m\x03\x7fok\x1b[201~\r", "typed [1mok", "typed [1mok"},
+    {"PastedLineEndEndsTheLine", "\x1b[200~one\r\ntwo\x1b[201~", "one", "one"},
 };
+
+// Each pasted line is a line of its own, said to be pasted; a typed Enter after a paste is not.
+TEST_F(ConsoleTest, PastedLinesAreSaidToBePasted) {
+  FeedKeys("\x1b[200~first\r\r\nx\n" + std::string(130, 'p') + "\rlast\x1b[201~\r\x1b[200~\r\x1b[201~typed\r");
+  const struct {
+    std::string line;
+    bool pasted;
+  } lines[] = {{"first", true}, {"", true}, {"x", true}, {std::string(126, 'p'), true},
+               {"last", false}, {"", true}, {"typed", false}};
+  for (const auto& wanted : lines) {
+    bool atEnd = true;
+    EXPECT_EQ(std::string(ReadTypedLine(&atEnd).View()), wanted.line);
+    EXPECT_FALSE(atEnd);
+    EXPECT_EQ(TypedLinePasted(), wanted.pasted) << wanted.line;
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Console, TypedLineTest, testing::ValuesIn(kTypedCases),
                          [](const testing::TestParamInfo<TypedCase>& param) { return std::string(param.param.name); });

@@ -9,7 +9,8 @@
 
 namespace {
 
-// '|' in a case's input stands for a quiet moment (the decoder's timeout).
+// '|' in a case's input stands for a quiet moment (the decoder's timeout), '%' for a pause
+// (the bytes after it came in a later read).
 std::vector<int> Decode(std::string_view bytes, bool utf8, const KeyTable* table = nullptr) {
   KeyDecoder decoder(utf8, table);
   std::vector<int> keys;
@@ -19,6 +20,8 @@ std::vector<int> Decode(std::string_view bytes, bool utf8, const KeyTable* table
   for (char c : bytes) {
     if (c == '|') {
       decoder.Timeout();
+    } else if (c == '%') {
+      decoder.Pause();
     } else {
       decoder.Feed(static_cast<std::uint8_t>(c));
     }
@@ -95,6 +98,46 @@ const KeyCase kKeyCases[] = {
     {"CSetTakesValidUtf8", "caf\xc3\xa9", false, {'c', 'a', 'f', 0x82}},
     {"CSetOtherUpperBytesAreNoCharacters", "\x82x\xe9", false, {'?', 'x', '?'}},
     {"CSetControlsAsTheirOwnKeys", "\x02\x01\x1a", false, {ControlKey('B'), ControlKey('A'), KeySuspend}},
+    // The terminal's reports
+    {"SgrMouseReportsSwallowed", "a\x1b[<0;10;10M\x1b[<0;10;10m\x1b[<35;200;50Mb", true, {'a', KeyIgnored, KeyIgnored, KeyIgnored, 'b'}},
+    {"SgrWheel", "\x1b[<64;1;1M\x1b[<65;80;25M", true, {KeyWheelUp, KeyWheelDown}},
+    {"SgrWheelWithModifiers", "\x1b[<68;1;1M\x1b[<81;1;1M", true, {KeyWheelUp, KeyWheelDown}},
+    {"SgrWheelFarOut", "\x1b[<64;12345;12345Mx", true, {KeyWheelUp, 'x'}},
+    {"SgrWheelReleaseAndSidewaysIgnored", "\x1b[<64;1;1m\x1b[<66;1;1M\x1b[<640;1;1M", true, {KeyIgnored, KeyIgnored, KeyIgnored}},
+    {"X10MouseReportsSwallowed", "a\x1b[M !!\x1b[M#\xff\xff" "b", true, {'a', KeyIgnored, KeyIgnored, 'b'}},
+    {"X10Wheel", "\x1b[M`!!\x1b[Ma!!\x1b[Mp!!", true, {KeyWheelUp, KeyWheelDown, KeyWheelUp}},
+    {"X10ReportOutsideUtf8", "\x1b[M \xe0\xe0x", false, {KeyIgnored, 'x'}},
+    {"X10ReportCut", "\x1b[M !|x", true, {'x'}},
+    {"OscReplyEndedByBel", "a\x1b]11;rgb:0000/0000/0000\x07" "b", true, {'a', KeyIgnored, 'b'}},
+    {"OscReplyEndedBySt", "a\x1b]10;rgb:ffff/ffff/ffff\x1b\\b", true, {'a', KeyIgnored, 'b'}},
+    {"OscWithUtf8AndLength", "\x1b]2;\xc3\xa9t\xc3\xa9 a long title well past any key's sequence of bytes\x07x", true, {KeyIgnored, 'x'}},
+    {"DcsReply", "a\x1bP1$r0m\x1b\\b\x1bP>XTerm(379)\x1b\\c", true, {'a', KeyIgnored, 'b', KeyIgnored, 'c'}},
+    {"StringCutByASequence", "\x1b]11;rgb\x1b[Ax", true, {KeyIgnored, KeyUp, 'x'}},
+    {"StringCutByATypedControl", "\x1b]ab\rc\x1bPx\x03", true, {KeyIgnored, KeyEnter, 'c', KeyIgnored, KeyBreak}},
+    {"StringCutByAQuietMoment", "\x1b]11;rg|x", true, {'x'}},
+    {"FocusEvents", "a\x1b[I\x1b[Ob", true, {'a', KeyIgnored, KeyIgnored, 'b'}},
+    {"CursorPositionReply", "a\x1b[24;80Rb\x1b[?1;2c", true, {'a', KeyIgnored, 'b', KeyIgnored}},
+    // Bracketed paste
+    {"PasteIsText", "\x1b[200~ab c\x1b[201~d", true, {KeyPasteStart, 'a', 'b', ' ', 'c', KeyPasteEnd, 'd'}},
+    {"PastedLineEnds", "\x1b[200~a\r\rb\nc\r\nd\n\n\x1b[201~", true,
+     {KeyPasteStart, 'a', KeyEnter, KeyEnter, 'b', KeyEnter, 'c', KeyEnter, 'd', KeyEnter, KeyEnter, KeyPasteEnd}},
+    {"PastedControlsAreNoKeys", "\x1b[200~a\x03\x7f\x08\x09\x1a\x1b|b\x1b[201~\x03", true,
+     {KeyPasteStart, 'a', KeyIgnored, KeyIgnored, KeyIgnored, KeyIgnored, KeyIgnored, KeyPasteEnd, 'b', KeyIgnored, KeyBreak}},
+    {"PastedEscAndItsText", "\x1b[200~\x1b[31mx\x1b[20\x1b[201~", true,
+     {KeyPasteStart, KeyIgnored, '[', '3', '1', 'm', 'x', KeyIgnored, '[', '2', '0', KeyPasteEnd}},
+    {"PastedStartIsText", "\x1b[200~\x1b[200~x\x1b[201~", true,
+     {KeyPasteStart, KeyIgnored, '[', '2', '0', '0', '~', 'x', KeyPasteEnd}},
+    {"PastedUtf8", "\x1b[200~caf\xc3\xa9 \xe2\x82\xac\xc3\x1b[201~", true, {KeyPasteStart, 'c', 'a', 'f', 0x82, ' ', '?', '?', KeyPasteEnd}},
+    {"PastedInTheCSet", "\x1b[200~\x82\xc3\xa9\x1b[201~", false, {KeyPasteStart, '?', 0x82, KeyPasteEnd}},
+    {"PasteSplitOverReads", "\x1b[20%0~a%\r%\x1b[2%01~", true, {KeyPasteStart, 'a', KeyEnter, KeyPasteEnd}},
+    {"PasteWithoutItsEndEndsWhenQuiet", "\x1b[200~ab|\x03", true, {KeyPasteStart, 'a', 'b', KeyPasteEnd, KeyBreak}},
+    {"PasteEndAloneIsIgnored", "\x1b[201~x", true, {KeyIgnored, 'x'}},
+    // A sequence split over a slow link
+    {"SplitArrowIsOneKey", "a\x1b%[%A%b", true, {'a', KeyUp, 'b'}},
+    {"SplitSs3IsOneKey", "\x1b%OP", true, {KeyF1}},
+    {"SplitReportIsSwallowed", "\x1b%[<0;1%0;10M%\x1b%]11;rgb%:0/0/0\x07x", true, {KeyIgnored, KeyIgnored, 'x'}},
+    {"EscThenATypedKeyIsEscAndTheKey", "\x1b%x\x1b%\xc3\xa9", true, {KeyEscape, 'x', KeyEscape, 0x82}},
+    {"EscAndAKeyTogetherIsAlt", "\x1bx", true, {KeyIgnored}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTest, testing::ValuesIn(kKeyCases),

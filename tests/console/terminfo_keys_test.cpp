@@ -110,6 +110,37 @@ TEST(TerminfoCaps, WhatTheRendererTakesFromEachEntry) {
   EXPECT_FALSE(LoadTerminalCapsFor("no-such-terminal-anywhere", none));
 }
 
+// Bracketed paste from the entry's BE and BD, else xterm's mode for a terminal with xterm's
+// mouse; the wheel's reports for such a terminal alone; the mouse's prefix is never a key.
+TEST(TerminfoCaps, PasteAndMouseWhereTheTerminalOffersThem) {
+  const struct {
+    const char* term;
+    std::string_view pasteOn;
+    std::string_view pasteOff;
+    bool mouse;
+  } cases[] = {
+      {"xterm-256color", "\x1b[?2004h", "\x1b[?2004l", true},
+      {"tmux-256color", "\x1b[?2004h", "\x1b[?2004l", true},
+      {"rxvt-unicode", "\x1b[?2004h", "\x1b[?2004l", true},
+      {"linux", "\x1b[?2004h", "\x1b[?2004l", true},
+      {"vt220", "", "", false},
+      {"vt100", "", "", false},
+      {"dumb", "", "", false},
+  };
+  for (const auto& c : cases) {
+    TerminalCaps caps;
+    ASSERT_TRUE(LoadTerminalCapsFor(c.term, caps)) << c.term;
+    EXPECT_EQ(caps.pasteOn.View(), c.pasteOn) << c.term;
+    EXPECT_EQ(caps.pasteOff.View(), c.pasteOff) << c.term;
+    EXPECT_EQ(caps.mouseOn.View(), c.mouse ? "\x1b[?1000h\x1b[?1006h" : "") << c.term;
+    EXPECT_EQ(caps.mouseOff.View(), c.mouse ? "\x1b[?1006l\x1b[?1000l" : "") << c.term;
+    const std::string mouse = KeyString(c.term, "kmous");
+    if (!mouse.empty()) {
+      EXPECT_EQ(caps.keys.Find(mouse), KeyNone) << c.term;
+    }
+  }
+}
+
 }  // namespace
 
 // terminfo last: its header defines many short macro names.

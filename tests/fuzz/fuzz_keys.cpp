@@ -1,14 +1,17 @@
 // The key decoder and the line editor, fed any bytes. The first byte chooses the locale's
 // set (bit 0: UTF-8, else bit 6: Latin-1, else the C set), how often the input goes quiet
-// (bits 1 to 4: after that many bytes; 0: only at the end) and whether the decoder has a
-// terminal's own table of sequences (bit 5, with some that run past where the rules end a
-// sequence); the rest are the bytes a terminal sends.
+// (bits 1 to 4: after that many bytes; 0: only at the end; with bit 7, it pauses there
+// instead, as between two reads) and whether the decoder has a terminal's own table of
+// sequences (bit 5, with some that run past where the rules end a sequence); the rest are
+// the bytes a terminal sends.
 //
 // Properties: no control byte and no half sequence ever becomes a character key; one byte or
-// one quiet moment finishes at most two keys without a table (with one, a sequence that
-// turns out not to be the table's gives back the keys of the bytes it held); after a quiet
-// moment nothing is held; without Esc and without bytes above 127 every byte maps to its own
-// key; the line editor's text is always the text its answers describe, at
+// one quiet moment finishes at most two keys without a table, or the few of a paste's end
+// that turned out to be pasted text (with a table, a sequence that turns out not to be the
+// table's gives back the keys of the bytes it held); after a quiet moment nothing is held
+// and no paste is open; pastes open and close in turn; without Esc and without bytes above
+// 127 every byte maps to its own key; the line editor's text is always the text its answers
+// describe, at
 // most 126 characters.
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +24,9 @@
 
 namespace {
 
-bool IsSpecialKey(int key) { return (key >= KeyEnter && key <= KeyIgnored) || key == KeyRedraw || key == KeySuspend; }
+bool IsSpecialKey(int key) {
+  return (key >= KeyEnter && key <= KeyIgnored) || (key >= KeyWheelUp && key <= KeyPasteEnd);
+}
 
 int PlainKey(std::uint8_t byte) {
   switch (byte) {
@@ -89,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool latin1 = !utf8 && (data[0] & 64) != 0;
   const std::size_t quietEvery = (data[0] >> 1) & 15;
   const bool withTable = (data[0] & 32) != 0;
+  const bool pauses = (data[0] & 128) != 0;
   static const KeyTable table = [] {
     KeyTable keys;
     keys.Add("\x1b[[A", KeyF1);
@@ -107,12 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EditorCheck editor;
   std::vector<int> keys;
   bool plain = true;  // every byte stands for its own key
+  bool inPaste = false;
 
   auto drain = [&] {
     int finished = 0;
     for (int key = decoder.Next(); key != KeyNone; key = decoder.Next()) {
       FuzzCheck(IsCharacterKey(key) || IsSpecialKey(key), "a key is a character or a special key");
-      FuzzCheck(++finished <= (withTable ? 2 * static_cast<int>(KeyTable::MaxLength) + 2 : 2), "at most two keys at a time");
+      FuzzCheck(++finished <= (withTable ? 2 * static_cast<int>(KeyTable::MaxLength) + 2 : 7), "at most two keys at a time");
+      if (key == KeyPasteStart || key == KeyPasteEnd) {
+        FuzzCheck(inPaste == (key == KeyPasteEnd), "a paste ends only once it began");
+        inPaste = key == KeyPasteStart;
+      }
       keys.push_back(key);
       editor.Key(key);
     }
@@ -121,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.Timeout();
     drain();
     FuzzCheck(!decoder.Pending(), "nothing is held after a quiet moment");
+    FuzzCheck(!inPaste && !decoder.InPaste(), "no paste is open after a quiet moment");
   };
 
   for (std::size_t i = 1; i < size; ++i) {
@@ -128,7 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (byte == 0x1B || byte >= 0x80) plain = false;
     decoder.Feed(byte);
     drain();
-    if (quietEvery != 0 && i % quietEvery == 0) quiet();
+    if (quietEvery != 0 && i % quietEvery == 0) {
+      if (pauses) {
+        decoder.Pause();
+      } else {
+        quiet();
+      }
+    }
   }
   quiet();
 
