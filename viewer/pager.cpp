@@ -380,6 +380,9 @@ PagerAnswer PromptKey(Pager& pager, int key) {
   switch (key) {
     case KeyEndOfInput:
       return PagerAnswer::Leave;
+    case KeyWheelUp:
+    case KeyWheelDown:
+      return PagerAnswer::Unchanged;  // the page stays while a text is typed
     case KeyEscape:
       pager.mode = PagerMode::Page;
       return PagerAnswer::Redraw;
@@ -704,6 +707,12 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     case ControlKey('Y'):
       moved = RowsUp(pager, count(1));
       break;
+    case KeyWheelUp:
+      moved = RowsUp(pager, WheelRows);
+      break;
+    case KeyWheelDown:
+      moved = RowsDown(pager, WheelRows);
+      break;
     case KeyDown:
     case KeyEnter:
     case 'j':
@@ -800,7 +809,9 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     case 'r':
     case 'R':
     case ControlKey('L'):
+    case KeyRedraw:
       // Everything read again from the file and drawn afresh.
+      pager.repaint = true;
       ForgetReadBytes();
       RefreshViewedFile();
       KeepWithinTheText(pager);

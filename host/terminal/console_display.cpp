@@ -13,6 +13,10 @@ void KeepHandBackForSignals(TerminalOutput& out, std::size_t written) {
   out.Truncate(written);
 }
 
+// The mouse reports asked for: presses (the wheel's notches among them) in the SGR form.
+constexpr std::string_view WheelReportsOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view WheelReportsOff = "\x1b[?1006l\x1b[?1000l";
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -28,11 +32,24 @@ void ScreenDisplay::Render() {
   int columns = screen_.columns;
   int rows = screen_.rows;
   TerminalSize(columns, rows);
-  if (TakeRedraw()) {
+  bool handedBack = false;
+  if (TakeRedraw(&handedBack)) {
     front_.valid = false;
     resized_ = true;
+    // A stop left the alternate screen and the mouse reports: they are taken again.
+    if (handedBack) onAlternate_ = wheelOn_ = false;
   }
-  RenderFrame(screen_, front_, caps_ != nullptr ? *caps_ : LoadTerminalCaps(), columns, rows, out_);
+  const TerminalCaps& caps = caps_ != nullptr ? *caps_ : LoadTerminalCaps();
+  if (alternate_ && !onAlternate_ && !caps.enterScreen.Empty()) {
+    out_.Append(caps.enterScreen.View());
+    onAlternate_ = true;
+    front_.valid = false;
+  }
+  if (wheel_ && !wheelOn_ && InRawMode()) {
+    out_.Append(WheelReportsOn);
+    wheelOn_ = true;
+  }
+  RenderFrame(screen_, front_, caps, columns, rows, out_);
   presented_ = screen_.cells;
   presentedValid_ = true;
 }
@@ -43,7 +60,13 @@ void ScreenDisplay::Present(bool) {
   out_.Flush();
   const std::size_t written = out_.View().size();
   AppendHandBack(front_, out_);
+  AppendLeaving();
   KeepHandBackForSignals(out_, written);
+}
+
+void ScreenDisplay::AppendLeaving() {
+  if (wheelOn_) out_.Append(WheelReportsOff);
+  if (onAlternate_) out_.Append((caps_ != nullptr ? *caps_ : LoadTerminalCaps()).leaveScreen.View());
 }
 
 // The terminal shows what the model holds, unless no cell changed since it was last brought
@@ -57,6 +80,8 @@ void ScreenDisplay::AroundChild(bool before) {
   if (before) {
     Present(false);
     AppendChildHandOver(front_, out_);
+    AppendLeaving();
+    onAlternate_ = wheelOn_ = false;
     out_.Flush();
     SetSignalHandBack({});  // the child has the terminal now
   } else {
@@ -73,6 +98,8 @@ void ScreenDisplay::HandBack() {
     Render();
   }
   AppendHandBack(front_, out_);
+  AppendLeaving();
+  onAlternate_ = wheelOn_ = false;
   out_.Flush();
   presentedValid_ = false;
 }

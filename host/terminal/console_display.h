@@ -42,6 +42,8 @@ class ConsoleDisplay {
   virtual bool TakeResized() { return false; }
   // How many rows of the model the terminal shows.
   virtual int ShownRows() const = 0;
+  // What the terminal shows is forgotten: the next frame sends every cell.
+  virtual void Redraw() {}
 
  protected:
   ~ConsoleDisplay() = default;
@@ -77,9 +79,21 @@ class ScreenDisplay final : public ConsoleDisplay {
   void KeyRead() override;
   bool TakeResized() override;
   int ShownRows() const override;
+  void Redraw() override { front_.valid = false; }
+  // The model takes the terminal's size: a terminal smaller than it is never said to be.
+  void FollowTerminal() { front_.saysSmall = false; }
+  // The terminal's alternate screen while the display has the terminal (where terminfo has
+  // it): entered with the first frame, left at every hand-back (the end, a stop, a program
+  // run) and entered again with the next frame.
+  void UseAlternateScreen(bool on) { alternate_ = on; }
+  // The terminal reports the mouse (its wheel) once keys are read in raw mode, until the
+  // next hand-back.
+  void ReportMouseWheel(bool on) { wheel_ = on; }
 
  private:
   void Render();
+  // The codes that leave the alternate screen and the mouse reports, after a hand-back.
+  void AppendLeaving();
   const ScreenModel& screen_;
   TerminalOutput& out_;
   const TerminalCaps* caps_;
@@ -89,6 +103,10 @@ class ScreenDisplay final : public ConsoleDisplay {
   CellPlane<Cell> presented_;
   bool presentedValid_ = false;
   bool resized_ = false;
+  bool alternate_ = false;    // asked for
+  bool onAlternate_ = false;  // entered, not left since
+  bool wheel_ = false;
+  bool wheelOn_ = false;
 };
 
 class PlainRowsDisplay final : public ConsoleDisplay {
@@ -101,6 +119,7 @@ class PlainRowsDisplay final : public ConsoleDisplay {
   bool WritesPlainText(bool echo) const override { return echo; }
   void Echoed(bool lineEnd) override { PlainEchoTold(screen_, front_, lineEnd); }
   int ShownRows() const override { return screen_.rows; }
+  void Redraw() override { front_.valid = false; }
 
  private:
   const ScreenModel& screen_;

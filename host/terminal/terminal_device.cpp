@@ -243,10 +243,12 @@ void InstallTerminalSignals() {
   ::sigaction(SIGCONT, &wake, nullptr);
 }
 
-bool TakeRedraw() {
+bool TakeRedraw(bool* handedBack) {
+  if (handedBack != nullptr) *handedBack = false;
   if (redrawWanted == 0) return false;
   redrawWanted = 0;
   if (continued != 0) {
+    if (handedBack != nullptr) *handedBack = handedOver != 0;
     continued = 0;
     // Drawing from the background would write over the shell's screen. (A process group
     // that no shell controls is never stopped: a few tries, then it draws.)

@@ -30,5 +30,6 @@ void InstallTerminalSignals();
 // True once after the terminal was resized or the program was continued: the terminal must
 // be drawn again whole. After a stop it first takes the terminal again (raw mode back if it
 // was on); a program continued in the background stops again until it is in the
-// foreground, as any job that wants its terminal does.
-bool TakeRedraw();
+// foreground, as any job that wants its terminal does. `handedBack` (when given) is set to
+// whether a stop had handed the terminal back (its hand-back bytes written) since.
+bool TakeRedraw(bool* handedBack = nullptr);

@@ -102,6 +102,20 @@ void LoadAlternateCharacters(TerminalCaps& caps) {
   }
 }
 
+// The alternate screen's codes, both or none: a screen that cannot be left again is never
+// entered, and a code too long to keep whole is not kept at all.
+void LoadAlternateScreen(TerminalCaps& caps) {
+  char buffer[64];
+  const std::string_view enter = CapabilityText("smcup", buffer);
+  caps.enterScreen.Assign(enter.size() < sizeof buffer ? enter : std::string_view{});
+  const std::string_view leave = CapabilityText("rmcup", buffer);
+  caps.leaveScreen.Assign(leave.size() < sizeof buffer ? leave : std::string_view{});
+  if (caps.enterScreen.Empty() || caps.leaveScreen.Empty()) {
+    caps.enterScreen.Clear();
+    caps.leaveScreen.Clear();
+  }
+}
+
 }  // namespace
 
 bool LoadTerminalCapsFor(const char* term, TerminalCaps& caps) {
@@ -131,6 +145,7 @@ bool LoadTerminalCapsFor(const char* term, TerminalCaps& caps) {
   caps.backColourErase = tigetflag("bce") > 0;
   caps.eraseCharacters = has("ech");
   LoadAlternateCharacters(caps);
+  LoadAlternateScreen(caps);
   LoadKeys(caps.keys);
   TERMINAL* const loaded = cur_term;
   set_curterm(before);

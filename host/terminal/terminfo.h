@@ -30,6 +30,9 @@ struct TerminalCaps {
   BoundedText<16> enterAlt;
   BoundedText<16> leaveAlt;
   char altCharacter[128] = {};
+  // The terminal's alternate screen (smcup, rmcup): both codes or none.
+  BoundedText<64> enterScreen;
+  BoundedText<64> leaveScreen;
   // The terminal's own key sequences.
   KeyTable keys;
 };
