@@ -45,7 +45,7 @@ void ScreenDisplay::Render() {
     onAlternate_ = true;
     front_.valid = false;
   }
-  if (wheel_ && !wheelOn_ && InRawMode()) {
+  if (wheel_ && !wheelOn_ && reading_) {
     out_.Append(WheelReportsOn);
     wheelOn_ = true;
   }
@@ -81,7 +81,7 @@ void ScreenDisplay::AroundChild(bool before) {
     Present(false);
     AppendChildHandOver(front_, out_);
     AppendLeaving();
-    onAlternate_ = wheelOn_ = false;
+    onAlternate_ = wheelOn_ = reading_ = false;
     out_.Flush();
     SetSignalHandBack({});  // the child has the terminal now
   } else {
@@ -99,12 +99,13 @@ void ScreenDisplay::HandBack() {
   }
   AppendHandBack(front_, out_);
   AppendLeaving();
-  onAlternate_ = wheelOn_ = false;
+  onAlternate_ = wheelOn_ = reading_ = false;
   out_.Flush();
   presentedValid_ = false;
 }
 
 void ScreenDisplay::StartsReading(bool typedAhead) {
+  reading_ = true;
   if (typedAhead) front_.valid = false;  // what the terminal shows is unknown now
 }
 

@@ -106,6 +106,7 @@ class ScreenDisplay final : public ConsoleDisplay {
   bool alternate_ = false;    // asked for
   bool onAlternate_ = false;  // entered, not left since
   bool wheel_ = false;
+  bool reading_ = false;      // keys are read (in raw mode) since the last hand-back
   bool wheelOn_ = false;
 };
 

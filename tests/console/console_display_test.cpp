@@ -81,6 +81,76 @@ TEST_F(DisplayTest, TheScreenShowsAModelOfAnotherSizeWhole) {
   EXPECT_EQ(display->ShownRows(), 30);
 }
 
+// The alternate screen and the wheel's reports: taken with the first frame (the reports
+// once keys are read), given back to a program run and at the end, taken again after it.
+TEST_F(DisplayTest, TheAlternateScreenAndTheWheelReportsAreGivenBackAtEveryHandBack) {
+  constexpr std::string_view Enter = "\x1b[?1049h";
+  constexpr std::string_view Leave = "\x1b[?1049l";
+  constexpr std::string_view WheelOn = "\x1b[?1000h\x1b[?1006h";
+  constexpr std::string_view WheelOff = "\x1b[?1006l\x1b[?1000l";
+  caps_.enterScreen.Assign(Enter);
+  caps_.leaveScreen.Assign(Leave);
+  auto display = std::make_unique<ScreenDisplay>(*screen_, out_, &caps_);
+  display->UseAlternateScreen(true);
+  display->ReportMouseWheel(true);
+  display->Take();
+  display->Present(true);
+  EXPECT_EQ(Taken(), std::string(Enter) + "\x1b[0;37;40m\x1b[H\x1b[2J");
+  display->StartsReading(false);
+  display->Present(true);
+  EXPECT_EQ(Taken(), WheelOn);
+  display->Present(true);
+  EXPECT_EQ(Taken(), "");
+  display->AroundChild(true);
+  EXPECT_EQ(Taken(), "\x1b[0m\x1b[?25h" + std::string(WheelOff) + std::string(Leave));
+  display->AroundChild(false);
+  display->Present(true);
+  const std::string again = Taken();
+  EXPECT_TRUE(again.starts_with(std::string(Enter) + "\x1b[0;37;40m\x1b[H\x1b[2J")) << again;
+  EXPECT_EQ(again.find(WheelOn), std::string::npos) << "no reports before keys are read again";
+  display->StartsReading(false);
+  Put(1, 1, 'A');
+  display->Present(true);
+  EXPECT_EQ(Taken(), std::string(WheelOn) + "A\b");
+  display->HandBack();
+  EXPECT_EQ(Taken(), "\x1b[0m\x1b[2H" + std::string(WheelOff) + std::string(Leave));
+
+  // A terminal without an alternate screen is drawn on as it is.
+  caps_.enterScreen.Clear();
+  caps_.leaveScreen.Clear();
+  auto plain = std::make_unique<ScreenDisplay>(*screen_, out_, &caps_);
+  plain->UseAlternateScreen(true);
+  plain->Take();
+  plain->Present(true);
+  EXPECT_TRUE(Taken().starts_with("\x1b[0;37;40m\x1b[H\x1b[2J"));
+  plain->HandBack();
+  EXPECT_EQ(Taken(), "\x1b[0m\x1b[2H");
+}
+
+// A redraw asked for sends every cell again, where the terminal is drawn on and where rows
+// are told.
+TEST_F(DisplayTest, ARedrawSendsEveryCellAgain) {
+  Put(1, 1, 'A');
+  auto screen = std::make_unique<ScreenDisplay>(*screen_, out_, &caps_);
+  screen->Take();
+  screen->Present(true);
+  Taken();
+  screen->Redraw();
+  screen->Present(true);
+  const std::string redraw = Taken();
+  EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos) << redraw;
+  EXPECT_NE(redraw.find('A'), std::string::npos) << redraw;
+  auto rows = std::make_unique<PlainRowsDisplay>(*screen_, out_, true);
+  rows->Take();
+  rows->Present(true);
+  EXPECT_EQ(Taken(), "A\r");
+  rows->Present(true);
+  EXPECT_EQ(Taken(), "");
+  rows->Redraw();
+  rows->Present(true);
+  EXPECT_EQ(Taken(), "\r\nA\r");  // told again, on a line of its own
+}
+
 TEST_F(DisplayTest, PlainRowsTellTheRowsAtTheWaitsAndEndTheLine) {
   auto display = std::make_unique<PlainRowsDisplay>(*screen_, out_, true);
   EXPECT_TRUE(display->ShowsModel());
