@@ -466,6 +466,7 @@ PagerAnswer PrefixKey(Pager& pager, int key) {
   if (key == KeyEndOfInput) return PagerAnswer::Leave;
   if (key == KeyEscape) return PagerAnswer::Redraw;
   if (prefix == '-') {
+    const bool atEnd = AtLastPage(pager);
     if (key == 'N' || key == 'n') {
       pager.numbers = !pager.numbers;
       SayOnOff(pager, pager.numbers, "Line numbers");
@@ -478,7 +479,7 @@ PagerAnswer PrefixKey(Pager& pager, int key) {
       return PagerAnswer::Redraw;
     }
     pager.topRow = 0;
-    SetTop(pager, Top(pager));
+    SetTop(pager, atEnd ? LastTop(pager) : Top(pager));  // a page at the end stays there
     return PagerAnswer::Redraw;
   }
   switch (key) {
