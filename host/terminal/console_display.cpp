@@ -39,7 +39,7 @@ void ScreenDisplay::Render() {
     // A stop left the alternate screen and the mouse reports: they are taken again.
     if (handedBack) onAlternate_ = wheelOn_ = false;
   }
-  const TerminalCaps& caps = caps_ != nullptr ? *caps_ : LoadTerminalCaps();
+  const TerminalCaps& caps = Caps();
   if (alternate_ && !onAlternate_ && !caps.enterScreen.Empty()) {
     out_.Append(caps.enterScreen.View());
     onAlternate_ = true;
@@ -66,7 +66,7 @@ void ScreenDisplay::Present(bool) {
 
 void ScreenDisplay::AppendLeaving() {
   if (wheelOn_) out_.Append(WheelReportsOff);
-  if (onAlternate_) out_.Append((caps_ != nullptr ? *caps_ : LoadTerminalCaps()).leaveScreen.View());
+  if (onAlternate_) out_.Append(Caps().leaveScreen.View());
 }
 
 // The terminal shows what the model holds, unless no cell changed since it was last brought

@@ -92,6 +92,7 @@ class ScreenDisplay final : public ConsoleDisplay {
 
  private:
   void Render();
+  const TerminalCaps& Caps() const { return caps_ != nullptr ? *caps_ : LoadTerminalCaps(); }
   // The codes that leave the alternate screen and the mouse reports, after a hand-back.
   void AppendLeaving();
   const ScreenModel& screen_;
