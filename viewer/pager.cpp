@@ -380,6 +380,9 @@ PagerAnswer PromptKey(Pager& pager, int key) {
   switch (key) {
     case KeyEndOfInput:
       return PagerAnswer::Leave;
+    case KeyWheelUp:
+    case KeyWheelDown:
+      return PagerAnswer::Unchanged;  // the page stays while a text is typed
     case KeyEscape:
       pager.mode = PagerMode::Page;
       return PagerAnswer::Redraw;
@@ -463,6 +466,7 @@ PagerAnswer PrefixKey(Pager& pager, int key) {
   if (key == KeyEndOfInput) return PagerAnswer::Leave;
   if (key == KeyEscape) return PagerAnswer::Redraw;
   if (prefix == '-') {
+    const bool atEnd = AtLastPage(pager);
     if (key == 'N' || key == 'n') {
       pager.numbers = !pager.numbers;
       SayOnOff(pager, pager.numbers, "Line numbers");
@@ -475,7 +479,7 @@ PagerAnswer PrefixKey(Pager& pager, int key) {
       return PagerAnswer::Redraw;
     }
     pager.topRow = 0;
-    SetTop(pager, Top(pager));
+    SetTop(pager, atEnd ? LastTop(pager) : Top(pager));  // a page at the end stays there
     return PagerAnswer::Redraw;
   }
   switch (key) {
@@ -704,6 +708,12 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     case ControlKey('Y'):
       moved = RowsUp(pager, count(1));
       break;
+    case KeyWheelUp:
+      moved = RowsUp(pager, WheelRows);
+      break;
+    case KeyWheelDown:
+      moved = RowsDown(pager, WheelRows);
+      break;
     case KeyDown:
     case KeyEnter:
     case 'j':
@@ -800,7 +810,9 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     case 'r':
     case 'R':
     case ControlKey('L'):
+    case KeyRedraw:
       // Everything read again from the file and drawn afresh.
+      pager.repaint = true;
       ForgetReadBytes();
       RefreshViewedFile();
       KeepWithinTheText(pager);

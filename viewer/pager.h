@@ -23,6 +23,7 @@ constexpr int NumberColumns = 8;      // a line's number, right-aligned in 7, an
 constexpr int HistoryCapacity = 20;   // texts kept for Up and Down at the search prompts
 constexpr int MaxViewFiles = 64;
 constexpr int FollowWaitMs = 250;     // how often a followed file is asked for its size
+constexpr int WheelRows = 3;          // rows a notch of the mouse wheel moves
 
 enum class PagerMode { Page, Prompt, Help, Prefix };
 enum class PromptKind { Forward, Backward, Filter };
@@ -81,6 +82,7 @@ struct Pager {
   long number = -1;          // digits typed before a key (-1: none)
   std::int64_t goalLine = 0; // a line number asked for that the count has not reached (0: none)
   StatusText message;        // on the status row until the next key
+  bool repaint = false;      // the terminal is to be drawn afresh, every cell (r, Ctrl-L)
   std::int64_t textEnd = 0;  // the text's end the page was laid out for
 };
 

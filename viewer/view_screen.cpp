@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/dos/program_face.h"
 #include "host/terminal/console.h"
 #include "host/terminal/keys.h"
 #include "host/terminal/ending.h"
@@ -128,20 +129,24 @@ void DrawView(const Pager& pager) {
 }
 
 void RunViewer(const ViewStart& start, int exitCode) {
+  // The view is the terminal's size, on its alternate screen, and the wheel scrolls it.
+  UseAlternateScreen(true);
+  AskForWheelReports(true);
+  FitScreenToTerminal();
   // Clearing is what hands the terminal to the screen model.
   SetTextColour(static_cast<int>(TextAttribute & 0x0Fu));
   SetBackground(0);
   ClearScreen();
   Pager pager;
-  StartPager(pager, ShownScreenRows() - 1, Screen().columns);
+  StartPager(pager, Screen().rows - 1, Screen().columns);
   SetPagerOptions(pager, start.numbers, start.chop);
   if (start.line >= 0) PagerGoToLine(pager, start.line);
   if (!start.pattern.Empty()) PagerSearchFromTop(pager, start.pattern);
   DrawView(pager);
   for (;;) {
-    const int rows = ShownScreenRows() - 1;
-    if (rows != pager.rows) {
-      SetPagerSize(pager, rows, Screen().columns);
+    // Resized: laid out again for the new size.
+    if (FitScreenToTerminal()) {
+      SetPagerSize(pager, Screen().rows - 1, Screen().columns);
       DrawView(pager);
     }
     const int wait = PagerWaitMs(pager);
@@ -157,10 +162,17 @@ void RunViewer(const ViewStart& start, int exitCode) {
     }
     const PagerAnswer answer = PagerKey(pager, key);
     if (answer == PagerAnswer::Leave) break;
+    if (pager.repaint) {
+      pager.repaint = false;
+      RedrawScreen();
+    }
     DrawView(pager);
   }
 
   Screen().cursorVisible = true;
-  ClearScreen();
+  // Under the host name the shell's screen comes back as it was (from the alternate screen,
+  // or with the last page left on it); VIEW.EXE clears its screen at the end, as before, and
+  // where the terminal has an alternate screen the shell's comes back after it as well.
+  if (!HostFace()) ClearScreen();
   EndProgram(exitCode);
 }

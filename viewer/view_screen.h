@@ -1,9 +1,9 @@
 // The viewer on the screen model: the page on the rows above the status row (light grey
 // on black, date headers white on blue, the match in the screen's reverse colours, line
-// numbers when asked for), the status row (black on light grey) on the last row the
-// terminal shows, so that it is seen on 80x24 as on 80x25; and the key loop around them,
-// which does the pager's work between keys. The view takes the pager's rows and columns,
-// as far as the screen model reaches.
+// numbers when asked for), the status row (black on light grey) below them; and the key
+// loop around them, which does the pager's work between keys. The view takes the pager's
+// rows and columns, as far as the screen model reaches; the key loop gives the model and
+// the pager the terminal's size, again whenever it changes.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ struct ViewStart {
   Text126 pattern;         // a text to search for from the top first (empty: none)
 };
 
-// Shows Viewed() and follows the keys until q, Esc or the end of the input; then clears
-// the screen and ends the program with `exitCode`.
+// Shows Viewed() on the whole terminal (its alternate screen, where it has one) and follows
+// the keys until q, Esc or the end of the input; then gives the terminal back (VIEW.EXE
+// clearing its screen first) and ends the program with `exitCode`.
 [[noreturn]] void RunViewer(const ViewStart& start, int exitCode = 0);

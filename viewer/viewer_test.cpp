@@ -921,13 +921,37 @@ TEST_F(PagerKeys, TheKeysOfLessMoveAsTheyDoThere) {
       {{ControlKey('Y')}, 19},   {{ControlKey('P')}, 19}, {{ControlKey('K')}, 19}, {{'5', 'j'}, 25},
       {{'5', 'k'}, 15},          {{'3', 'd'}, 23},      {{'4', ' '}, 24},        {{'<'}, 1},
       {{'>'}, 37},               {{'5', '0', 'p'}, 31}, {{KeyLeft}, 20},         {{'r'}, 20},
-      {{ControlKey('L')}, 20},   {{'='}, 20},           {{ControlKey('G')}, 20},
+      {{ControlKey('L')}, 20},   {{'='}, 20},           {{ControlKey('G')}, 20}, {{KeyRedraw}, 20},
+      {{KeyWheelDown}, 23},      {{KeyWheelUp}, 17},    {{KeyWheelDown, KeyWheelDown}, 26},
+      {{KeyWheelUp, KeyWheelDown}, 20},
   };
   for (const LessKeyCase& c : cases) {
     Keys({'2', '0', 'g'});
     ASSERT_EQ(LineNumberOf(pager_.top), 20);
     EXPECT_EQ(Keys(c.keys), c.firstLine) << testing::PrintToString(c);
     EXPECT_NE(last_, PagerAnswer::Leave);
+  }
+}
+
+// The wheel stops at either end, leaves a text being typed alone and stops following; r and
+// Ctrl-L ask for every cell of the terminal to be sent again, a move does not.
+TEST_F(PagerKeys, TheWheelScrollsAndARedrawRepaintsTheTerminal) {
+  EXPECT_EQ(Keys({KeyWheelDown}), 37);
+  EXPECT_EQ(last_, PagerAnswer::Unchanged);
+  EXPECT_EQ(Keys({'g', KeyWheelUp}), 1);
+  EXPECT_EQ(Keys({'2', 'g', KeyWheelUp}), 1);
+  EXPECT_EQ(Keys({'/', 'a', KeyWheelDown, KeyWheelUp}), 1);
+  EXPECT_EQ(pager_.mode, PagerMode::Prompt);
+  EXPECT_EQ(pager_.editor.Line().View(), "a");
+  EXPECT_EQ(last_, PagerAnswer::Unchanged);
+  Keys({KeyEscape, 'F'});
+  EXPECT_EQ(Keys({KeyWheelUp}), 34);
+  EXPECT_FALSE(pager_.following);
+  EXPECT_FALSE(pager_.repaint);
+  for (int key : {int{'r'}, int{'R'}, int{ControlKey('L')}, int{KeyRedraw}}) {
+    pager_.repaint = false;
+    EXPECT_EQ(PagerKey(pager_, key), PagerAnswer::Redraw);
+    EXPECT_TRUE(pager_.repaint) << key;
   }
 }
 

@@ -539,6 +539,22 @@ void AskForWheelReports(bool on) {
   if (InRawMode()) SetInputModes();
 }
 
+bool FitScreenToTerminal() {
+  ConsoleState& console = Console();
+  console.screen.FollowTerminal();
+  int columns = 0;
+  int rows = 0;
+  if (console.sink != nullptr || !OutputIsTerminal() || !TerminalSize(columns, rows)) return false;
+  columns = std::min(columns, MaxModelSide);
+  rows = std::min(rows, MaxModelSide);
+  ScreenModel& screen = Screen();
+  if (columns == screen.columns && rows == screen.rows) return false;
+  ResizeModel(screen, columns, rows);
+  return true;
+}
+
+void RedrawScreen() { Display().Redraw(); }
+
 void SetKeySource(KeySource* source) {
   ConsoleState& console = Console();
   console.source = source;

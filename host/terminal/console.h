@@ -52,6 +52,16 @@ int ReadKey();
 // screen again. After KeyNone the terminal stays in raw mode, so that a key typed while the
 // caller works between two calls is not echoed; a key, or the end of the program, ends it.
 int ReadKeyWithin(int milliseconds);
+// For a program that lays out its own screen at any size: the screen model takes the size
+// of the terminal (each side at most MaxModelSide), all blank in the current colours, the
+// cursor kept within it, when that differs from its own; true when it did. It keeps its size
+// when the output is not a terminal (or a test takes it) or the size cannot be read. From the
+// first call on, a terminal smaller than the model (for a moment, until the next call) is
+// never said to be small.
+bool FitScreenToTerminal();
+// What the terminal shows is forgotten: the next time it is brought up to date, every cell
+// of the model is sent.
+void RedrawScreen();
 // How many rows of the screen model the terminal shows (host/terminal/renderer.h's ShownModelRows);
 // 25 when the console has not taken a terminal it draws on, or its size cannot be read.
 int ShownScreenRows();

@@ -84,6 +84,8 @@ class ScreenDisplay final : public ConsoleDisplay {
   int ShownRows() const override;
   void Redraw() override;
   void UseAlternateScreen(bool use) override;
+  // The model takes the terminal's size: a terminal smaller than it is never said to be.
+  void FollowTerminal() { front_.saysSmall = false; }
 
  private:
   void Render();

@@ -230,7 +230,7 @@ bool NoticeFits(int columns, int rows) { return rows >= 2 && !SmallTerminalMessa
 // Whether the message stands on the terminal's last row in the frame for this size: it comes
 // with the first small frame (every new size is drawn afresh) and stays until it is seen.
 bool NoticeShows(const FrontBuffer& front, int columns, int rows) {
-  if (!IsSmall(front, columns, rows) || !NoticeFits(columns, rows)) return false;
+  if (!front.saysSmall || !IsSmall(front, columns, rows) || !NoticeFits(columns, rows)) return false;
   return front.notice == FrontBuffer::Notice::Showing || front.notice == FrontBuffer::Notice::NotYet;
 }
 

@@ -41,6 +41,9 @@ struct FrontBuffer {
   Notice notice = Notice::NotYet;
   bool noticeOnScreen = false;
   bool altEnabled = false;    // enableAlt was sent since the terminal was last cleared
+  // False for a model that takes the terminal's size whenever it changes: a terminal
+  // smaller than it for a moment is never said to be small.
+  bool saysSmall = true;
 };
 
 // The message for a terminal of `columns`: the longest form that fits in one column less

@@ -23,6 +23,14 @@ void ClearModel(ScreenModel& screen) {
   screen.cursorRow = 1;
 }
 
+void ResizeModel(ScreenModel& screen, int columns, int rows) {
+  screen.columns = std::clamp(columns, 1, MaxModelSide);
+  screen.rows = std::clamp(rows, 1, MaxModelSide);
+  screen.cells.Assign(screen.columns * screen.rows, Cell{' ', CurrentAttribute(screen)});
+  screen.cursorColumn = std::min(screen.cursorColumn, screen.columns);
+  screen.cursorRow = std::min(screen.cursorRow, screen.rows);
+}
+
 void ScrollModelUp(ScreenModel& screen) {
   const int count = screen.cells.Size();
   for (int i = 0; i < count - screen.columns; ++i) screen.cells[i] = screen.cells[i + screen.columns];

@@ -1,7 +1,7 @@
 // A screen model: columns by rows cells of character (code page 437) and attribute, with the
 // console's cursor and current colours. The one screen of this process is 80 by 25, as the
-// DOS programs know it: the console operations and the screen writer both act on it, and the
-// terminal shows it. A model of another size (1 to MaxModelSide each way) is for a program
+// DOS programs know it (the viewer fits it to its terminal instead): the console operations
+// and the screen writer both act on it, and the terminal shows it. A model of another size (1 to MaxModelSide each way) is for a program
 // that lays out its own screen; the renderer and plain rows show a model of any size.
 // Column 1 is at the left, row 1 at the top.
 // The operations below are the console's writing rules on the model alone: wrap after the
@@ -58,7 +58,7 @@ struct ScreenModel {
   bool cursorVisible = true;
 };
 
-// The screen of this process: 80 by 25.
+// The screen of this process: 80 by 25 unless the console fits it to the terminal.
 ScreenModel& Screen();
 
 // The cell number of (column, row) on the screen of this process: (row - 1) * 80 + (column - 1).
@@ -72,6 +72,9 @@ std::uint8_t CurrentAttribute(const ScreenModel& screen);
 
 // Every cell blank in the current colours; cursor to 1, 1.
 void ClearModel(ScreenModel& screen);
+// The model takes a new size (each side kept within 1 to MaxModelSide), every cell blank in
+// the current colours; the cursor stays where it was as far as the new size allows.
+void ResizeModel(ScreenModel& screen, int columns, int rows);
 // Every row but the first moves up one row; the last becomes blanks in the current colours.
 void ScrollModelUp(ScreenModel& screen);
 // Stores the character at the cursor in the current colours and moves on: after the last

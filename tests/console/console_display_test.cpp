@@ -81,6 +81,63 @@ TEST_F(DisplayTest, TheScreenShowsAModelOfAnotherSizeWhole) {
   EXPECT_EQ(display->ShownRows(), 30);
 }
 
+// The alternate screen: taken with the first frame, once, and given back at the end.
+TEST_F(DisplayTest, TheAlternateScreenIsGivenBackAtEveryHandBack) {
+  constexpr std::string_view Enter = "\x1b[?1049h";
+  constexpr std::string_view Leave = "\x1b[?1049l";
+  caps_.enterScreen.Assign(Enter);
+  caps_.leaveScreen.Assign(Leave);
+  auto display = std::make_unique<ScreenDisplay>(*screen_, out_, &caps_);
+  display->UseAlternateScreen(true);
+  display->Take();
+  display->Present(true);
+  std::string taken = Taken();
+  EXPECT_TRUE(taken.starts_with(Enter)) << taken;
+  EXPECT_EQ(taken.find(Leave), std::string::npos) << taken;
+  Put(1, 1, 'A');
+  display->Present(true);
+  taken = Taken();
+  EXPECT_EQ(taken.find(Enter), std::string::npos) << taken;
+  display->HandBack();
+  taken = Taken();
+  EXPECT_TRUE(taken.ends_with(Leave)) << taken;
+
+  // A terminal without an alternate screen is drawn on as it is.
+  caps_.enterScreen.Clear();
+  caps_.leaveScreen.Clear();
+  auto plain = std::make_unique<ScreenDisplay>(*screen_, out_, &caps_);
+  plain->UseAlternateScreen(true);
+  plain->Take();
+  plain->Present(true);
+  EXPECT_TRUE(Taken().starts_with("\x1b[0;37;40m\x1b[H\x1b[2J"));
+  plain->HandBack();
+  EXPECT_EQ(Taken(), "\x1b[0m\x1b[2H");
+}
+
+// A redraw asked for sends every cell again, where the terminal is drawn on and where rows
+// are told.
+TEST_F(DisplayTest, ARedrawSendsEveryCellAgain) {
+  Put(1, 1, 'A');
+  auto screen = std::make_unique<ScreenDisplay>(*screen_, out_, &caps_);
+  screen->Take();
+  screen->Present(true);
+  Taken();
+  screen->Redraw();
+  screen->Present(true);
+  const std::string redraw = Taken();
+  EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos) << redraw;
+  EXPECT_NE(redraw.find('A'), std::string::npos) << redraw;
+  auto rows = std::make_unique<PlainRowsDisplay>(*screen_, out_, true);
+  rows->Take();
+  rows->Present(true);
+  EXPECT_EQ(Taken(), "A\r");
+  rows->Present(true);
+  EXPECT_EQ(Taken(), "");
+  rows->Redraw();
+  rows->Present(true);
+  EXPECT_EQ(Taken(), "\r\nA\r");  // told again, on a line of its own
+}
+
 TEST_F(DisplayTest, PlainRowsTellTheRowsAtTheWaitsAndEndTheLine) {
   auto display = std::make_unique<PlainRowsDisplay>(*screen_, out_, true);
   EXPECT_TRUE(display->ShowsModel());

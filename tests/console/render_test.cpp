@@ -477,6 +477,21 @@ TEST_F(RenderTest, TheMessageIsSaidOnceAndItsRowGoesBackToTheView) {
   EXPECT_EQ(terminal.Errors(), "");
 }
 
+// A model that takes the terminal's size is never said to be too large for it, even while
+// the terminal is smaller for a moment: the view holds the cursor and the last row is the view's.
+TEST_F(RenderTest, AModelThatFollowsTheTerminalIsNeverSaidToBeSmall) {
+  front_->saysSmall = false;
+  PutText(1, 25, "status");
+  CursorAt(1, 25);
+  for (const auto& [columns, rows] : {std::pair{60, 20}, std::pair{79, 23}, std::pair{10, 3}, std::pair{1, 1}}) {
+    TerminalEmulator terminal(columns, rows);
+    terminal.Feed(Frame(columns, rows));
+    EXPECT_EQ(terminal.RowText(rows), std::string("status").substr(0, static_cast<std::size_t>(columns))) << columns << "x" << rows;
+    EXPECT_EQ(ShownModelRows(*front_, columns, rows), rows);
+    EXPECT_EQ(terminal.Errors(), "");
+  }
+}
+
 TEST_F(RenderTest, TheMessageBeyondRow25IsErasedWhenSeen) {
   TerminalEmulator terminal(60, 40);
   terminal.Feed(Frame(60, 40));

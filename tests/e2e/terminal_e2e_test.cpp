@@ -151,7 +151,7 @@ void PrintTo(const SizeCase& c, std::ostream* out) { *out << ProgramName(c.progr
 class Sizes : public TerminalE2e, public testing::WithParamInterface<SizeCase> {};
 
 // Every size: the row being typed on stays in view, a small terminal says so in a message
-// that fits, the program goes on to its normal end and the terminal comes back normal.
+// that fits (the viewer, which takes the terminal's size, says nothing), the program goes on to its normal end and the terminal comes back normal.
 TEST_P(Sizes, TheRowTypedOnStaysInViewAndTheProgramGoesOn) {
   const SizeCase& c = GetParam();
   tmux::Options options = InShell(c.program);
@@ -169,7 +169,10 @@ TEST_P(Sizes, TheRowTypedOnStaysInViewAndTheProgramGoesOn) {
     ASSERT_TRUE(session.WaitForText(some.substr(0, static_cast<std::size_t>(std::min(c.columns - 1, 12))))) << session.Dump();
   }
   const bool small = c.columns < 80 || c.rows < 24;
-  if (small && c.rows >= 2 && c.columns >= 8) {
+  if (c.program == Program::Viewer) {
+    // The viewer takes the terminal's size, whatever it is: nothing to say of it.
+    for (const std::string& row : session.Rows()) EXPECT_EQ(row.find("80x24"), std::string::npos) << session.Dump();
+  } else if (small && c.rows >= 2 && c.columns >= 8) {
     // (Polled: a redraw, after the pane took its size, may be on its way.)
     const int rows = c.rows;
     ASSERT_TRUE(session.WaitFor([rows](const std::vector<std::string>& shown) {

@@ -8,11 +8,13 @@
 // error with a non-zero exit.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -520,6 +522,156 @@ TEST_F(JottaView, TheKeysOfLess) {
   }
   session.SendKeys({"q", "q"});
   EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The whole terminal
+
+struct WholeCase {
+  int columns;
+  int rows;
+  int resizedColumns;  // the size the terminal takes while the viewer shows the log
+  int resizedRows;
+};
+
+void PrintTo(const WholeCase& c, std::ostream* out) { *out << c.columns << "x" << c.rows; }
+
+class WholeTerminal : public JottaView, public testing::WithParamInterface<WholeCase> {
+ protected:
+  // The status row of a terminal `columns` wide: what stands at the right ends one column
+  // short of the edge.
+  static std::string StatusOf(int columns, const std::string& where, const std::string& right = "h help  q quit") {
+    std::string status = " C:\\NOTES\\MAIN.LOG  " + where;
+    status.resize(static_cast<std::size_t>(columns) - right.size() - 1, ' ');
+    return status + right;
+  }
+  // A pane flag of tmux ("alternate_on", "mouse_sgr_flag"): "1" or "0".
+  std::string Flag(tmux::Session& session, const std::string& name) {
+    return session.Tmux({"display-message", "-p", "#{" + name + "}"}).output.substr(0, 1);
+  }
+  // Entries 1 to 200, a line of `columns` L, `columns` M and ten R, then entry 202.
+  std::string LongLine() const {
+    const auto columns = static_cast<std::size_t>(GetParam().columns);
+    return std::string(columns, 'L') + std::string(columns, 'M') + std::string(10, 'R');
+  }
+  void WriteTheLog() const { WriteLog(Entries(1, 200) + LongLine() + "\r\n" + Entry(202) + "\r\n"); }
+  // Whether nothing on the screen is wider than `columns`.
+  static bool NoRowWiderThan(const std::vector<std::string>& rows, int columns) {
+    return std::all_of(rows.begin(), rows.end(), [columns](const std::string& row) { return static_cast<int>(row.size()) <= columns; });
+  }
+};
+
+// The log on every row and column of the terminal: long lines wrapped at its width or
+// chopped and moved sideways, laid out again when it is resized, on the alternate screen
+// with the wheel's reports asked for; the shell's screen comes back as it was at the end.
+TEST_P(WholeTerminal, TheLogTakesEveryRowAndColumnAndTheShellsScreenComesBack) {
+  const WholeCase& c = GetParam();
+  const int columns = c.columns;
+  const int rows = c.rows;
+  WriteTheLog();
+  tmux::Session session(Options({"/bin/sh", "-c", "printf 'before the view\\n'; \"$0\"; echo rc=$?; exec sleep 60", Program()},
+                                columns, rows));
+  ASSERT_TRUE(session.Started());
+  const int first = 206 - rows;  // 200 entries up to the long line's three rows and entry 202
+  const std::string where = "Lines " + std::to_string(first) + "-202 of 202 (end)";
+  ASSERT_TRUE(session.WaitForRow(rows, StatusOf(columns, where))) << session.Dump();
+  const std::string longLine = LongLine();
+  const auto width = static_cast<std::size_t>(columns);
+  EXPECT_EQ(session.Row(1), Entry(first)) << session.Dump();
+  EXPECT_EQ(session.Row(rows - 4), longLine.substr(0, width)) << session.Dump();
+  EXPECT_EQ(session.Row(rows - 3), longLine.substr(width, width)) << session.Dump();
+  EXPECT_EQ(session.Row(rows - 2), std::string(10, 'R')) << session.Dump();
+  EXPECT_EQ(session.Row(rows - 1), Entry(202)) << session.Dump();
+  for (const std::string& row : session.LastRows()) EXPECT_EQ(row.find("before the view"), std::string::npos) << session.Dump();
+  EXPECT_EQ(Flag(session, "alternate_on"), "1");
+  EXPECT_EQ(Flag(session, "mouse_sgr_flag"), "1");
+
+  // Chopped: one row for the long line, moved sideways by half the width.
+  session.SendKeys({"-", "S"});
+  ASSERT_TRUE(session.WaitForRow(rows - 2, longLine.substr(0, width))) << session.Dump();
+  EXPECT_EQ(session.Row(rows - 1), Entry(202)) << session.Dump();
+  EXPECT_EQ(session.Row(1), Entry(first - 2)) << session.Dump();  // a page at the end stays there
+  session.SendKeys({"Right"});
+  ASSERT_TRUE(session.WaitForRow(rows - 2, longLine.substr(width / 2, width))) << session.Dump();
+  session.SendKeys({"-", "S"});
+  ASSERT_TRUE(session.WaitForRow(rows - 2, std::string(10, 'R'))) << session.Dump();
+
+  // Resized: the page and the status row take the new size.
+  session.Resize(c.resizedColumns, c.resizedRows);
+  const int lineRows = static_cast<int>((longLine.size() + static_cast<std::size_t>(c.resizedColumns) - 1) /
+                                        static_cast<std::size_t>(c.resizedColumns));
+  const int resizedFirst = 202 - (c.resizedRows - 1) + lineRows;
+  ASSERT_TRUE(session.WaitForRow(c.resizedRows, StatusOf(c.resizedColumns, "Lines " + std::to_string(resizedFirst) +
+                                                                               "-202 of 202 (end)", "Long lines wrap")))
+      << session.Dump();
+  EXPECT_EQ(session.Row(1), Entry(resizedFirst)) << session.Dump();
+  EXPECT_EQ(session.Row(c.resizedRows - 1), Entry(202)) << session.Dump();
+  EXPECT_EQ(session.Row(c.resizedRows - 1 - lineRows), longLine.substr(0, static_cast<std::size_t>(c.resizedColumns)))
+      << session.Dump();
+  EXPECT_TRUE(NoRowWiderThan(session.LastRows(), c.resizedColumns)) << session.Dump();
+
+  session.SendKeys({"q"});
+  ASSERT_TRUE(session.WaitForText("rc=0")) << session.Dump();
+  EXPECT_EQ(session.Row(1), "before the view") << session.Dump();
+  EXPECT_EQ(session.Row(2), "rc=0") << session.Dump();
+  EXPECT_EQ(Flag(session, "alternate_on"), "0");
+  EXPECT_EQ(Flag(session, "mouse_sgr_flag"), "0");
+}
+
+// Stopped, the viewer gives the shell its screen (and the mouse) back; continued, it takes
+// the alternate screen again and draws the page whole.
+TEST_P(WholeTerminal, StoppedAndContinuedItGivesTheShellItsScreenAndTakesTheTerminalAgain) {
+  const WholeCase& c = GetParam();
+  WriteTheLog();
+  tmux::Options options = Options({"/bin/bash", "--norc", "--noprofile"}, c.columns, c.rows);
+  options.environment.emplace_back("PS1", "$ ");
+  tmux::Session session(options);
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+  session.Type("echo before the view; ./jotta-view");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForRow(c.rows - 1, Entry(202))) << session.Dump();
+  const std::string pane = session.Tmux({"display-message", "-p", "#{pane_pid}"}).output;
+  const tmux::Result child = tmux::Run({"pgrep", "-P", pane.substr(0, pane.find('\n')), "-x", "jotta-view"});
+  ASSERT_FALSE(child.output.empty());
+  ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(child.output)), SIGTSTP), 0);
+  ASSERT_TRUE(session.WaitForText("Stopped")) << session.Dump();
+  EXPECT_TRUE(session.WaitForText("before the view")) << session.Dump();
+  EXPECT_EQ(Flag(session, "alternate_on"), "0");
+  EXPECT_EQ(Flag(session, "mouse_sgr_flag"), "0");
+  session.Type("fg");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForRow(c.rows, StatusOf(c.columns, "Lines " + std::to_string(206 - c.rows) + "-202 of 202 (end)")))
+      << session.Dump();
+  EXPECT_EQ(session.Row(1), Entry(206 - c.rows)) << session.Dump();
+  EXPECT_EQ(Flag(session, "alternate_on"), "1");
+  EXPECT_EQ(Flag(session, "mouse_sgr_flag"), "1");
+  session.SendKeys({"q"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& shown) {
+    return std::any_of(shown.begin(), shown.end(), [](const std::string& row) { return row.find("Stopped") != std::string::npos; }) &&
+           std::none_of(shown.begin(), shown.end(), [](const std::string& row) { return row.find("entry number") != std::string::npos; });
+  })) << session.Dump();
+  EXPECT_EQ(Flag(session, "alternate_on"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WholeTerminal,
+                         testing::Values(WholeCase{80, 25, 132, 43}, WholeCase{132, 43, 80, 25}, WholeCase{300, 100, 100, 30}),
+                         [](const testing::TestParamInfo<WholeCase>& param) {
+                           return std::to_string(param.param.columns) + "x" + std::to_string(param.param.rows);
+                         });
+
+// VIEW.EXE clears its screen at the end, on the alternate screen: the shell's comes back.
+TEST_F(JottaView, UnderItsDosNameTheShellsScreenComesBackToo) {
+  WriteLog(Entries(1, 60));
+  fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "VIEW.EXE");
+  tmux::Session session(Options({"/bin/sh", "-c", "printf 'before the view\\n'; ./VIEW.EXE; echo rc=$?; exec sleep 60"}, 132, 43));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(42, Entry(60))) << session.Dump();
+  EXPECT_EQ(session.Row(1), Entry(19)) << session.Dump();
+  session.SendKeys({"q"});
+  ASSERT_TRUE(session.WaitForText("rc=0")) << session.Dump();
+  EXPECT_EQ(session.Row(1), "before the view") << session.Dump();
+  EXPECT_EQ(session.Row(2), "rc=0") << session.Dump();
 }
 
 }  // namespace
