@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The console on a real 80x25 pseudo-terminal: bytes of one prompt screen and of one typed
 # character, the time from a key to its echo, and the command-line entry (which clears the
 # screen as it ends) against /bin/true. Writes bench/RESULTS-console.md.

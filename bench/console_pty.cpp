@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the console on a real pseudo-terminal of 80x25: the bytes of one prompt screen,
 // of one typed character and of one Backspace, the time from a key to its echo, and the
 // cost of a command-line entry (whose end clears the screen) against /bin/true on the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The logbook's command-line entry: its cost against /bin/true, an entry into a 1 GiB log
 # against one into an empty log, its peak resident memory and its system calls. Writes the
 # figures into the entry section of bench/RESULTS.md.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The least a logbook entry can cost: open the log for appending, write one line, put it on
    stable storage when the second argument is "sync", close. bench/entry_sync.sh holds the
    logbook's own entry against it.

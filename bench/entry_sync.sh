@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What putting each entry on stable storage costs: the logbook's command-line entry (which
 # syncs its line before it ends) against a C floor that opens the log for appending, writes
 # one line and closes it, with and without fdatasync. The aim: the entry within 1.15 times

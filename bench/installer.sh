@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installer on a real 80x25 pseudo-terminal: the bytes sent for each screen and for
 # each typed character of an answer, on a scratch drive with the defaults taken except the
 # log directory (NOTES, so that the AUTOEXEC.BAT step is offered). Writes

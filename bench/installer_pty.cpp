@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the installer on a real pseudo-terminal of 80x25: the bytes written for each
 // screen, from the key that asks for it to the installer's next wait for a key, and for
 // each typed character of an answer and a Backspace. The answers are the defaults (Enter),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Runs commands in turn, one run of each after the other, N times over, and prints for each
    its median and 10th and 90th percentile wall times in milliseconds, one line per command:
    the machine's drift then meets every command alike, which blocks of runs of one command

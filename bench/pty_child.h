@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program of the package started on a pseudo-terminal of 80x25 with TERM=xterm-256color
 // and a UTF-8 locale, and the reading of what it writes there. Shared by the benchmark
 // helpers; header only, so that a helper builds as a single file.

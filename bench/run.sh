@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every benchmark of bench/ against a built tree.
 #   bench/run.sh [build folder]   (default: build)
 set -euo pipefail

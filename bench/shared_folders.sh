@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Logbooks on a shared folder: N writers (2, 8, 32) append to one new log through separate
 # FUSE mounts of one folder (bindfs, whose mounts keep their locks apart unless it forwards
 # them), each writer a piped session of entries. Checks that every entry is there once and

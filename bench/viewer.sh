@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The viewer against less on a real 80x25 pseudo-terminal, on the same two logs of
 # real-looking entries made here (about 100 KiB and 1 GiB, in a scratch folder removed
 # afterwards): the time from the start to the first screen, the time for End and for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer against less on a real pseudo-terminal of 80x25, on the same logs: the time
 // from the start to the first screen, the time for End and for a search whose only match
 // lies near the end, the time the viewer takes to count all the lines against `wc -l`'s,

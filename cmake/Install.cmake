@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake --install: the logbook and the viewer in bin/ under names that clash with no common
 # command (jotta, its short name jl, jotta-view), their man pages and bash completion, the
 # manual, the README, the licence and the changes, and the DOS package (the distribution disk

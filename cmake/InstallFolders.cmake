@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by cmake --install before it copies a file (cmake/Install.cmake): writes the folders
 # that the installation is going to make to the list JOTTA_FOLDERS_FILE names
 # (install_folders.txt in the build folder), for the uninstall (cmake/Uninstall.cmake).

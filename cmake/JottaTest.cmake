@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # jotta_add_test(<target> ROOM <room> KIND <unit|e2e|reliability> SOURCES <file>...
 #                [LIBS <library>...] [DEPENDS <target>...] [DEFINES <definition>...]
 #                [PREFIX <test name prefix>])

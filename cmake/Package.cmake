@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package of the host installation (cmake/Install.cmake):
 #   cmake --build build --target package     leaves build/jotta_<version>-1_<arch>.deb
 set(CPACK_GENERATOR DEB)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DJOTTA_MANIFEST=install_manifest.txt -DJOTTA_FOLDERS=install_folders.txt -P Uninstall.cmake
 # Removes every file and link that the manifest of the last cmake --install lists, then the
 # folders that that installation made (cmake/InstallFolders.cmake), deepest first, where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line that the COMMAND.COM stand-in is given: "/C" and one command, split into
 // the command word, the words behind it and the output redirection. A pure function over
 // any bytes, so that it can be fed anything.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // COMMAND.COM, the package's stand-in for DOS's command interpreter: "/C" and one command
 // line, of which it knows COPY with one source and one destination, and the output
 // redirections ">" and ">>" to a file or to NUL. It copies the bytes itself; nothing of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual's form: the installer prints it line by line, keeping 80 characters of each,
 // and DOS tools read it as plain text, so every line must fit, end in CR LF and hold only
 // printable code page 437 characters, with a form feed starting each page after the first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "installer/answers.h"
 
 InstallationAnswers& Answers() {

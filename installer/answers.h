@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installation answers: set once each by the five questions, upper-case throughout, and
 // read by the later steps.
 #pragma once

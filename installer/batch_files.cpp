@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // V.BAT and P.BAT: fixed lines around the log directory and the lister, CR LF after every
 // line, nothing before the first and no end-of-file mark after the last.
 #include "installer/batch_files.h"

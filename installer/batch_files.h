@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // V.BAT and P.BAT in the program directory.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directories screen and the copying screen. Every copy is a COPY run by the command
 // interpreter; the sources are named without drive or directory, so they come from the
 // current directory, which nothing here changes.

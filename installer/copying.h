@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directories screen and the copying screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "installer/driver.h"
 
 #include "host/terminal/ending.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AUTOEXEC.BAT step (one SET LOGDIR line appended, the file made when it cannot be
 // opened) and the manual step (JOTTA.DOC line by line to the printer).
 #include "installer/finishing.h"

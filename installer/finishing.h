@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last working steps: the SET LOGDIR line in AUTOEXEC.BAT and the manual on the printer.
 #pragma once
 

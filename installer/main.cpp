@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // INSTALL: puts the logbook on a disk by question and answer. It reads no command-line words.
 #include "host/dos/program_start.h"
 #include "host/terminal/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "installer/prompts.h"
 
 #include "host/terminal/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installer's shared screen routines: the title, the help pages and the standard
 // installer screen, the yes/no prompt, the stop question and the introduction.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "installer/questions.h"
 
 #include <string_view>

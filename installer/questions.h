@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five installation questions; each fills its answer or ends the installer.
 #pragma once
 

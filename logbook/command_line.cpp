@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logbook/command_line.h"
 
 #include "host/terminal/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logbook's start-up: the log directory, VERS, the command-line entry.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logbook/entry_loop.h"
 
 #include "host/terminal/console.h"

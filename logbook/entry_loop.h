@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "LOG: " prompt loop.
 #pragma once
 

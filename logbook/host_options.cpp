@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logbook/host_options.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first word under the host names: "--help" and "-h" show the usage, "--version" the
 // version, both on standard output, and end the program with exit code 0 without touching a
 // file; "--" is taken off, and the words behind it are the entry as they stand.

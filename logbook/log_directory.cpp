@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logbook/log_directory.h"
 
 #include "host/dos/environment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the logs are: the log directory that LOGDIR names, and the default log's name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A log the logbook cannot use, said the way the program's face says it: under the DOS names
 // the console line the logbook has always given; under the host names, on standard error,
 // what could not be done to which host file and the host's reason, with the cure where it is

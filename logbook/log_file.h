@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening logs, creating them with their opening line, date headers and entry lines.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logbook/logbook_state.h"
 
 LogbookState& Logbook() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logbook's state: the log directory, the current log and the entry being recorded.
 #pragma once
 

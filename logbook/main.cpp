@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JOTTA: adds time-stamped one-line entries to a log file.
 #include "host/dos/environment.h"
 #include "host/dos/program_start.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installer's screen writer: coloured text, frames and blanked rectangles stored straight
 // into the cells of the one screen model (host/screen_model.h). Each call names its own
 // colours; nothing here moves the console's cursor or changes its colours.

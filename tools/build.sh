@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the programs into build/ (the distribution disk is build/dist/); no tests.
 # tools/test.sh builds the same folder with the tests.
 set -euo pipefail

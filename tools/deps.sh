@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages of tools/packages.txt that are missing.
 #   tools/deps.sh build          what building the programs needs (tools/build.sh)
 #   tools/deps.sh package        that and what building the Debian package needs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang 16 (address and undefined-behaviour sanitizers) into
 # build-fuzz/ and runs each one for a bounded number of runs over its seed corpus in
 # tests/fuzz/corpus/<target>/. Inputs it finds go to a scratch folder, never into the

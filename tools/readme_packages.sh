@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the README's commands for installing the Debian packages by hand from
 # tools/packages.txt, the list that tools/deps.sh installs. Each command sits between
 #   <!-- packages GROUP ... -->   and   <!-- end of packages -->

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Puts the licence's SPDX line at the head of every source file of the tree (git's files) that
 # lacks it: "// SPDX-License-Identifier: MIT" in C and C++ files, "# ..." in CMake files, shell
 # scripts and the bash completion (below the #! line of a script). Only adds that one line;

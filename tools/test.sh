@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every test: the normal build (GCC), the address and undefined-behaviour
 # sanitizer build, a Release build with clang 16, then short fuzz runs of the input decoders,
 # the path mapping and the command parser; GCC's Release build is compiled too, for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit masks of the bytes of a 64-byte block that hold a given value (bit i: byte i), made
 // sixteen bytes at a time where the processor compares them so; the scans through the
 // whole text (the line count, the search) go a block at a time on them.

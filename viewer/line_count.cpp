@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewer/line_count.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The count of the text's lines, made a chunk at a time between keys from the start of the
 // text on, so that no key waits for it. As it goes it keeps checkpoints (a line start and
 // its number, about one in every `spacing` bytes; a fixed number of them, spaced wider as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VIEW.EXE [options] [file...]: shows a log file a page at a time, from its end. Without a
 // name it shows standard input when text is piped in (or a file given as standard input),
 // else the default log that the logbook would open. When standard output is not a terminal, the files are copied to it as they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewer/pager.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's state and what the keys do to it: which row of which line stands at the top,
 // how lines are laid out (wrapped at the view's width, or chopped and moved sideways; with
 // or without their numbers), the search typed on the status row and the one under way, the

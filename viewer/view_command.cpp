@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewer/view_command.h"
 
 #include "host/dos/environment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's command line: file names, and the options -N (line numbers), -S (long lines
 // chopped), +G (the last page, as without it), +NUMBER (that line; +g the first), +/TEXT
 // (the first line that holds TEXT); after "--" every word is a name. Under a host name the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file the viewer shows, read only where it is looked at: through a small cache of
 // blocks for what stands on the screen and the lines around it, and in chunks for the
 // scans that go through the whole text (the line count, a search). Memory stays the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewer/view_lines.h"
 
 #include <algorithm>

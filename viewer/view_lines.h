@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines of the viewed text, found from wherever the view stands, never by reading from
 // the start. A line ends at LF, CR LF or a lone CR (as DOS reads a text file); no line
 // follows a final line end. Every line start is a byte offset into the text.

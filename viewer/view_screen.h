@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer on the screen model: the page on the rows above the status row (light grey
 // on black, date headers white on blue, the match in the screen's reverse colours, line
 // numbers when asked for), the status row (black on light grey) below them; and the key

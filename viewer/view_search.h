@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Searching the text, a chunk at a time between keys: for a typed text, without regard to
 // case in code page 437 (a to z and the accented letters that have a capital in it), or for
 // a date header at the start of a line. Forward or backward from where the view stands; a

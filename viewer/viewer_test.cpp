@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's parts on real files of a scratch drive: the lines found from anywhere held
 // against the plain split of the whole text, the line count and its checkpoints, the end
 // mark found as the file is read, a file that grows or shrinks, the search, the keys, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS's file attributes as the host shows them. A file with no write permission bit for
 // anyone is read-only: DOS refuses to open it for writing, whoever asks (root included).
 #pragma once

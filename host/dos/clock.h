@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS clock: the host's local time (TZ honoured), or the moments of a clock source handed
 // in (a test's fixed moment).
 #pragma once

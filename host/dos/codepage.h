@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437 at the host's edges. Inside the programs a character is one byte of code
 // page 437; command-line words, environment values and keys come in from the locale's
 // character set and are turned into code page 437 (a character the code page lacks becomes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dos/console_device.h"
 
 #include <unistd.h>

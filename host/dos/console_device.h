@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CON, the console device, as the text files see it. Lines written to CON go to the screen at
 // the cursor and lines read from it come from the keys: the console registers itself here,
 // since the DOS services know nothing of the terminal. A program without a console (the

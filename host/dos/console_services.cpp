@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dos/console_services.h"
 
 void RegisterConsoleServices(const ConsoleServices& services) {

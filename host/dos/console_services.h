@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the console gives the DOS services, the one way it hands them in: CON (lines written at
 // the cursor, typed lines read), the hook before an operation that can take time, and the
 // hook around a program run. The DOS services know nothing of the terminal. A program with a

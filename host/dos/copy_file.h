@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copying one file, as COPY does it: the source's bytes into a file (made aside, put on
 // stable storage and renamed into place, so that a failed or interrupted copy leaves the old
 // file whole and no temporary file behind) or into a device.

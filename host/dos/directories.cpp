@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dos/directories.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directories on a DOS drive: making one and asking whether one is there.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS's error codes, by name: what IoResult, RunProgram and the other services give. 0 is
 // success everywhere.
 #pragma once

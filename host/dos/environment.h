@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment and the command tail, as DOS hands them to a program.
 #pragma once
 

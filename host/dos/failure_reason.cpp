@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dos/failure_reason.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why a file could not be opened, in the host's words, for a program under a host name to
 // say on standard error ("cannot open /home/ann/LOG/MAIN.LOG: No such file or directory").
 #pragma once

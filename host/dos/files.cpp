@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dos/files.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text files and devices with DOS's result model. A failed operation leaves its DOS error
 // code pending (host/dos/io_result.h); while a code is pending every text-file read and
 // write (the console's included) does nothing, until IoResult reads and clears it.

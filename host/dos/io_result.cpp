@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dos/io_result.h"
 
 #include <cerrno>

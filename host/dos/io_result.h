@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pending result code of DOS's file model. A failed operation leaves its DOS code
 // pending; while one is pending every text-file read and write (the console's included)
 // does nothing, until IoResult reads and clears it. The host's errno values become DOS codes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS paths on the host. A drive letter X is the host folder named by JOTTA_DRIVE_X (drive C
 // is the home folder when JOTTA_DRIVE_C is unset; any other unnamed drive does not exist).
 // A path that begins with "/" is a host path used exactly as it stands. Components of a DOS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dos/piped_text.h"
 
 #include <errno.h>

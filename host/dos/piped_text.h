@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text piped into a program that shows it, and copying what it would show to an output that
 // is not a terminal. Piped text is kept aside as it comes, in an unlinked temporary file
 // (in TMPDIR, else /tmp) that is read by position like any file, and the terminal of the

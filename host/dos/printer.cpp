@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer device: a host file named by JOTTA_PRN, else a pipe into lp, else absent.
 #include "host/dos/printer.h"
 

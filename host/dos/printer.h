@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer device "PRN". Its lines go to the host file named by JOTTA_PRN (appended), or,
 // with that unset, to the host's print spooler (lp, started without a shell) where there is
 // one. With neither, a write fails with 152 (drive not ready).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dos/program_face.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which face a program shows: started under its DOS name (JOTTA.EXE, L.EXE, INSTALL.EXE,
 // VIEW.EXE, COMMAND.COM) it behaves as the DOS program did; started under a host name
 // (jotta, jl, jotta-view: anything that is not a DOS name) it keeps every file byte, text

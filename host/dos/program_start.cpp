@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dos/program_start.h"
 
 #include <fcntl.h>

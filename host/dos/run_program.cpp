@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunProgram: DOS's "load and execute" on the host. The DOS path names a host executable,
 // which is started directly (posix_spawn, never a shell) with the command tail as its one
 // argument, and waited for.

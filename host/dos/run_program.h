@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running another program: DOS's "load and execute" on the host.
 #pragma once
 

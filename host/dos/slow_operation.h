@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Operations that can take time (a directory made, a file opened or created, a line
 // printed) first call the hook that the console registers, so that the terminal shows what
 // the program put on the screen before the wait: every screen DOS showed reaches the

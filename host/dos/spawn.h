@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting a host program the one way this layer starts any: directly, never through a shell,
 // with every signal at its default disposition and none blocked, whatever this process has
 // set up for itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dos/temporary_file.h"
 
 #include <dirent.h>

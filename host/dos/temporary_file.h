@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hidden file a new file is written into beside its name before it is put in place. Its
 // name tells which machine and process made it: ".JOTTA-" + host + "-" + process id + "-"
 // and six random characters. While it is there, every signal that would end the program

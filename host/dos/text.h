@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounded texts: every text value of the programs has a fixed capacity in characters
 // (single bytes of code page 437). Assigning or appending more keeps the first characters
 // up to the capacity and drops the rest without a word; nothing ever writes past the end.

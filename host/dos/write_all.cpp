@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dos/write_all.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing to host descriptors: every byte of a buffer, a pipe whose reader has gone failing
 // the write (EPIPE) instead of ending the program, and a folder's entries put on stable
 // storage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console: line mode until the first ClearScreen on a terminal (writes go out as plain
 // text at the terminal's cursor), then the terminal shows the screen model: drawn by the
 // renderer where the terminal can place its cursor, else told as plain rows (one display for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console: clearing, the cursor, colours, writing and reading typed lines, all on the one
 // screen model. The terminal is taken only when the console first needs it (the first
 // ClearScreen); on an output that is not a terminal, writes go out as plain lines and no

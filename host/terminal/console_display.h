@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's displays, one for each way its output reaches the terminal: lines (a pipe, a
 // file, a terminal not taken yet: plain text where the writes go, no escape code ever), the
 // screen (the model drawn by the renderer on a terminal that places its cursor) and plain

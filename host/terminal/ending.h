@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending the program, and the run-time error report that ends it after a failed operation
 // that had to succeed. Both hand the terminal back in its normal state and leave the screen
 // as the program left it.

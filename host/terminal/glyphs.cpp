@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/terminal/glyphs.h"
 
 #include "host/dos/codepage.h"

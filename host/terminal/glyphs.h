@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Glyphs: how a code page 437 byte goes out to the terminal: its UTF-8 glyph, a line-drawing
 // character of the terminal's alternate set, or its glyph in the locale's own set (a
 // look-alike or '?' where the set has none; never a control byte).

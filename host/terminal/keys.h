@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys as the programs see them: a code page 437 character (0 to 255) or one of the codes
 // above 255. The decoder turns the bytes of a terminal into keys: printable characters
 // (decoded from the locale's character set), Backspace (DEL and Ctrl-H), Esc alone, Enter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/terminal/line_editor.h"
 
 #include "host/terminal/keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor of ReadTypedLine as a state machine: it takes keys and says what changed;
 // the console does the echo. At most 126 characters; Backspace deletes the last one, Esc
 // the whole line, Enter ends it, Ctrl-Break breaks, the end of the input ends it as well;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Looks and colour codes: how a cell's PC attribute shows on the terminal, the codes that
 // set it, and the code that places the cursor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output buffer: the bytes for the terminal gathered in one fixed buffer, so that a frame
 // goes out in one write.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/terminal/plain_rows.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain rows: the screen model told as plain text, for a terminal that cannot place its
 // cursor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer: brings what an addressable terminal shows (the front buffer) up to the screen
 // model, sending only the cells that changed and a colour code only when the colour changes,
 // and hands the terminal back after the last frame or to a program about to run.

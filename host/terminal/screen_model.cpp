@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/terminal/screen_model.h"
 
 #include <algorithm>

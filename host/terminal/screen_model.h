@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A screen model: columns by rows cells of character (code page 437) and attribute, with the
 // console's cursor and current colours. The one screen of this process is 80 by 25, as the
 // DOS programs know it (the viewer fits it to its terminal instead): the console operations

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal device: whether the standard handles are terminals, the terminal's size, raw
 // mode for reading keys, and the signals (fatal ones, job control, resizes) around it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // terminfo: what the terminal of $TERM can do (cursor addressing, colours, attributes, the
 // alternate character set) and the sequences its keys send. The one place that reads
 // terminfo; everything else asks these capabilities.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A child for the tests of RunProgram and of the installer's runs of the command
 // interpreter: appends what it was started with to the file named by RECORD_FILE (the
 // argument count and each argument; the signals, 1 to 31, whose disposition is not the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The COMMAND.COM stand-in run as a program on scratch drives: COPY's destination rules,
 // replacing, refusing a copy onto itself, a missing source, the redirections, unknown
 // commands, and lines that would make a shell run something.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line parser: the switch, the words, the redirections and their edge cases.
 #include "command/command_parse.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer device "PRN": lines appended to the JOTTA_PRN file as they are written, a pipe
 // into lp found on PATH, and 152 when there is neither (or lp goes away).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunProgram: a host executable started directly with the tail as its one argument, the
 // DOS codes when it cannot be, the tail bound, the child's signals and the hooks around it.
 #include "host/dos/run_program.h"

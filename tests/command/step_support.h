@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers for the command interpreter and the installer's steps: the scratch folder and
 // whole-file reads and writes of tests/support/scratch.h, a folder's listing, and a host
 // program run directly (no shell) in a chosen folder with extra environment values, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's displays through their one interface: what each writes when it presents the
 // model, before an operation that can take time, around a child program and at the hand-back,
 // and which plain text of the writes goes out. No terminal: their output is kept in a buffer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console operations on the screen model, and ReadTypedLine and ReadKey fed keys
 // without a terminal.
 #include <gtest/gtest.h>

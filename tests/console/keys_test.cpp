@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key decoder, fed bytes as terminals send them.
 #include <gtest/gtest.h>
 

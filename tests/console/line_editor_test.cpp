@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor: what each key does to the line and what the console must echo.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer: the bytes a frame sends for what changed, colour codes, the view on
 // terminals of every size, line drawing outside UTF-8, the hand-back; and the plain rows of
 // a terminal that cannot place its cursor. Where what a frame shows matters more than its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen model's own rules: attributes of the current colours, stepping back, the last
 // row that shows something, and a model of another size than 80x25.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys as real terminals send them: for each of several terminfo entries, every key
 // capability the entry has is read with the terminfo library itself and fed to the decoder
 // between two letters, with the table the backend loads for that terminal (the key it names)

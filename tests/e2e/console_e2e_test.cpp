@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's colours as terminals of each kind show them: the installer's first screen
 // (white on blue title and frame, black around them) in tmux under several terminal types,
 // read back with its colour codes as tmux keeps them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installer as a person meets it: the real INSTALL.EXE started from the distribution
 // disk (build/dist) in a tmux terminal of 80x25, every question answered, onto a scratch
 // drive C that holds COMMAND.COM at C:\DOS\COMMAND.COM, with the printer a scratch file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // INSTALL.EXE as a person meets it: an 80x25 terminal, keys typed, the screen and its
 // colours read back. The introduction, a refused drive asked again, and STOP.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logbook as a person meets it: the real JOTTA.EXE in a tmux terminal of 80x25 (and
 // other sizes and terminal types), keys typed, the screen read back, the log compared byte
 // for byte, the exit code and the terminal's state afterwards checked. The clock is pinned

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logbook's two faces as a person meets them: the real program started under its DOS
 // names (JOTTA.EXE, L.EXE) and under its host names (jotta, a copy, and jl, a link to it, as
 // the installation makes them). The first words --help, -h, --version, -- and VERS, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs under rough handling, in real tmux terminals: two logbooks typing into one
 // log, Ctrl-C, SIGTERM and SIGHUP at every prompt (the terminal must come back in its normal
 // state), and random bytes typed at every prompt (no crash, no hang, no control byte in a log).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three programs in terminals other than an 80x25 xterm, as a person meets them in tmux:
 // every size (tall and narrow, wide and short, tiny, huge, resized), the keys of several
 // terminal types as those terminals send them, a terminal that cannot place its cursor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What reaches the logbook from the terminal besides keys, as a person meets it in tmux: the
 // terminal's reports typed at the prompt (mouse, OSC and DCS strings, focus, cursor replies)
 // and key sequences split over a slow link leave nothing in the entry; a bracketed paste is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VIEW.EXE as a person meets it, in tmux at 80x25 and at 80x24: the default log of LOGDIR
 // shown from its end with the status row on the terminal's last row, every key, searches
 // (one going round the end, one finding nothing, the match in reverse colours), the date

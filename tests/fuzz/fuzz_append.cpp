@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening for appending on a scratch file, fed any file contents: the end-of-file mark (26)
 // is looked for in the last 128 bytes, the file is cut at the first one there, and the new
 // line starts at the cut.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: FuzzCheck, which stops the run with the failed property and
 // its place in the source, so that libFuzzer keeps the input that broke it; and a scratch
 // drive C for a target that reads or writes a file.

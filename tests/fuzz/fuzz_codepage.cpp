@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437 at the host's edges, fed any bytes, read both as code page 437 text and as
 // host text, under a UTF-8 locale and under any other.
 //

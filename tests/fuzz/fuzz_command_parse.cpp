@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command interpreter's parser, fed any command line.
 //
 // Properties: without "/C" nothing else is read; words and names hold no separator and no

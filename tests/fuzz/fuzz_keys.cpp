@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key decoder and the line editor, fed any bytes. The first byte chooses the locale's
 // set (bit 0: UTF-8, else bit 6: Latin-1, else the C set), how often the input goes quiet
 // (bits 1 to 4: after that many bytes; 0: only at the end; with bit 7, it pauses there

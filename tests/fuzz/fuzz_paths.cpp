@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS path mapping over two scratch drives, fed any path. Drive C holds a few folders and
 // files in mixed case (one of them a file where a folder might be expected); drive D is
 // empty; the working directory is C:\LOG, so relative names start there.

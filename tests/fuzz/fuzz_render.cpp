@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer over any model, any terminal size from 1x1 to 1000x1000 and any resize. The
 // first byte chooses the terminal's abilities (bit 0 bce, 1 ech, 2 a safe last cell, 3
 // UTF-8, 4 an alternate set, 5 and 6 the colours) and, with bit 7, a model of a size the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's lines, fed any file contents on a scratch drive.
 //
 // Property: the lines found going forward from the start, the lines found going back from

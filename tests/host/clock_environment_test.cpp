@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS clock in local time, the environment and the words of the command tail.
 #include <stdlib.h>
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text files with DOS's result model: line ends, numbers, the end-of-file mark, stamps, the
 // pending code, devices, files made aside, and appending from two processes at once; files
 // read by position.

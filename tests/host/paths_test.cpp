@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS paths onto host folders: drives, case, 8.3 cuts, dots, devices, invalid names.
 #include "host/dos/paths.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending the program, the run-time error report, and making directories.
 #include "host/terminal/ending.h"
 #include "host/dos/directories.h"

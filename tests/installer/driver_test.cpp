@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installer's main sequence from the introduction to the closing page, run in a child
 // process with scripted keys, on a scratch drive C that holds the command interpreter.
 #include "installer/driver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installer's shared screens and prompts: the help pages, the yes/no prompt, the stop
 // question, the introduction and the preview, each checked cell by cell on the screen model
 // with scripted keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five installation questions: their screens cell by cell, the defaults and the composed
 // answers, the refused drives and STOP, driven by scripted keys.
 #include "installer/questions.h"

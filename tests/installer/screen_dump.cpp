@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/installer/screen_dump.h"
 
 #include <sys/wait.h>

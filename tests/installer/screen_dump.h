@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen snapshots for the installer's tests: a copy of the screen model (cells, cursor,
 // console colours), taken in this process or at the moment a run of the installer ends, and
 // its text form, compared with golden files under tests/installer/golden/; and the cell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // V.BAT and P.BAT byte for byte for a few answers, a program directory they cannot be
 // written into, and a disk that fills while they are written.
 #include "installer/batch_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directories screen and the copying screen: EnsureDirectory's cases on scratch drives,
 // the seven rows of the copying screen with the real COMMAND.COM, without it, with a tail
 // too long for DOS, and hostile answers that would make a shell run something.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AUTOEXEC.BAT step and the manual step: the line appended in every state the file can
 // be in, the file left alone on N, the manual's lines on the printer, and the ends with the
 // run-time error report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installer's later steps run in this process on scratch drives: drive C is the folder
 // "c" of a scratch folder, and the working directory is its folder "dist", the distribution
 // disk outside every drive, holding small stand-ins for the package's files. The real

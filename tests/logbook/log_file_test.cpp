@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log file in process, on a pinned clock: time texts, entry lines, the opening line and
 // date headers, the end mark, a log that cannot be opened, and the command-line entry.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JOTTA.EXE as a process: started on a scratch drive C with its clock frozen by libfaketime
 // (preloaded directly: the faketime wrapper's semaphore sometimes fails when many start at
 // once), its output not a terminal, typed lines taken from its standard input.

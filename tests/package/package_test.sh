@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The host installation as a user meets it: cmake --install into a fresh prefix and the
 # uninstall, the Debian package built by cpack (lintian, its Depends, the same bytes from two
 # builds), the man pages, the bash completion, and the README's package lists.

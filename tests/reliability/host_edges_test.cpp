@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host is not DOS: the real programs at its edges. Closed standard handles, a full disk
 // and a file-size limit, logbooks started together on a new log and on yesterday's, lines
 // on stable storage, FIFOs and devices that must not hold a program, a copy interrupted by

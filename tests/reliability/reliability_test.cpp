@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logbook loses nothing: many writers on one log, a full disk, an unopenable log, a kill
 // in the middle of the prompt loop.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen writer against the screen model: attributes, counts, wrapping and dropping at
 // the model's edges, the frame styles, blanked areas, and the console state left alone.
 #include "screen/screen_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tmux screen read back with its colour codes (capture-pane -e), as each cell's colours
 // and attributes: SGR foreground and background codes (39 and 49 for the terminal's own),
 // bold and reverse, following the codes in the order tmux writes them (a code stays in force

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tests' keyboard and screen for the console: keys fed as a terminal would send them,
 // the console's plain output taken into a string, and a fresh console between tests.
 #pragma once

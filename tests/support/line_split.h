@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's lines worked out the plain way, from the start of a whole text held in
 // memory, for tests to hold the viewer's own (which finds them from anywhere) against: the
 // text ends at the first end-of-file mark (26); a line ends at LF, CR LF or a lone CR; a

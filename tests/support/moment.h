@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moments for tests that pin the clock or stamp a file: a calendar date and time of day in
 // local time, as the std::time_t that the host's clock and file stamps use. Header only.
 #pragma once

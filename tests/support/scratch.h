@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scratch files for every test folder: a fresh folder under /tmp (mkdtemp) that is removed
 // again with all it holds, and whole-file reads and writes of raw bytes. Header only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A word for a shell line, quoted so that the shell reads it back as it stands, blanks,
 // quotes and every other character included. Header only.
 #pragma once

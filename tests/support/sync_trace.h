@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a trace that strace wrote (-f -o file, the calls open*, write*, fsync, fdatasync,
 // close and read): which files a program wrote and whether each was put on stable storage
 // before it was closed, and before the program next waited for input. Header only.

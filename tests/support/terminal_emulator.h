@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small terminal for tests: a grid of cells that takes the bytes a program sends and shows
 // what a real terminal of that size would show. It knows the ECMA-48 subset that terminals
 // of the xterm family share (cursor position, erase in display, line and characters,

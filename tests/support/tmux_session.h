@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run in a fresh tmux server, as a person meets it: a terminal of a fixed size,
 // keys sent, the screen read back as text rows (plain, or with its colour codes), the exit
 // code read once the program has ended. Each session has its own server and socket in a
