@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "host/dos/environment.h"
 #include "host/dos/program_face.h"
 #include "host/terminal/ending.h"
 

@@ -77,3 +77,15 @@ void DropFirstParamWord() {
   const std::size_t end = static_cast<std::size_t>(first.data() - Tail().data()) + first.size();
   Tail().erase(0, end);
 }
+
+HostOption TakeHostOption() {
+  if (!HostFace()) return HostOption::None;
+  const Text255 first = ParamWord(1);
+  if (first == "--help" || first == "-h") return HostOption::Help;
+  if (first == "--version") return HostOption::Version;
+  if (first == "--") {
+    DropFirstParamWord();
+    return HostOption::Words;
+  }
+  return HostOption::None;
+}

@@ -20,3 +20,14 @@ int ParamCount();
 Text255 ParamWord(int index);
 // Takes the first word off the command tail: the next word becomes word 1.
 void DropFirstParamWord();
+
+// What the first word of the command line asks for under the host face.
+enum class HostOption {
+  None,     // nothing: the words are the program's as they stand
+  Help,     // "--help" or "-h": the usage on standard output
+  Version,  // "--version": the version on standard output
+  Words,    // "--", now taken off the command line: the words behind it are never options
+};
+// Looks at the first word under the host face; under the DOS face every word is the
+// program's (None).
+HostOption TakeHostOption();

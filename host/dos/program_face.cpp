@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "host/dos/environment.h"
 #include "host/dos/write_all.h"
 
 namespace {
@@ -50,18 +49,6 @@ void SetProgramName(const char* argv0) {
 bool HostFace() { return State().host; }
 
 std::string_view HostProgramName() { return State().name; }
-
-HostOption TakeHostOption() {
-  if (!HostFace()) return HostOption::None;
-  const Text255 first = ParamWord(1);
-  if (first == "--help" || first == "-h") return HostOption::Help;
-  if (first == "--version") return HostOption::Version;
-  if (first == "--") {
-    DropFirstParamWord();
-    return HostOption::Words;
-  }
-  return HostOption::None;
-}
 
 void WriteHostText(std::string_view text) { (void)WriteStandardOutput(text); }
 

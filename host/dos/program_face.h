@@ -19,17 +19,6 @@ bool HostFace();
 // "" before SetProgramName.
 std::string_view HostProgramName();
 
-// What the first word of the command line asks for under the host face.
-enum class HostOption {
-  None,     // nothing: the words are the program's as they stand
-  Help,     // "--help" or "-h": the usage on standard output
-  Version,  // "--version": the version on standard output
-  Words,    // "--", now taken off the command line: the words behind it are never options
-};
-// Looks at the first word under the host face; under the DOS face every word is the
-// program's (None).
-HostOption TakeHostOption();
-
 // Under the host face: a text for standard output as it stands (the usage, the version), and
 // a message on standard error as "name: message" and a line end.
 void WriteHostText(std::string_view text);
