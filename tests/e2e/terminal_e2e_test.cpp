@@ -415,8 +415,9 @@ TEST_P(Locales, TypedTextAndWordsComeInAndGlyphsGoOutInTheLocalesSet) {
   tmux::Options options = Options({"/bin/bash", "--norc", "--noprofile"}, "xterm-256color", c.locale);
   if (c.charmap != nullptr) {
     const std::string input = std::string(c.locale).substr(0, 5);
-    const tmux::Result made = tmux::Run({"/bin/sh", "-c", "localedef -i " + input + " -f " + c.charmap + " '" +
-                                                             (locales / c.locale).string() + "' 2>&1; echo rc=$?"});
+    const tmux::Result made = tmux::Run({"/bin/sh", "-c", "localedef -i " + input + " -f " + c.charmap + " " +
+                                                             ShellQuoted((locales / c.locale).string()) +
+                                                             " 2>&1; echo rc=$?"});
     if (made.output.find("rc=0") == std::string::npos) {
       GTEST_SKIP() << "localedef cannot make the locale " << c.locale << " here (the locales package's sources "
                    << "are needed): " << made.output;
@@ -428,7 +429,7 @@ TEST_P(Locales, TypedTextAndWordsComeInAndGlyphsGoOutInTheLocalesSet) {
   ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
   const std::string record = (drive_ / "sent.bin").string();
   session.Record(record);
-  session.Type(ProgramPath(Program::Logbook) + " ");
+  session.Type(ShellQuoted(ProgramPath(Program::Logbook)) + " ");
   session.SendBytes(c.word);
   session.SendKeys({"Enter"});
   ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
@@ -441,7 +442,7 @@ TEST_P(Locales, TypedTextAndWordsComeInAndGlyphsGoOutInTheLocalesSet) {
   EXPECT_NE(log.find(" w" + c.logged.substr(3, 1) + "\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" " + c.logged + "\r\n"), std::string::npos) << log;
   // The viewer shows the log's last lines, the accented ones among them.
-  session.Type(ProgramPath(Program::Viewer));
+  session.Type(ShellQuoted(ProgramPath(Program::Viewer)));
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
   session.SendKeys({"Escape"});

@@ -17,13 +17,15 @@
 #include <vector>
 
 #include "tests/support/scratch.h"
+#include "tests/support/shell_quote.h"
 #include "tests/support/tmux_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Jotta() { return std::string(JOTTA_DIST_DIR) + "/JOTTA.EXE"; }
+// The program as a word of a shell line.
+std::string Jotta() { return ShellQuoted(std::string(JOTTA_DIST_DIR) + "/JOTTA.EXE"); }
 
 class TerminalInputE2e : public testing::Test {
  protected:
