@@ -461,14 +461,16 @@ void PlaceReplacement(TextFile& file) {
   ResetFile(file);
 }
 
-// Where an existing entry at `host` leaves a replacement: the path to put it at (a symbolic
-// link is followed to its file), or false with the code pending when the entry may not be
-// replaced (a folder, a read-only file). `existing` receives the entry's status, with
-// st_mode 0 when there is none; `plain` is set for an entry that is no file (a FIFO, a
-// device), which is written in place.
-bool ReplacementTarget(HostPath& host, struct stat& existing, bool& plain) {
+// Begins an open for output that replaces the file's entry: `host` is where the replacement
+// goes (a symbolic link is followed to its file), or false with the code pending when the
+// open cannot begin or the entry may not be replaced (a folder, a read-only file), and false
+// with nothing pending for a device, which is there already. `existing` receives the
+// entry's status, with st_mode 0 when there is none; `plain` is set for an entry that is no
+// file (a FIFO, a device), which is written in place.
+bool BeginReplacing(TextFile& file, HostPath& host, struct stat& existing, bool& plain) {
   plain = false;
   existing = {};
+  if (!BeginOpen(file, FileMode::Output, host)) return false;
   if (stat(host.path.c_str(), &existing) != 0) {
     existing.st_mode = 0;
     if (errno == ENOENT) return true;
@@ -537,10 +539,9 @@ void CreateFile(TextFile& file) {
 
 void CreateReplacing(TextFile& file) {
   HostPath host;
-  if (!BeginOpen(file, FileMode::Output, host)) return;
   struct stat existing {};
   bool plain = false;
-  if (!ReplacementTarget(host, existing, plain)) return;
+  if (!BeginReplacing(file, host, existing, plain)) return;
   if (plain) {
     CreateFile(file);
     return;
@@ -554,10 +555,9 @@ void CreateReplacing(TextFile& file) {
 
 void OpenForAppendingReplacing(TextFile& file) {
   HostPath host;
-  if (!BeginOpen(file, FileMode::Output, host)) return;
   struct stat existing {};
   bool plain = false;
-  if (!ReplacementTarget(host, existing, plain)) return;
+  if (!BeginReplacing(file, host, existing, plain)) return;
   const int old = plain || existing.st_mode == 0 ? -1 : OpenNoWait(host.path, O_RDONLY);
   if (old < 0) {
     // Missing (code 2), no file, or one that cannot be read (the user may write it alone):
