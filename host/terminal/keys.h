@@ -70,10 +70,18 @@ enum Key : int {
   KeySuspend,    // Ctrl-Z: stop the program, as the terminal's suspend character would
   KeyPasteStart, // a bracketed paste begins: the keys up to KeyPasteEnd were pasted
   KeyPasteEnd,
+  KeyAltBackspace,  // Esc and DEL or Ctrl-H, sent together
+  KeyControlLeft,   // Ctrl and the cursor keys Left and Right
+  KeyControlRight,
+  KeyAlt,           // KeyAlt + n is Esc and the n-th letter (0: a), sent together (Alt and a letter)
+  KeyAltLast = KeyAlt + 25,
 };
 
 // The key of Ctrl and a letter (either case), as the byte the terminal sends for it.
 constexpr int ControlKey(char letter) { return KeyControl + (letter & 0x1F); }
+
+// The key of Alt and a letter (either case; Alt-O and Alt-P send what begins a sequence).
+constexpr int AltKey(char letter) { return KeyAlt + ((letter | 0x20) - 'a'); }
 
 // True for a key that is a character to put into a text (32 to 126 and 128 to 255).
 constexpr bool IsCharacterKey(int key) { return key >= 32 && key <= 255 && key != 127; }

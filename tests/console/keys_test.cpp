@@ -77,7 +77,11 @@ const KeyCase kKeyCases[] = {
     {"AltOutsideUtf8", "\x1b\xe9x", false, {KeyIgnored, 'x'}},
     {"ModifiedArrowSwallowed", "\x1b[1;5A\x1b[1;2Hx", true, {KeyIgnored, KeyIgnored, 'x'}},
     {"PrivateSequenceSwallowed", "\x1b[?1;2c\x1b[>0;95;0cx", true, {KeyIgnored, KeyIgnored, 'x'}},
-    {"AltKeySwallowed", "\x1bxy", true, {KeyIgnored, 'y'}},
+    {"AltAndALetter", "\x1bxy\x1b" "B\x1bz", true, {AltKey('x'), 'y', AltKey('b'), AltKey('z')}},
+    {"AltAndOtherCharactersSwallowed", "\x1b.\x1b" "1\x1b x", true, {KeyIgnored, KeyIgnored, KeyIgnored, 'x'}},
+    {"AltBackspaceAsDelOrCtrlH", "\x1b\x7f\x1b\x08x", true, {KeyAltBackspace, KeyAltBackspace, 'x'}},
+    {"ControlLeftAndRight", "\x1b[1;5D\x1b[1;5C\x1bOd\x1bOcx", true,
+     {KeyControlLeft, KeyControlRight, KeyControlLeft, KeyControlRight, 'x'}},
     {"EscThenEnterKeepsEnter", "\x1b\r", true, {KeyEscape, KeyEnter}},
     {"CtrlCInsideASequenceStillBreaks", "\x1b[1\x03", true, {KeyIgnored, KeyBreak}},
     {"CtrlCAfterEscStillBreaks", "\x1b\x03", true, {KeyEscape, KeyBreak}},
@@ -138,7 +142,8 @@ const KeyCase kKeyCases[] = {
     {"SplitSs3IsOneKey", "\x1b%OP", true, {KeyF1}},
     {"SplitReportIsSwallowed", "\x1b%[<0;1%0;10M%\x1b%]11;rgb%:0/0/0\x07x", true, {KeyIgnored, KeyIgnored, 'x'}},
     {"EscThenATypedKeyIsEscAndTheKey", "\x1b%x\x1b%\xc3\xa9", true, {KeyEscape, 'x', KeyEscape, 0x82}},
-    {"EscAndAKeyTogetherIsAlt", "\x1bx", true, {KeyIgnored}},
+    {"EscAndAKeyTogetherIsAlt", "\x1bx", true, {AltKey('x')}},
+    {"EscThenATypedBackspaceIsEscAndBackspace", "\x1b%\x7f", true, {KeyEscape, KeyBackspace}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTest, testing::ValuesIn(kKeyCases),
