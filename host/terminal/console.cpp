@@ -443,7 +443,8 @@ class LineEcho {
 };
 
 // A line of standard input that is not a terminal: converted from the locale, without
-// control characters, its first 126 characters kept. A Ctrl-Z ends the input, as in DOS.
+// control characters but the Tab (kept, as DOS's line input kept it), its first 126
+// characters kept. A Ctrl-Z ends the input, as in DOS.
 Text126 ReadPipedLine(bool* atEnd) {
   ConsoleState& console = Console();
   PresentScreen();
@@ -451,7 +452,7 @@ Text126 ReadPipedLine(bool* atEnd) {
   HostTextDecoder decoder(HostSet());
   const auto take = [&line](char32_t cp) {
     const std::uint8_t c = Cp437FromCodePoint(cp);
-    if (c >= 32 && c != 127) line.Append(static_cast<char>(c));
+    if ((c >= 32 && c != 127) || c == '\t') line.Append(static_cast<char>(c));
   };
   bool any = false;
   for (;;) {

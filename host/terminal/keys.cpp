@@ -184,6 +184,11 @@ void KeyDecoder::PastedAscii(std::uint8_t byte) {
     return;
   }
   pastedCr_ = false;
+  // A pasted Tab is the Tab key: a character of a typed line.
+  if (byte == '\t') {
+    Push(KeyControl + byte);
+    return;
+  }
   Push(IsControl(byte) ? static_cast<int>(KeyIgnored) : static_cast<int>(byte));
 }
 

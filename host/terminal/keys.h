@@ -19,8 +19,9 @@
 //
 // A bracketed paste (ESC [ 200 ~ up to ESC [ 201 ~) comes out as KeyPasteStart, the pasted
 // text and KeyPasteEnd. Inside it, nothing is a key but text and line ends: printable
-// characters are themselves, CR, LF and CR LF are one KeyEnter each, and every other byte
-// (Esc, Ctrl-C, Backspace, Tab...) is KeyIgnored, the bytes behind a pasted Esc text again.
+// characters are themselves, CR, LF and CR LF are one KeyEnter each, a Tab is the Tab key
+// (ControlKey('I')), and every other byte (Esc, Ctrl-C, Backspace...) is KeyIgnored, the
+// bytes behind a pasted Esc text again.
 // A paste whose end never comes ends at the next quiet moment.
 //
 // An Esc is held until the input goes quiet (Timeout), so that a sequence split over a slow

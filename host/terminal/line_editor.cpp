@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr int TabKey = ControlKey('I');
 constexpr int TabStop = 8;
 
 // A character of a word for Alt-B, Alt-F, Alt-D and Alt-Backspace: letters, digits and the
@@ -47,7 +48,8 @@ LineEdit LineEditor::HandleKey(int key) {
     edit.kind = key == KeyEnter ? LineEdit::Kind::Done : key == KeyBreak ? LineEdit::Kind::Break : LineEdit::Kind::EndOfInput;
     return edit;
   }
-  if (IsCharacterKey(key)) return Insert(static_cast<char>(key));
+  // A Tab is a character of the line, as DOS's line input kept it.
+  if (IsCharacterKey(key) || key == TabKey) return Insert(key == TabKey ? '\t' : static_cast<char>(key));
   return keys_ == LineKeys::Dos ? HandleDosKey(key) : HandleReadlineKey(key);
 }
 

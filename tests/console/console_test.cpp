@@ -223,7 +223,12 @@ const TypedCase kTypedCases[] = {
     {"Backspace", "abx\x7f\x08" "c\r", "ac", "ac"},
     {"EscDeletesTheLine", "wrong|\x1b|right\r", "right", "right"},
     {"ArrowsAndFunctionKeysIgnored", "a\x1b[A\x1b[D\x1bOP\x1b[15~\x1b[5~b\r", "ab", "ab"},
-    {"ControlKeysIgnored", std::string_view("a\x01\x1a\x09\x00" "b\r", 7), "ab", "ab"},
+    {"ControlKeysIgnored", std::string_view("a\x01\x1a\x00" "b\r", 6), "ab", "ab"},
+    // A Tab is kept, and echoed as blanks to the next tab stop (columns 9, 17...).
+    {"TabIsKept", "a\tb\r", "a\tb", "a  b"},
+    {"TabAtATabStopTakesEightCells", "abc\t\tx\r", "abc\t\tx", "abc" "        " "        " "x"},
+    {"BackspaceTakesTheWholeTabBack", "a\t\x7f" "b\r", "ab", "ab"},
+    {"PastedTabIsKept", "\x1b[200~x\ty\x1b[201~\r", "x\ty", "x  y"},
     {"Utf8Keys", "caf\xc3\xa9 \xe2\x96\x91\r", "caf\x82 \xb0", "caf\x82 \xb0"},
     {"BrokenUtf8", "a\xc3z\xff\r", "a?z?", "a?z?"},
     {"CtrlZNeverReachesTheLine", "end\x1a\r", "end", "end"},
@@ -319,6 +324,32 @@ const FaceKeysCase kFaceKeysCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Console, FaceKeysTest, testing::ValuesIn(kFaceKeysCases),
                          [](const testing::TestParamInfo<FaceKeysCase>& param) { return std::string(param.param.name); });
+
+// Under a host name, what stands behind a Tab inserted or deleted before it moves to its
+// new tab stop, and what the line no longer covers is blanked.
+TEST_F(ConsoleTest, EditsBeforeATabLayTheRestOutAgain) {
+  SetProgramName("jl");
+  const struct {
+    std::string_view keys;
+    std::string_view line;
+    std::string_view row;  // row 23 from column 6
+  } cases[] = {
+      {"a\tb\x1b[Hx\r", "xa\tb", "xa b"},
+      {"a\tb\x1b[Hx\x1b[H\t\r", "\txa\tb", "   xa      b"},
+      {"\txa\tb\x1b[H\x1b[3~\r", "xa\tb", "xa b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ResetConsole();
+    CaptureConsoleOutput(&output_);
+    FeedKeys(c.keys);
+    MoveCursor(1, 23);
+    ConsoleWrite("LOG: ");
+    EXPECT_EQ(ReadTypedLine(), c.line);
+    EXPECT_EQ(RowText(23, 6), c.row);
+  }
+  SetProgramName(nullptr);
+}
 
 // Under a host name, Ctrl-D on an empty line ends the input: no line, nothing echoed;
 // the next read takes what follows. Under a DOS name it is ignored.

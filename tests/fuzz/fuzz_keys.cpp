@@ -50,10 +50,11 @@ struct EditorCheck {
 
   void Key(int key) {
     LineEdit edit = editor.HandleKey(key);
-    if (IsCharacterKey(key)) {
+    if (IsCharacterKey(key) || key == ControlKey('I')) {
       if (model.size() < LineEditor::MaxLength) {
         FuzzCheck(edit.kind == LineEdit::Kind::Insert, "a character is inserted");
-        FuzzCheck(static_cast<std::uint8_t>(edit.character) == key, "the inserted character echoes");
+        FuzzCheck(static_cast<std::uint8_t>(edit.character) == (key == ControlKey('I') ? '\t' : key),
+                  "the inserted character echoes");
         model.push_back(edit.character);
       } else {
         FuzzCheck(edit.kind == LineEdit::Kind::None, "a full line takes no more");
