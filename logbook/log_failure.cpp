@@ -38,7 +38,7 @@ void SayLogFailure(std::string_view dosLine, std::string_view action, IoFailure 
     ConsoleWriteLine(dosLine);
     return;
   }
-  const FailureReason why = DescribeFileFailure(Logbook().logFile.name, failure);
+  const FailureReason why = DescribeFileFailure(Logbook().logFile.Name(), failure);
   std::string message = "cannot ";
   message += action;
   message += ' ';
