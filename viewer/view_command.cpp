@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/view_command.h"
 
+#include "host/dos/decimal.h"
 #include "host/dos/environment.h"
 #include "host/dos/failure_reason.h"
 #include "host/dos/program_face.h"
@@ -12,13 +13,8 @@
 
 namespace {
 
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
+// The furthest +NUMBER reaches: twelve digits.
+constexpr std::int64_t MaxStartLine = 999'999'999'999;
 
 // An option word ("-N", "-S", "-NS"); false when it is none.
 bool TakeOption(std::string_view word, ViewStart& start) {
@@ -45,9 +41,7 @@ bool TakePlus(std::string_view word, ViewStart& start) {
     start.line = -1;
   } else if (what == "g") {
     start.line = 0;
-  } else if (AllDigits(what) && what.size() <= 12) {
-    std::int64_t line = 0;
-    for (char c : what) line = line * 10 + (c - '0');
+  } else if (std::int64_t line = 0; ReadWholeDecimal(what, MaxStartLine, line)) {
     start.line = line;
   } else if (what[0] == '/' && what.size() > 1) {
     start.pattern.Assign(what.substr(1));
