@@ -7,10 +7,6 @@
 #include "host/dos/program_face.h"
 #include "viewer/view_file.h"
 
-#ifndef JOTTA_VERSION
-#define JOTTA_VERSION "2.0"
-#endif
-
 namespace {
 
 // The furthest +NUMBER reaches: twelve digits.
@@ -62,20 +58,23 @@ ViewCommand ReadViewCommand() {
     const Text255 word = ParamWord(i);
     const std::string_view text = word.View();
     if (!namesOnly) {
-      if (host && i == 1 && (text == "-h" || text == "--help")) {
+      const HostOption option = ReadHostOption(text, i == 1);
+      if (option == HostOption::Words) {
+        namesOnly = true;  // under both names, as it always was
+        continue;
+      }
+      if (host && option == HostOption::Help) {
         command.ask = ViewCommand::Ask::Help;
         return command;
       }
-      if (host && i == 1 && text == "--version") {
+      if (host && option == HostOption::Version) {
         command.ask = ViewCommand::Ask::Version;
         return command;
       }
-      if (text == "--") {
-        namesOnly = true;
-        continue;
-      }
       if (TakeOption(text, command.start) || TakePlus(text, command.start)) continue;
-      if (host && text.size() > 1 && (text[0] == '-' || text[0] == '+')) {
+      // A "+" word that is none of the viewer's is refused as an unknown "-" word is.
+      const bool unknownPlus = text.size() > 1 && text[0] == '+';
+      if (host && (option == HostOption::Unknown || unknownPlus)) {
         command.ask = ViewCommand::Ask::Bad;
         command.bad = word;
         return command;
@@ -84,12 +83,6 @@ ViewCommand ReadViewCommand() {
     if (command.nameCount < MaxViewFiles) command.names[command.nameCount++] = word;
   }
   return command;
-}
-
-Text255 ViewVersionText(std::string_view program) {
-  Text255 text(program);
-  text.Append(" (Jotta) " JOTTA_VERSION "\n");
-  return text;
 }
 
 BoundedText<2048> ViewHelpText(std::string_view program) {
