@@ -7,7 +7,7 @@
 #include "host/dos/dos_codes.h"
 #include "host/dos/io_result.h"
 #include "host/dos/piped_text.h"
-#include "logbook/log_directory.h"
+#include "logbook/log_format.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "host/terminal/keys.h"
 #include "host/terminal/ending.h"
 #include "host/terminal/screen_model.h"
+#include "logbook/log_format.h"
 #include "viewer/line_count.h"
 #include "viewer/view_keys.h"
 #include "viewer/view_lines.h"

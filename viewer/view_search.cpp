@@ -6,13 +6,12 @@
 #include <bit>
 #include <cstring>
 
+#include "logbook/log_format.h"
 #include "viewer/byte_masks.h"
 #include "viewer/view_file.h"
 #include "viewer/view_lines.h"
 
 namespace {
-
-constexpr std::string_view HeaderStart = "===== ";
 
 constexpr std::array<std::uint8_t, 256> FoldTable() {
   std::array<std::uint8_t, 256> table{};
@@ -162,7 +161,7 @@ void StartSearch(Search& search, std::string_view pattern, bool forward, bool he
   search.running = true;
   search.forward = forward;
   search.headers = headers;
-  search.pattern = FoldText(headers ? HeaderStart : pattern);
+  search.pattern = FoldText(headers ? DateHeaderStart : pattern);
   search.origin = std::clamp<std::int64_t>(origin, 0, TextEnd());
   search.next = search.origin;
   search.limit = forward ? TextEnd() : 0;

@@ -20,6 +20,7 @@
 #include "host/dos/program_face.h"
 #include "host/terminal/keys.h"
 #include "host/terminal/screen_model.h"
+#include "logbook/log_format.h"
 #include "tests/support/line_split.h"
 #include "tests/support/scratch.h"
 #include "viewer/line_count.h"

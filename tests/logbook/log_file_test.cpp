@@ -14,6 +14,7 @@
 #include "host/dos/files.h"
 #include "logbook/command_line.h"
 #include "logbook/log_file.h"
+#include "logbook/log_format.h"
 #include "logbook/logbook_state.h"
 #include "tests/support/moment.h"
 #include "tests/support/scratch.h"
