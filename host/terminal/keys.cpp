@@ -186,6 +186,11 @@ void KeyDecoder::PastedAscii(std::uint8_t byte) {
     return;
   }
   pastedCr_ = false;
+  // A pasted Tab is the Tab key: a character of a typed line.
+  if (byte == '\t') {
+    Push(KeyControl + byte);
+    return;
+  }
   Push(IsControl(byte) ? static_cast<int>(KeyIgnored) : static_cast<int>(byte));
 }
 
@@ -258,6 +263,14 @@ int KeyDecoder::Resolve() const {
     const int key = table_->Find(sequence);
     if (key != KeyNone) return key;
   }
+  if (sequence.size() == 2) {
+    // Alt and a letter.
+    const char letter = static_cast<char>(sequence[1] | 0x20);
+    return letter >= 'a' && letter <= 'z' ? AltKey(letter) : static_cast<int>(KeyIgnored);
+  }
+  // Ctrl and Left or Right: xterm's and its kin's form, and rxvt's.
+  if (sequence == "\x1b[1;5D" || sequence == "\x1bOd") return KeyControlLeft;
+  if (sequence == "\x1b[1;5C" || sequence == "\x1bOc") return KeyControlRight;
   if (sequence.size() == 3 && (sequence[1] == '[' || sequence[1] == 'O')) {
     const int key = CursorKey(sequence[2]);
     if (key != KeyIgnored) return key;
@@ -417,6 +430,10 @@ void KeyDecoder::Feed(std::uint8_t byte) {
         Finish(key);
         return;
       }
+    }
+    if (!paused_ && (byte == 0x7F || byte == 0x08)) {
+      Finish(KeyAltBackspace);
+      return;
     }
     // Esc and then a control key: the Esc was alone; the control key counts.
     state_ = State::Ground;
