@@ -703,7 +703,7 @@ TEST_F(HostEdges, AReadOnlyFileIsNeverWrittenEvenByRoot) {
   WriteBytes(Log(), NewLog());
   fs::permissions(Log(), fs::perms(0404 | 0020));
   EXPECT_EQ(Run(Started({kJotta, "an", "entry"})).exitCode, 0);
-  EXPECT_EQ(ReadBytes(Log()), NewLog() + "\r\n" + kHeader + "\r\n 9:05 an entry\r\n");
+  EXPECT_EQ(ReadBytes(Log()), NewLog() + " 9:05 an entry\r\n");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -993,16 +993,17 @@ TEST_F(HostEdges, AFailedWriteIsSaidAndThePipedSessionGoesOn) {
   const struct {
     std::string title;
     std::string injection;
-  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=3"},
-               {"a quota", "writev:error=EDQUOT:when=3"},
-               {"an I/O error", "writev:error=EIO:when=3"},
-               {"a failed sync", "fdatasync:error=EIO:when=3"}};
+    std::string said;
+  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=3", "ERROR Not able to write to the log file\n"},
+               {"a quota", "writev:error=EDQUOT:when=3", "ERROR Not able to write to the log file\n"},
+               {"an I/O error", "writev:error=EIO:when=3", "ERROR Not able to write to the log file\n"},
+               {"a failed sync", "fdatasync:error=EIO:when=3", "ERROR The line is in the log file but may not be on the disk\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     fs::remove(Log());
     const Outcome run = Run(Injected({c.injection}, {kJotta, "word"}).Input("one\ntwo\n\n"));
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.output.find("ERROR Not able to write to the log file\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     const std::string log = ReadBytes(Log());
     EXPECT_TRUE(log.starts_with(NewLog() + " 9:05 word\r\n")) << log;
     EXPECT_TRUE(log.ends_with(" 9:05 two\r\n\r\n")) << log;
