@@ -146,6 +146,10 @@ std::string HostFailureText(std::string_view action, const FailureReason& why, c
     message += " (";
     message += cures.readOnly;
     message += ')';
+  } else if (!cures.otherwise.empty()) {
+    message += " (";
+    message += cures.otherwise;
+    message += ')';
   }
   return message;
 }

@@ -56,6 +56,10 @@ int Opened(int fd, const std::string& path, FileMode mode, struct stat& info);
 // The open descriptor `fd` becomes the file's.
 void Take(TextFile& file, int fd, FileMode mode, const struct stat& info);
 
+// Creates `path` as a new entry (O_EXCL) and commits the folder's new name. Gives false,
+// with nothing pending, when an entry of that name exists.
+bool CreateEntry(TextFile& file, const std::string& path);
+
 // Where the first end-of-file mark among the file's last bytes stands, or -1.
 off_t EndMarkAt(int fd, off_t size);
 

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 
 #include <string>
@@ -40,9 +41,31 @@ bool LocksMayStayLocal(int fd) {
   return type == kFuse || type == kNfs || type == kSmb || type == kSmb2 || type == kCifs || type == kNinePee;
 }
 
-void LockFile(TextFile& file) {
+namespace {
+
+// The lock file beside the file, for up to `patience` milliseconds; `trouble`, when given,
+// says what stood in the way. Gives false only for a lock file in the way.
+bool TakeLockFileBeside(FileState& state, LockTrouble* trouble, long patience) {
+  if (state.lockFile || state.hostPath.empty()) return true;
+  LockFileTrouble found;
+  const LockFileResult result = TakeLockFile(LockFileOf(state.hostPath), found, patience);
+  state.lockFile = result == LockFileResult::Taken;
+  if (result != LockFileResult::InTheWay) return true;
+  if (trouble != nullptr) {
+    trouble->path = found.path;
+    trouble->maker = found.maker;
+    trouble->age = found.age;
+    trouble->what = found.what;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LockFile(TextFile& file, LockTrouble* trouble, long patience) {
   FileState& state = State(file);
-  if (state.fd < 0 || !state.regular || state.locked) return;
+  if (state.fd < 0 || !state.regular) return true;
+  if (state.locked) return true;
   bool own = true;
   while (flock(state.fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
@@ -56,8 +79,35 @@ void LockFile(TextFile& file) {
     while (fcntl(state.fd, F_OFD_SETLKW, &whole) != 0 && errno == EINTR) {
     }
   }
-  if ((state.shared || !own) && !state.hostPath.empty()) state.lockFile = TakeLockFile(LockFileOf(state.hostPath));
   state.locked = true;
+  if (!state.shared && own) return true;
+  return TakeLockFileBeside(state, trouble, patience);
+}
+
+bool LockFileAgain(TextFile& file, LockTrouble* trouble, long patience) {
+  FileState& state = State(file);
+  if (!state.locked) return LockFile(file, trouble, patience);
+  return TakeLockFileBeside(state, trouble, patience);
+}
+
+void LockFileBeside(TextFile& file) {
+  FileState& state = State(file);
+  if (state.locked) TakeLockFileBeside(state, nullptr, kLockFilePatience);
+}
+
+void CreateNewFileMarked(TextFile& file, std::time_t mark) {
+  HostPath host;
+  if (!BeginOpen(file, FileMode::Output, host)) return;
+  FileState& state = State(file);
+  LockFileTrouble trouble;
+  const bool guarded = TakeLockFile(LockFileOf(host.path), trouble, kLockFilePatience) == LockFileResult::Taken;
+  if (!CreateEntry(file, host.path)) {
+    SetIoError(DosCode::AccessDenied);
+  } else if (state.fd >= 0) {
+    const timespec times[2] = {{mark, 0}, {mark, 0}};
+    futimens(state.fd, times);
+  }
+  if (guarded) GiveUpLockFile();
 }
 
 void UnlockFile(TextFile& file) {

@@ -182,15 +182,14 @@ void PlaceFile(TextFile& file) {
   if (state.asidePath.empty()) {
     char self[40];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", state.fd);
-    linked = linkat(AT_FDCWD, self, AT_FDCWD, host.path.c_str(), AT_SYMLINK_FOLLOW);
+    linked = linkat(AT_FDCWD, self, AT_FDCWD, host.path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : NameTakenOr(errno, host.path);
   } else {
     linked = PlaceTemporary(host.path, false);
     state.asidePath.clear();
-    errno = linked;
   }
   if (linked != 0) {
     // EEXIST, the name made meanwhile, is code 5.
-    SetIoErrorFromErrno(errno);
+    SetIoErrorFromErrno(linked);
     DropAside(file);
     return;
   }

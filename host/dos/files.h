@@ -119,6 +119,12 @@ void CloseFile(TextFile& file);
 enum class TextEnding { Empty, LineFeed, CarriageReturn, Other };
 TextEnding FileTextEnding(const TextFile& file);
 
+// Reads the last bytes of the open file's text, up to `capacity` of them, into `out` (asked
+// of the server itself on a shared folder, where another machine may have written). Gives
+// how many it read: 0 for an empty file; -1 when the file cannot be read back (a device, a
+// file opened for writing alone, a failed read).
+long FileTail(const TextFile& file, char* out, std::size_t capacity);
+
 // The date and time of the open file's last write, to even seconds, in local time: the file
 // system's stamp, read anew at each call (another program may have written the file since),
 // or the DOS clock at this program's last write while that is not committed yet.

@@ -344,7 +344,8 @@ TEST_F(LogbookFaces, LogsThatCannotBeOpenedUnderBothFaces) {
       }
       c.check(C());
       std::error_code ignored;
-      fs::permissions(C() / "LOG/MAIN.LOG", fs::perms(0644), ignored);
+      // The owner's write bit back, whatever stands there (a folder keeps its search bit).
+      fs::permissions(C() / "LOG/MAIN.LOG", fs::perms::owner_write, fs::perm_options::add, ignored);
       fs::remove_all(C() / "LOG");
       drive_.clear();
     }

@@ -234,7 +234,8 @@ TEST_F(LogTest, EachEntryGoesToTheLogUnderItsName) {
        made + " 9:05 one\r\nedited\r\n 9:06 two\r\n"},
       {"rotated away", [](const fs::path& log) { fs::rename(log, log.string() + ".1"); }, madeAnew},
       {"deleted", [](const fs::path& log) { fs::remove(log); }, madeAnew},
-      {"found emptied", [](const fs::path& log) { WriteBytes(log, ""); }, madeAnew},
+      // Emptied, it is an existing log, last written on another day by its stamp.
+      {"found emptied", [](const fs::path& log) { WriteBytes(log, ""); }, "\r\n=====  7/30/1990 09:06 AM=====\r\n 9:06 two\r\n"},
   };
   for (const ReplacedCase& test : cases) {
     SCOPED_TRACE(test.title);

@@ -14,6 +14,8 @@ build=$(realpath "$2")
 source=$(realpath "$3")
 scratch=$(mktemp -d /tmp/jotta-package-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
+# What the tools make for themselves (lintian's caches) goes with the scratch folder too.
+export TMPDIR=$scratch
 
 fail() {
   echo "FAILED: $*" >&2

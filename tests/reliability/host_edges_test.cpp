@@ -32,6 +32,7 @@
 #include "tests/support/moment.h"
 #include "tests/support/poll.h"
 #include "tests/support/scratch.h"
+#include "tests/support/user.h"
 #include "tests/support/sync_trace.h"
 
 namespace fs = std::filesystem;
@@ -697,11 +698,12 @@ TEST_F(HostEdges, AReadOnlyFileIsNeverWrittenEvenByRoot) {
     fs::permissions(c.file, fs::perms(0644));
     fs::remove(c.file);
   }
-  // A write bit for anyone at all is enough.
+  // A write bit for anyone at all is enough, for root; anyone else's own bits decide.
+  if (!RunByRoot()) GTEST_SKIP() << kNeedsRoot << "a log root may write by its group's write bit alone";
   WriteBytes(Log(), NewLog());
   fs::permissions(Log(), fs::perms(0404 | 0020));
   EXPECT_EQ(Run(Started({kJotta, "an", "entry"})).exitCode, 0);
-  EXPECT_EQ(ReadBytes(Log()), NewLog() + "\r\n" + kHeader + "\r\n 9:05 an entry\r\n");
+  EXPECT_EQ(ReadBytes(Log()), NewLog() + " 9:05 an entry\r\n");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -894,7 +896,10 @@ class FuseVolume {
     if (!mounted_) why_ = "the volume did not mount";
   }
   ~FuseVolume() {
-    if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+    // An ordinary user's FUSE volume is unmounted through fusermount.
+    if (mounted_ && umount2(where_.c_str(), MNT_DETACH) != 0) {
+      (void)std::system(("fusermount -u -z " + where_.string() + " >/dev/null 2>&1").c_str());
+    }
     if (!loop_.empty()) (void)std::system(("losetup -d " + loop_ + " 2>/dev/null").c_str());
   }
   FuseVolume(const FuseVolume&) = delete;
@@ -988,16 +993,17 @@ TEST_F(HostEdges, AFailedWriteIsSaidAndThePipedSessionGoesOn) {
   const struct {
     std::string title;
     std::string injection;
-  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=3"},
-               {"a quota", "writev:error=EDQUOT:when=3"},
-               {"an I/O error", "writev:error=EIO:when=3"},
-               {"a failed sync", "fdatasync:error=EIO:when=3"}};
+    std::string said;
+  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=3", "ERROR Not able to write to the log file\n"},
+               {"a quota", "writev:error=EDQUOT:when=3", "ERROR Not able to write to the log file\n"},
+               {"an I/O error", "writev:error=EIO:when=3", "ERROR Not able to write to the log file\n"},
+               {"a failed sync", "fdatasync:error=EIO:when=3", "ERROR The line is in the log file but may not be on the disk\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     fs::remove(Log());
     const Outcome run = Run(Injected({c.injection}, {kJotta, "word"}).Input("one\ntwo\n\n"));
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.output.find("ERROR Not able to write to the log file\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     const std::string log = ReadBytes(Log());
     EXPECT_TRUE(log.starts_with(NewLog() + " 9:05 word\r\n")) << log;
     EXPECT_TRUE(log.ends_with(" 9:05 two\r\n\r\n")) << log;
@@ -1169,6 +1175,7 @@ TEST_F(HostEdges, ABatchFileKilledOrOnAFullDiskLeavesTheOldOneWhole) {
     }
   }
   // The batch file that replaces a user's stays the user's, though root installs.
+  if (!RunByRoot()) GTEST_SKIP() << kNeedsRoot << "a batch file of another user's (chown)";
   ASSERT_EQ(chown((C() / "V.BAT").c_str(), 1234, 1234), 0);
   ASSERT_EQ(Run(Started({kInstall}).Input(answers).In(Dist())).exitCode, 0);
   struct stat view {};
