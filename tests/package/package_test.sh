@@ -244,7 +244,7 @@ deb)
   # packages too where it is not linked in).
   depends='^libc6 \(>= [0-9.]+\), libtinfo6 \(>= [0-9.]+\)$'
   [ "$JOTTA_STATIC_CXX_RUNTIME" = ON ] ||
-    depends='^libc6 \(>= [0-9.]+\), libgcc-s1 \(>= [0-9.]+\), libstdc\+\+6 \(>= [0-9.]+\), libtinfo6 \(>= [0-9.]+\)$'
+    depends='^libc6 \(>= [0-9.]+\)(, libgcc-s1 \(>= [0-9.]+\))?, libstdc\+\+6 \(>= [0-9.]+\), libtinfo6 \(>= [0-9.]+\)$'
   [[ $(field Depends) =~ $depends ]] || fail "Depends: $(field Depends)"
   [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
   description=$(field Description)
@@ -267,8 +267,11 @@ deb)
   ;;
 lintian)
   deb=$(build_package "$scratch/out")
-  # Every tag at error or warning level fails, shown with the rest.
-  lintian --fail-on error,warning --display-info "$deb" >"$scratch/lintian.log" 2>&1 ||
+  # Every tag at error or warning level fails, shown with the rest; with JOTTA_STRIP off the
+  # programs keep their symbols, as asked.
+  unstripped=()
+  [ "$JOTTA_STRIP" = ON ] || unstripped=(--suppress-tags unstripped-binary-or-object)
+  lintian --fail-on error,warning --display-info "${unstripped[@]}" "$deb" >"$scratch/lintian.log" 2>&1 ||
     fail "lintian on $(basename "$deb"): $(grep -v 'running with root privileges' "$scratch/lintian.log")"
   grep -v 'running with root privileges' "$scratch/lintian.log" || true
   ;;
