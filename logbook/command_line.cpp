@@ -8,7 +8,7 @@
 #include "host/terminal/ending.h"
 #include "logbook/entry_loop.h"
 #include "logbook/host_options.h"
-#include "logbook/log_directory.h"
+#include "logbook/log_format.h"
 #include "logbook/log_file.h"
 #include "logbook/logbook_state.h"
 

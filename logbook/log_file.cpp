@@ -2,39 +2,17 @@
 #include "logbook/log_file.h"
 
 #include "host/dos/clock.h"
+#include "host/dos/file_locks.h"
+#include "host/dos/file_replacing.h"
 #include "host/dos/files.h"
 #include "host/dos/program_face.h"
 #include "host/terminal/console.h"
 #include "host/terminal/ending.h"
 #include "logbook/log_failure.h"
+#include "logbook/log_format.h"
 #include "logbook/logbook_state.h"
 
 namespace {
-
-// The longest text one write holds: the opening line, the date header and an entry line.
-using LogText = BoundedText<256>;
-
-void AppendLineEnd(LogText& text) { text.Append("\r\n"); }
-
-void AppendDateHeader(LogText& text, const DosDate& date) {
-  text.Append("===== ");
-  AppendNumber(text, date.month, 2, ' ');
-  text.Append('/');
-  AppendNumber(text, date.day, 2, ' ');
-  text.Append('/');
-  AppendNumber(text, date.year, 4, '0');
-  text.Append(' ');
-  text.Append(TimeText());
-  text.Append("=====");
-}
-
-void AppendOpeningLines(LogText& text, const DosDate& today) {
-  text.Append("Opening the new file ");
-  text.Append(Logbook().logName);
-  text.Append(" . ");
-  AppendLineEnd(text);
-  AppendDateHeader(text, today);
-}
 
 bool SameDay(const DosDate& a, const DosDate& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
 
@@ -60,12 +38,12 @@ void WriteWithDueLines(const std::string_view* line) {
   LogbookState& state = Logbook();
   TextFile& log = state.logFile;
   state.dueLinesUnwritten = false;
-  if (log.mode == FileMode::Closed) return;
+  if (log.Mode() == FileMode::Closed) return;
   TakeLogUnderItsName();
   const DosDate today = GetDate();
   LogText text;
   if (FileTextEnding(log) == TextEnding::Empty) {
-    AppendOpeningLines(text, today);
+    AppendOpeningLines(text, Logbook().logName, today);
   } else if (!SameDay(FileStamp(log).date, today)) {
     AppendLineEnd(text);
     AppendDateHeader(text, today);
@@ -96,24 +74,13 @@ WriteFailures& Failures() {
 
 }  // namespace
 
-BoundedText<8> TimeText() {
-  const DosTime now = GetTime();
-  const int hour = now.hour > 12 ? now.hour - 12 : now.hour;
-  BoundedText<8> text;
-  AppendNumber(text, hour, 2, '0');
-  text.Append(':');
-  AppendNumber(text, now.minute, 2, '0');
-  text.Append(now.hour < 12 ? " AM" : " PM");
-  return text;
-}
-
 // Whether a date header is due is decided under the log's lock at each entry (so that a
 // session that runs past midnight heads the new day), with the header going out in the
 // entry's own write; a log opened for no entry gets what it is due for when the logbook
 // settles or closes it.
 void OpenLog() {
   LogbookState& state = Logbook();
-  if (state.logFile.mode != FileMode::Closed) CloseLog();
+  if (state.logFile.Mode() != FileMode::Closed) CloseLog();
   BoundedText<80> path(state.logDirPath);
   path.Append(state.logName);
   AssignFile(state.logFile, path);
@@ -127,7 +94,7 @@ void OpenLog() {
 void SettleLog() {
   LogbookState& state = Logbook();
   TextFile& log = state.logFile;
-  if (log.mode == FileMode::Closed) return;
+  if (log.Mode() == FileMode::Closed) return;
   if (state.dueLinesUnwritten) WriteWithDueLines(nullptr);
   // Stamped and on stable storage before another logbook may look at it.
   CommitFile(log);
@@ -137,7 +104,7 @@ void SettleLog() {
 
 void CloseLog() {
   LogbookState& state = Logbook();
-  if (state.logFile.mode == FileMode::Closed) return;
+  if (state.logFile.Mode() == FileMode::Closed) return;
   if (state.dueLinesUnwritten) WriteWithDueLines(nullptr);
   CloseFile(state.logFile);
   if (const IoFailure failure = IoResultAndCause(); failure.code != 0) EntryNotRecorded(failure);
@@ -149,7 +116,7 @@ void CreateLog() {
   // name, so that no other logbook ever finds it without them.
   CreateFileAside(state.logFile);
   LogText opening;
-  AppendOpeningLines(opening, GetDate());
+  AppendOpeningLines(opening, state.logName, GetDate());
   FileWriteLine(state.logFile, opening);
   PlaceFile(state.logFile);
   IoFailure failure = IoResultAndCause();

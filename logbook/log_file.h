@@ -17,7 +17,6 @@ void WriteEntry();
 void SettleLog();
 // Writes what the open log is still due for and closes it.
 void CloseLog();
-BoundedText<8> TimeText();
 
 // A line that could not be recorded (a full disk, a quota, an I/O error, a failed sync).
 // EntryNotRecorded takes note of it, with its DOS code and the host's reason, the moment the

@@ -260,24 +260,3 @@ Text80 LineBytes(std::int64_t start) {
   const std::size_t length = FindLineEnd(bytes, 0, got);
   return Text80(std::string_view(bytes, length));
 }
-
-bool IsDateHeader(std::string_view line) {
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  constexpr std::string_view Form = "===== 12/31/1990 12:59 AM=====";
-  if (line.size() != Form.size()) return false;
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  for (std::size_t i = 0; i < Form.size(); ++i) {
-    const char want = Form[i];
-    const char c = line[i];
-    if (digit(want)) {
-      // The month and the day stand right-aligned: a blank before a single digit.
-      const bool padded = (i == 6 || i == 9) && c == ' ';
-      if (!digit(c) && !padded) return false;
-    } else if (i == 23) {
-      if (c != 'A' && c != 'P') return false;
-    } else if (c != want) {
-      return false;
-    }
-  }
-  return true;
-}

@@ -63,10 +63,6 @@ void ReadLine(std::int64_t start, LineText& line);
 // The first bytes of the line at `start` (without its line end), at most 80.
 Text80 LineBytes(std::int64_t start);
 
-// A date header of a log: "===== " month "/" day "/" year " " hh ":" mm " " AM or PM
-// "=====", month and day right-aligned in two places, e.g. "=====  7/30/1990 09:05 AM=====".
-bool IsDateHeader(std::string_view line);
-
 // Lines found going forward through the text, fed in pieces of any size. `starts` counts
 // the line starts met (`lastStart` included, the first at 0 too); one at or past the end of
 // the text is no line, so a text has `starts` lines minus one when its last start is its

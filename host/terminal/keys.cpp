@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/dos/decimal.h"
+
 namespace {
 constexpr std::uint8_t Esc = 0x1B;
 
@@ -184,6 +186,11 @@ void KeyDecoder::PastedAscii(std::uint8_t byte) {
     return;
   }
   pastedCr_ = false;
+  // A pasted Tab is the Tab key: a character of a typed line.
+  if (byte == '\t') {
+    Push(KeyControl + byte);
+    return;
+  }
   Push(IsControl(byte) ? static_cast<int>(KeyIgnored) : static_cast<int>(byte));
 }
 
@@ -242,14 +249,10 @@ int KeyDecoder::MouseKey() const {
   // The button comes first, so it is held even when the coordinates run past the buffer.
   const std::string_view sequence = Sequence();
   if (final_ != 'M') return KeyIgnored;  // a release ('m'): the wheel has none
-  int button = 0;
-  std::size_t at = 3;
-  for (; at < sequence.size() && sequence[at] >= '0' && sequence[at] <= '9'; ++at) {
-    button = button * 10 + (sequence[at] - '0');
-    if (button > 255) return KeyIgnored;
-  }
-  if (at == 3 || at == sequence.size() || sequence[at] != ';') return KeyIgnored;
-  return WheelKey(button);
+  const Decimal button = ReadDecimal(sequence.substr(std::min<std::size_t>(3, sequence.size())), 255);
+  const std::size_t at = 3 + button.digits;
+  if (button.over || button.digits == 0 || at >= sequence.size() || sequence[at] != ';') return KeyIgnored;
+  return WheelKey(static_cast<int>(button.value));
 }
 
 int KeyDecoder::Resolve() const {
@@ -260,6 +263,14 @@ int KeyDecoder::Resolve() const {
     const int key = table_->Find(sequence);
     if (key != KeyNone) return key;
   }
+  if (sequence.size() == 2) {
+    // Alt and a letter.
+    const char letter = static_cast<char>(sequence[1] | 0x20);
+    return letter >= 'a' && letter <= 'z' ? AltKey(letter) : static_cast<int>(KeyIgnored);
+  }
+  // Ctrl and Left or Right: xterm's and its kin's form, and rxvt's.
+  if (sequence == "\x1b[1;5D" || sequence == "\x1bOd") return KeyControlLeft;
+  if (sequence == "\x1b[1;5C" || sequence == "\x1bOc") return KeyControlRight;
   if (sequence.size() == 3 && (sequence[1] == '[' || sequence[1] == 'O')) {
     const int key = CursorKey(sequence[2]);
     if (key != KeyIgnored) return key;
@@ -270,12 +281,9 @@ int KeyDecoder::Resolve() const {
     return KeyF1 + (sequence[3] - 'A');
   }
   if (sequence.size() >= 4 && sequence.size() <= 5 && sequence[1] == '[' && sequence.back() == '~') {
-    int number = 0;
-    for (char c : sequence.substr(2, sequence.size() - 3)) {
-      if (c < '0' || c > '9') return KeyIgnored;
-      number = number * 10 + (c - '0');
-    }
-    return TildeKey(number);
+    std::int64_t number = 0;
+    if (!ReadWholeDecimal(sequence.substr(2, sequence.size() - 3), 99, number)) return KeyIgnored;
+    return TildeKey(static_cast<int>(number));
   }
   return KeyIgnored;
 }
@@ -318,9 +326,8 @@ KeyDecoder::Step KeyDecoder::SequenceStep(std::uint8_t byte) {
         Append(byte);
         // rxvt ends its shifted keys with '$' after the number alone.
         const std::string_view sequence = Sequence();
-        const bool digitsOnly = sequenceLength_ <= sizeof sequence_ &&
-                                std::all_of(sequence.begin() + 2, sequence.end() - 1,
-                                            [](char c) { return c >= '0' && c <= '9'; });
+        const std::string_view number = sequence.substr(2, sequence.size() - 3);
+        const bool digitsOnly = sequenceLength_ <= sizeof sequence_ && ReadDecimal(number, 0).digits == number.size();
         return byte == '$' && digitsOnly && sequenceLength_ > 3 ? Step::Complete : Step::Continue;
       }
       return Step::Broken;
@@ -423,6 +430,10 @@ void KeyDecoder::Feed(std::uint8_t byte) {
         Finish(key);
         return;
       }
+    }
+    if (!paused_ && (byte == 0x7F || byte == 0x08)) {
+      Finish(KeyAltBackspace);
+      return;
     }
     // Esc and then a control key: the Esc was alone; the control key counts.
     state_ = State::Ground;

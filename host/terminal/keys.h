@@ -19,8 +19,9 @@
 //
 // A bracketed paste (ESC [ 200 ~ up to ESC [ 201 ~) comes out as KeyPasteStart, the pasted
 // text and KeyPasteEnd. Inside it, nothing is a key but text and line ends: printable
-// characters are themselves, CR, LF and CR LF are one KeyEnter each, and every other byte
-// (Esc, Ctrl-C, Backspace, Tab...) is KeyIgnored, the bytes behind a pasted Esc text again.
+// characters are themselves, CR, LF and CR LF are one KeyEnter each, a Tab is the Tab key
+// (ControlKey('I')), and every other byte (Esc, Ctrl-C, Backspace...) is KeyIgnored, the
+// bytes behind a pasted Esc text again.
 // A paste whose end never comes ends at the next quiet moment.
 //
 // An Esc is held until the input goes quiet (Timeout), so that a sequence split over a slow
@@ -70,10 +71,18 @@ enum Key : int {
   KeySuspend,    // Ctrl-Z: stop the program, as the terminal's suspend character would
   KeyPasteStart, // a bracketed paste begins: the keys up to KeyPasteEnd were pasted
   KeyPasteEnd,
+  KeyAltBackspace,  // Esc and DEL or Ctrl-H, sent together
+  KeyControlLeft,   // Ctrl and the cursor keys Left and Right
+  KeyControlRight,
+  KeyAlt,           // KeyAlt + n is Esc and the n-th letter (0: a), sent together (Alt and a letter)
+  KeyAltLast = KeyAlt + 25,
 };
 
 // The key of Ctrl and a letter (either case), as the byte the terminal sends for it.
 constexpr int ControlKey(char letter) { return KeyControl + (letter & 0x1F); }
+
+// The key of Alt and a letter (either case; Alt-O and Alt-P send what begins a sequence).
+constexpr int AltKey(char letter) { return KeyAlt + ((letter | 0x20) - 'a'); }
 
 // True for a key that is a character to put into a text (32 to 126 and 128 to 255).
 constexpr bool IsCharacterKey(int key) { return key >= 32 && key <= 255 && key != 127; }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/coloured_screen.h"
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/tmux_session.h"
@@ -25,9 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kDist = JOTTA_DIST_DIR;
-
-// Every wait is a bounded poll: this long at most, as the driver's own waits.
-std::chrono::steady_clock::time_point Deadline() { return std::chrono::steady_clock::now() + std::chrono::seconds(10); }
 
 enum class Program { Logbook, Installer, Viewer };
 
@@ -91,11 +89,14 @@ class TerminalE2e : public testing::Test {
   // normal, the cursor shown.
   void ExpectEnded(tmux::Session& session, int code) const {
     std::string after;
-    for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
-      after = ReadBytes(drive_ / "after.txt");
-      const std::size_t first = after.find('\n');
-      if (first != std::string::npos && after.find('\n', first + 1) != std::string::npos) break;
-    }
+    // Both lines written: the exit status, then the modes.
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          after = ReadBytes(drive_ / "after.txt");
+          const std::size_t first = after.find('\n');
+          return first != std::string::npos && after.find('\n', first + 1) != std::string::npos;
+        },
+        kWaitLimit, [&] { return testing::PrintToString(after) + "\n" + session.Dump(); }));
     EXPECT_EQ(after, "rc=" + std::to_string(code) + "\nicrnl isig icanon echo \n") << session.Dump();  // none of them "-"
     EXPECT_EQ(session.Tmux({"display-message", "-p", "#{cursor_flag}"}).output.substr(0, 1), "1");
   }
@@ -122,19 +123,21 @@ std::string LeftOfCursor(tmux::Session& session) {
   return left;
 }
 
-// Waits until the text left of the cursor is the end of `line` (all of it, or as much as
-// the view is wide).
+// Waits until the cursor stands right after `line` on its row: the text left of the cursor
+// ends with all of `line`, or, where the view is narrower than `line`, is as much of its
+// end as fits. That part must hold more than blanks, so that a row where nothing is drawn
+// yet (the cursor at its first column, or after blanks only) never passes for it.
 testing::AssertionResult WaitForCursorAfter(tmux::Session& session, const std::string& line) {
-  for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
-    const std::string left = LeftOfCursor(session);
-    const auto [column, row] = session.Cursor();
-    const std::size_t wanted = std::min(line.size(), static_cast<std::size_t>(column - 1));
-    if (left.size() == wanted && line.ends_with(left)) return testing::AssertionSuccess();
-  }
-  session.Rows();
-  return testing::AssertionFailure() << "left of the cursor: \"" << LeftOfCursor(session) << "\", not the end of \""
-                                     << line << "\"\n"
-                                     << session.Dump();
+  std::string left;
+  const auto after = [&] {
+    left = LeftOfCursor(session);
+    const std::string shown = left.size() < line.size() ? left : left.substr(left.size() - line.size());
+    return line.ends_with(shown) && shown.find_first_not_of(' ') != std::string::npos;
+  };
+  testing::AssertionResult there = PollUntil(after, kWaitLimit, [&] { return session.Dump(); });
+  if (there) return there;
+  return testing::AssertionFailure() << "left of the cursor: \"" << left << "\", not \"" << line << "\" or its end; "
+                                     << there.message();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -161,8 +164,18 @@ TEST_P(Sizes, TheRowTypedOnStaysInViewAndTheProgramGoesOn) {
   tmux::Session session(options);
   ASSERT_TRUE(session.Started());
 
-  if (c.program != Program::Viewer) {
-    const std::string prompt = c.program == Program::Logbook ? "LOG: " : "Shall we continue ?[";
+  // A terminal one column wide shows nothing left of the cursor, so no wait can see a
+  // prompt there: the installer's one cell shows its answer's default, the viewer's a cell of
+  // the log, the logbook's the blank behind its prompt. There the keys are typed ahead (the
+  // program keeps them), and its normal end and its log show that they arrived.
+  const bool seen = c.columns > 1;
+  const std::string prompt = c.program == Program::Logbook ? "LOG: " : "Shall we continue ?[";
+  if (!seen) {
+    if (c.program != Program::Logbook) {
+      ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) { return !rows[0].empty(); }))
+          << session.Dump();
+    }
+  } else if (c.program != Program::Viewer) {
     ASSERT_TRUE(WaitForCursorAfter(session, prompt));
   } else {
     // Some of the log, wherever the viewer opens it.
@@ -187,26 +200,43 @@ TEST_P(Sizes, TheRowTypedOnStaysInViewAndTheProgramGoesOn) {
     session.Resize(columns, rows);
     if (c.program == Program::Viewer) {
       session.SendKeys({"Down"});
+    } else if (c.program == Program::Logbook) {
+      // Two columns show only the blank behind "LOG:": the typed letter shows that the row
+      // typed on is in view, the prompt once the view is wider.
+      session.Type("x");
+      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: x"));
+      session.SendKeys({"BSpace"});
+      if (columns > 2) {
+        ASSERT_TRUE(WaitForCursorAfter(session, prompt));
+      }
     } else {
       session.Type("x");
       session.SendKeys({"BSpace"});
-      ASSERT_TRUE(WaitForCursorAfter(session, c.program == Program::Logbook ? "LOG: " : "Shall we continue ?["));
+      ASSERT_TRUE(WaitForCursorAfter(session, prompt));
     }
   }
 
   switch (c.program) {
     case Program::Logbook:
       session.Type("sized entry");
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: sized entry"));
+      if (seen) {
+        ASSERT_TRUE(WaitForCursorAfter(session, "LOG: sized entry"));
+      }
       session.SendKeys({"Enter"});
-      ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+      if (seen) {
+        ASSERT_TRUE(WaitForCursorAfter(session, "LOG: "));
+      }
       session.SendKeys({"Enter"});
       break;
     case Program::Installer:
       session.SendKeys({"Enter"});  // to the preview, which asks the same
-      ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
+      if (seen) {
+        ASSERT_TRUE(WaitForCursorAfter(session, "Shall we continue ?["));
+      }
       session.SendKeys({"Enter"});
-      ASSERT_TRUE(WaitForCursorAfter(session, "What Drive["));
+      if (seen) {
+        ASSERT_TRUE(WaitForCursorAfter(session, "What Drive["));
+      }
       session.Type("STOP");
       session.SendKeys({"Enter"});
       break;
@@ -324,11 +354,8 @@ INSTANTIATE_TEST_SUITE_P(Terminfo, TerminalTypes,
 
 // Waits until the cursor's row, as printed last, begins with `prompt`.
 testing::AssertionResult WaitForPrintedPrompt(tmux::Session& session, const std::string& prompt) {
-  for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
-    const auto [column, row] = session.Cursor();
-    if (session.Row(row).starts_with(prompt)) return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << "no " << prompt << " on the cursor's row\n" << session.Dump();
+  return PollUntil([&] { return session.Row(session.Cursor().second).starts_with(prompt); }, kWaitLimit,
+                   [&] { return "no " + prompt + " on the cursor's row\n" + session.Dump(); });
 }
 
 class PlainTerminal : public TerminalE2e, public testing::WithParamInterface<bool> {};
@@ -447,9 +474,10 @@ TEST_P(Locales, TypedTextAndWordsComeInAndGlyphsGoOutInTheLocalesSet) {
   ASSERT_TRUE(session.WaitForText("entry number")) << session.Dump();
   session.SendKeys({"Escape"});
   ASSERT_TRUE(WaitForCursorAfter(session, "$ "));
-  usleep(100000);  // what tmux pipes on to the record
-  const std::string sent = ReadBytes(record);
-  EXPECT_NE(sent.find(c.shown), std::string::npos) << "the glyphs of \"" << c.logged << "\" not sent";
+  // tmux pipes the pane's output on to the record a little later than it shows it.
+  std::string sent;
+  EXPECT_TRUE(PollUntil([&] { return (sent = ReadBytes(record)).find(c.shown) != std::string::npos; }, kWaitLimit,
+                        [&] { return "the glyphs of \"" + std::string(c.logged) + "\" not sent"; }));
   if (std::string_view(c.locale).find("UTF-8") == std::string_view::npos) {
     for (std::size_t i = 0; i < sent.size(); ++i) {
       const auto byte = static_cast<unsigned char>(sent[i]);
@@ -554,23 +582,21 @@ testing::AssertionResult EndAtFirstWait(tmux::Session& session, Program program,
 }
 
 pid_t ProgramPid(tmux::Session& session, Program program) {
-  const std::string pane = session.Tmux({"display-message", "-p", "#{pane_pid}"}).output;
-  const std::string name = fs::path(ProgramPath(program)).filename().string();
-  for (int i = 0; i < 100; ++i) {
-    const tmux::Result child = tmux::Run({"pgrep", "-P", pane.substr(0, pane.find('\n')), "-x", name});
-    if (!child.output.empty()) return static_cast<pid_t>(std::stol(child.output));
-    usleep(20000);
-  }
-  return -1;
+  return session.ProgramPid(fs::path(ProgramPath(program)).filename().string());
 }
 
-bool Stopped(pid_t pid) {
-  for (const auto deadline = Deadline(); std::chrono::steady_clock::now() < deadline; usleep(20000)) {
-    const std::string status = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = status.rfind(')');
-    if (close != std::string::npos && close + 2 < status.size() && status[close + 2] == 'T') return true;
-  }
-  return false;
+testing::AssertionResult Stopped(pid_t pid) {
+  return PollUntil([pid] { return ProcessState(pid) == 'T'; }, kWaitLimit,
+                   [pid] { return std::string("the state of ") + std::to_string(pid) + ": " + ProcessState(pid); });
+}
+
+// Sends SIGCONT and waits until it has reached the program: the program has run since (and,
+// where `stopsAgain`, is stopped again).
+testing::AssertionResult Continued(pid_t pid, bool stopsAgain) {
+  const long before = ContextSwitches(pid);
+  if (before < 0 || ::kill(pid, SIGCONT) != 0) return testing::AssertionFailure() << "no process " << pid;
+  return PollUntil([=] { return ContextSwitches(pid) > before && (!stopsAgain || ProcessState(pid) == 'T'); },
+                   kWaitLimit, [=] { return "not continued; the state of " + std::to_string(pid) + ": " + ProcessState(pid); });
 }
 
 struct StopCase {
@@ -614,13 +640,13 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
       session.SendKeys({"C-z"});
       break;
     case StopCase::How::Burst:
-      // A moment between the signals, so that each reaches the program (and the shell's
-      // account of its job) before the next.
+      // Each signal reaches the program (and the shell's account of its job) before the next.
+      // (A stop sent to a program that has stopped itself, continued in the background, stays
+      // pending until the next continue discards it, as it would from a person's kill.)
       for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(::kill(pid, SIGTSTP), 0);
-        usleep(2000);
-        ASSERT_EQ(::kill(pid, SIGCONT), 0);
-        usleep(2000);
+        ASSERT_TRUE(Stopped(pid));
+        ASSERT_TRUE(Continued(pid, false));
       }
       ASSERT_EQ(::kill(pid, SIGTSTP), 0);
       break;
@@ -633,14 +659,12 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
   ASSERT_TRUE(session.WaitForText("icanon echo")) << session.Dump();
   EXPECT_EQ(session.Tmux({"display-message", "-p", "#{cursor_flag}"}).output.substr(0, 1), "1");
   if (c.continuedInBackground) {
-    ASSERT_EQ(::kill(pid, SIGCONT), 0);
-    usleep(200000);
-    ASSERT_TRUE(Stopped(pid)) << "continued in the background, it waits for the terminal";
+    // Continued in the background, it has run and stopped again to wait for the terminal.
+    ASSERT_TRUE(Continued(pid, true));
   }
   if (c.how == StopCase::How::Burst) {
     // However the burst fell, the program is stopped at most once more: one fg takes it
     // back (a burst of nested stops once needed one fg for each).
-    usleep(300000);
     ASSERT_TRUE(Stopped(pid));
   }
   session.Type("fg; " + AfterProgram());  // a stopped job's list goes no further

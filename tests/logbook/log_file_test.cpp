@@ -14,6 +14,7 @@
 #include "host/dos/files.h"
 #include "logbook/command_line.h"
 #include "logbook/log_file.h"
+#include "logbook/log_format.h"
 #include "logbook/logbook_state.h"
 #include "tests/support/moment.h"
 #include "tests/support/scratch.h"
@@ -58,7 +59,7 @@ class LogTest : public ::testing::Test {
   }
   void TearDown() override {
     InsideTest() = false;
-    if (Logbook().logFile.mode != FileMode::Closed) CloseFile(Logbook().logFile);
+    if (Logbook().logFile.Mode() != FileMode::Closed) CloseFile(Logbook().logFile);
     (void)IoResult();
     UnpinClock();
   }

@@ -16,6 +16,8 @@ build=$(realpath "$2")
 source=$(realpath "$3")
 scratch=$(mktemp -d /tmp/jotta-package-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
+# What the tools make for themselves (lintian's caches) goes with the scratch folder too.
+export TMPDIR=$scratch
 
 fail() {
   echo "FAILED: $*" >&2
@@ -288,8 +290,10 @@ refuses_without_shlibdeps)
   ! ls "$scratch"/out/*.deb >/dev/null 2>&1 || fail "a package was left in $scratch/out"
   ;;
 reproducible)
-  # Two builds, a second apart (every time in the package is one date), under other umasks
-  # and time zones: the same bytes, and folders rwxr-xr-x whatever the umask.
+  # Two builds under other umasks and time zones: the same bytes, and folders rwxr-xr-x
+  # whatever the umask. Time itself must pass here, no state to wait for: the second build
+  # falls in a later second, so that a build time that leaked into the package would make
+  # the two differ.
   first=$( (umask 022 && TZ=UTC build_package "$scratch/first") )
   sleep 1
   second=$( (umask 002 && TZ=Pacific/Kiritimati build_package "$scratch/second") )

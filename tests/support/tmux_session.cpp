@@ -9,14 +9,13 @@
 
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "tests/support/poll.h"
 #include "tests/support/shell_quote.h"
 
 extern char** environ;
@@ -24,8 +23,6 @@ extern char** environ;
 namespace tmux {
 
 namespace {
-
-constexpr int PollMilliseconds = 20;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -170,12 +167,7 @@ std::pair<int, int> Session::Cursor() {
 }
 
 bool Session::WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    if (ready(Rows())) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(PollMilliseconds));
-  }
+  return PollUntil([&] { return ready(Rows()); }, std::chrono::milliseconds(timeoutMs), [] { return std::string(); });
 }
 
 bool Session::WaitForText(std::string_view text, int timeoutMs) {
@@ -213,8 +205,8 @@ bool Session::Exited() {
 }
 
 int Session::WaitForExit(int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
+  int code = -1;
+  const auto ended = [&] {
     std::string out =
         Tmux({"display-message", "-p", "-t", target_, "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}:"}).output;
     // The pane is dead once its terminal closes; the status follows when tmux has reaped
@@ -226,22 +218,32 @@ int Session::WaitForExit(int timeoutMs) {
     std::getline(in, dead, ':');
     std::getline(in, status, ':');
     std::getline(in, signal, ':');
-    if (dead == "1" && !signal.empty() && std::isdigit(static_cast<unsigned char>(signal[0])) && signal != "0") {
-      return 128 + std::atoi(signal.c_str());
+    if (dead != "1") return false;
+    if (!signal.empty() && std::isdigit(static_cast<unsigned char>(signal[0])) && signal != "0") {
+      code = 128 + std::atoi(signal.c_str());
+      return true;
     }
-    if (dead == "1" && !status.empty() && std::isdigit(static_cast<unsigned char>(status[0]))) {
-      return std::atoi(status.c_str());
+    if (!status.empty() && std::isdigit(static_cast<unsigned char>(status[0]))) {
+      code = std::atoi(status.c_str());
+      return true;
     }
-    if (dead == "1") {
-      // Dead but not reaped: tmux can miss a SIGCHLD (a known race with the utmp helper it
-      // uses); another one makes it collect the exit status.
-      const std::string server = Tmux({"display-message", "-p", "#{pid}"}).output;
-      const int pid = std::atoi(server.c_str());
-      if (pid > 0) ::kill(pid, SIGCHLD);
-    }
-    if (std::chrono::steady_clock::now() >= deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(PollMilliseconds));
-  }
+    // Dead but not reaped: tmux can miss a SIGCHLD (a known race with the utmp helper it
+    // uses); another one makes it collect the exit status.
+    const std::string server = Tmux({"display-message", "-p", "#{pid}"}).output;
+    const int pid = std::atoi(server.c_str());
+    if (pid > 0) ::kill(pid, SIGCHLD);
+    return false;
+  };
+  return PollUntil(ended, std::chrono::milliseconds(timeoutMs), [] { return std::string(); }) ? code : -1;
+}
+
+pid_t Session::PanePid() {
+  return static_cast<pid_t>(std::atol(Tmux({"display-message", "-p", "-t", target_, "#{pane_pid}"}).output.c_str()));
+}
+
+pid_t Session::ProgramPid(std::string_view name) {
+  const pid_t pane = PanePid();
+  return pane > 0 ? ChildPid(pane, name) : -1;
 }
 
 void Session::Record(const std::string& file) {

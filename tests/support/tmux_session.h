@@ -2,9 +2,11 @@
 // A program run in a fresh tmux server, as a person meets it: a terminal of a fixed size,
 // keys sent, the screen read back as text rows (plain, or with its colour codes), the exit
 // code read once the program has ended. Each session has its own server and socket in a
-// scratch folder; the destructor kills the server. Waits are bounded polls, never sleeps
-// of a guessed length.
+// scratch folder; the destructor kills the server. Waits are bounded polls (PollUntil),
+// never sleeps of a guessed length.
 #pragma once
+
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -74,6 +76,12 @@ class Session {
   // it has not ended within the time.
   int WaitForExit(int timeoutMs = 10000);
   bool Exited();
+
+  // The pid of the pane's first process (the program, or the shell that runs it).
+  pid_t PanePid();
+  // The pid of the pane's process's child that runs `name`, polled until it is there; -1
+  // when there is none within the usual time.
+  pid_t ProgramPid(std::string_view name);
 
   void Resize(int columns, int rows);
   // From now on, every byte the program writes to its terminal is appended to `file` too.

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#include "logbook/log_format.h"
+
+#include "host/dos/environment.h"
+
+Text40 LogDirectoryFromEnvironment() {
+  const Text255 value = GetEnvVar("LOGDIR");
+  return Text40(value.Length() < 2 ? std::string_view("C:\\LOG\\") : value.View());
+}
+
+BoundedText<8> TimeText() {
+  const DosTime now = GetTime();
+  const int hour = now.hour > 12 ? now.hour - 12 : now.hour;
+  BoundedText<8> text;
+  AppendNumber(text, hour, 2, '0');
+  text.Append(':');
+  AppendNumber(text, now.minute, 2, '0');
+  text.Append(now.hour < 12 ? " AM" : " PM");
+  return text;
+}
+
+void AppendLineEnd(LogText& text) { text.Append("\r\n"); }
+
+void AppendDateHeader(LogText& text, const DosDate& date) {
+  text.Append(DateHeaderStart);
+  AppendNumber(text, date.month, 2, ' ');
+  text.Append('/');
+  AppendNumber(text, date.day, 2, ' ');
+  text.Append('/');
+  AppendNumber(text, date.year, 4, '0');
+  text.Append(' ');
+  text.Append(TimeText());
+  text.Append("=====");
+}
+
+void AppendOpeningLines(LogText& text, std::string_view logName, const DosDate& today) {
+  text.Append("Opening the new file ");
+  text.Append(logName);
+  text.Append(" . ");
+  AppendLineEnd(text);
+  AppendDateHeader(text, today);
+}
+
+namespace {
+
+// Reads the header's parts from the front of `rest` as AppendDateHeader writes them.
+struct HeaderReader {
+  std::string_view rest;
+  bool ok = true;
+
+  static bool Digit(char c) { return c >= '0' && c <= '9'; }
+  void Expect(std::string_view text) {
+    if (ok && rest.substr(0, text.size()) == text) {
+      rest.remove_prefix(text.size());
+    } else {
+      ok = false;
+    }
+  }
+  // `width` digits; with `padded`, blanks may stand in front of the first digit.
+  int Number(std::size_t width, bool padded) {
+    if (!ok || rest.size() < width) return ok = false, 0;
+    int value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+      const char c = rest[i];
+      if (padded && c == ' ' && i + 1 < width && value == 0) continue;
+      if (!Digit(c)) return ok = false, 0;
+      value = value * 10 + (c - '0');
+    }
+    rest.remove_prefix(width);
+    return value;
+  }
+  void Either(char a, char b) {
+    if (ok && !rest.empty() && (rest.front() == a || rest.front() == b)) {
+      rest.remove_prefix(1);
+    } else {
+      ok = false;
+    }
+  }
+};
+
+}  // namespace
+
+bool ReadDateHeader(std::string_view line, DosDate& date) {
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  HeaderReader reader{line};
+  reader.Expect(DateHeaderStart);
+  const int month = reader.Number(2, true);
+  reader.Expect("/");
+  const int day = reader.Number(2, true);
+  reader.Expect("/");
+  const int year = reader.Number(4, false);
+  reader.Expect(" ");
+  reader.Number(2, false);
+  reader.Expect(":");
+  reader.Number(2, false);
+  reader.Expect(" ");
+  reader.Either('A', 'P');
+  reader.Expect("M=====");
+  if (!reader.ok || !reader.rest.empty()) return false;
+  date = DosDate{year, month, day, 0};
+  return true;
+}
+
+bool IsDateHeader(std::string_view line) {
+  DosDate date{};
+  return ReadDateHeader(line, date);
+}

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// The log's own format, the one part of the logbook that the viewer shares: where the logs
+// are (the folder that LOGDIR names, the default log's name), the opening line of a new log,
+// and the date header, written and recognised. A header reads "===== " month "/" day "/"
+// year " " hh ":" mm " " AM or PM "=====", month and day right-aligned in two places, hours
+// on a twelve-hour clock: "=====  7/30/1990 09:05 AM=====". Lines end in CR LF.
+#pragma once
+
+#include <string_view>
+
+#include "host/dos/clock.h"
+#include "host/dos/text.h"
+
+inline constexpr std::string_view DefaultLogName = "MAIN.LOG";
+
+// LOGDIR's value cut to 40 characters, used exactly as set; "C:\LOG\" when it has fewer
+// than two characters.
+Text40 LogDirectoryFromEnvironment();
+
+// The longest text one write to a log holds: the opening line, the date header and an entry.
+using LogText = BoundedText<256>;
+
+// How every date header begins.
+inline constexpr std::string_view DateHeaderStart = "===== ";
+
+// The clock's time as the header gives it: "09:05 AM", "12:30 PM".
+BoundedText<8> TimeText();
+
+void AppendLineEnd(LogText& text);
+// The header for `date` at the clock's time, without its line end.
+void AppendDateHeader(LogText& text, const DosDate& date);
+// The opening line of the new log `logName` and the header for `today`, with a line end
+// between them and none behind.
+void AppendOpeningLines(LogText& text, std::string_view logName, const DosDate& today);
+
+// Whether `line` (without its line end; blanks behind it are no matter) is a date header,
+// and the date it gives (dayOfWeek left 0).
+bool ReadDateHeader(std::string_view line, DosDate& date);
+bool IsDateHeader(std::string_view line);
