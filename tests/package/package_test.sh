@@ -93,7 +93,10 @@ expect_entries_recorded() {  # home, bin folder
     fail "jl on a missing folder said: $message"
 }
 
-has_symbols() { readelf -S --wide "$1" | grep -q '\.symtab'; }
+# A section of the program. grep reads all of readelf's output: grep -q would stop at the first
+# match, and readelf, cut off by SIGPIPE, would fail the pipe (pipefail) as if none were there.
+has_section() { readelf -S --wide "$1" | grep -F " $2 " >/dev/null; }
+has_symbols() { has_section "$1" .symtab; }
 
 # The programs of an installation, as built: the programs carry their symbols where JOTTA_STRIP
 # is off, and none where it is on (the build folder keeps them).
@@ -258,7 +261,7 @@ deb)
   listing=$(dpkg-deb -c "$deb")
   expect_same "the package's files" "$(expected_files deb | sed 's|^|./usr/|')" \
     "$(awk '$1 !~ /^d/ { print $6 }' <<<"$listing" | sort)"
-  awk '{ print $2 }' <<<"$listing" | grep -vqx root/root && fail "files not owned by root: $listing"
+  awk '{ print $2 }' <<<"$listing" | grep -vx root/root >/dev/null && fail "files not owned by root: $listing"
   for program in "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" "$JOTTA_DOSDIR/INSTALL.EXE"; do
     grep -qE "^-rwxr-xr-x root/root .* \./usr/$program$" <<<"$listing" || fail "$program: $listing"
   done
@@ -328,7 +331,7 @@ debian)
   for program in bin/jotta bin/jotta-view lib/jotta/dos/INSTALL.EXE lib/jotta/dos/DOS/COMMAND.COM; do
     file=$scratch/root/usr/$program
     ! has_symbols "$file" || fail "$program keeps its symbols"
-    readelf -S --wide "$file" | grep -q '\.gnu_debuglink' || fail "$program was not stripped by dh_strip"
+    has_section "$file" .gnu_debuglink || fail "$program was not stripped by dh_strip"
     id=$(readelf -n "$file" | sed -n 's/.*Build ID: *//p')
     [ -f "$scratch/root/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] || fail "jotta-dbgsym holds no symbols for $program"
   done
