@@ -44,7 +44,7 @@ Text126 ReadTypedLine(bool* atEnd = nullptr);
 // paste (not by a typed Enter).
 bool TypedLinePasted();
 
-// Reads one key (host/keys.h) without echo, showing the screen first; KeyEndOfInput when
+// Reads one key (host/terminal/keys.h) without echo, showing the screen first; KeyEndOfInput when
 // the input has ended. Ctrl-Break ends the program with exit code 255.
 int ReadKey();
 
