@@ -24,9 +24,9 @@ struct LockTrouble {
   std::string what;
 };
 
-// How long LockFile waits for a lock file in the way, at most, in milliseconds: ten seconds
+// How long LockFile waits for a lock file in the way, at most, in milliseconds: five seconds
 // for a holder that runs, half a second for one that cannot be read, judged or removed.
-inline constexpr long kLockFilePatience = 10000;
+inline constexpr long kLockFilePatience = 5000;
 
 // Takes the file's locks, held until UnlockFile or the close. Devices have none; a failed
 // lock leaves no code. Gives false when a lock file it wanted stood in the way for

@@ -39,7 +39,7 @@ volatile sig_atomic_t lockPresent = 0;
 constexpr std::time_t kLockLifetime = 60;
 // How long a lock file held by a holder that runs is waited for, and how long one that
 // cannot be read, judged or removed (it may be being written, or removed, that moment).
-constexpr long kHeldWaitMilliseconds = 10000;
+constexpr long kHeldWaitMilliseconds = 5000;
 constexpr long kTroubleGraceMilliseconds = 500;
 
 // Every signal whose default ends the program and that a program can catch.

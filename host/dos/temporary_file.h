@@ -46,7 +46,7 @@ enum class LockFileResult {
 };
 
 // Takes the lock file `path`, with growing pauses between tries. A holder that runs is
-// waited for up to ten seconds, a lock file that cannot be read, judged or removed for half
+// waited for up to five seconds, a lock file that cannot be read, judged or removed for half
 // a second (it may be being written or removed that moment), and neither for longer than
 // `patienceMilliseconds`.
 LockFileResult TakeLockFile(const std::string& path, LockFileTrouble& trouble, long patienceMilliseconds);
