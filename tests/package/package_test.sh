@@ -91,7 +91,9 @@ expect_entries_recorded() {  # home, bin folder
     fail "jl on a missing folder said: $message"
 }
 
-has_symbols() { readelf -S --wide "$1" | grep -q '\.symtab'; }
+# (grep reads all that readelf writes: with -q it could leave early, and readelf, writing on,
+# would die of SIGPIPE and fail the pipeline.)
+has_symbols() { readelf -S --wide "$1" | grep '\.symtab' >/dev/null; }
 
 case $what in
 install)
