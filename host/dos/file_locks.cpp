@@ -43,12 +43,13 @@ bool LocksMayStayLocal(int fd) {
 
 namespace {
 
-// The lock file beside the file, for up to `patience` milliseconds; `trouble`, when given,
-// says what stood in the way. Gives false only for a lock file in the way.
-bool TakeLockFileBeside(FileState& state, LockTrouble* trouble, long patience) {
+// The lock file beside the file, a held one waited for `held` milliseconds and a troubled
+// one `grace`; `trouble`, when
+// given, says what stood in the way. Gives false only for a lock file in the way.
+bool TakeLockFileBeside(FileState& state, LockTrouble* trouble, long grace, long held) {
   if (state.lockFile || state.hostPath.empty()) return true;
   LockFileTrouble found;
-  const LockFileResult result = TakeLockFile(LockFileOf(state.hostPath), found, patience);
+  const LockFileResult result = TakeLockFile(LockFileOf(state.hostPath), found, grace, held);
   state.lockFile = result == LockFileResult::Taken;
   if (result != LockFileResult::InTheWay) return true;
   if (trouble != nullptr) {
@@ -62,7 +63,7 @@ bool TakeLockFileBeside(FileState& state, LockTrouble* trouble, long patience) {
 
 }  // namespace
 
-bool LockFile(TextFile& file, LockTrouble* trouble, long patience) {
+bool LockFile(TextFile& file, LockTrouble* trouble, long grace) {
   FileState& state = State(file);
   if (state.fd < 0 || !state.regular) return true;
   if (state.locked) return true;
@@ -81,18 +82,18 @@ bool LockFile(TextFile& file, LockTrouble* trouble, long patience) {
   }
   state.locked = true;
   if (!state.shared && own) return true;
-  return TakeLockFileBeside(state, trouble, patience);
+  return TakeLockFileBeside(state, trouble, grace, kLockFileHeldWait);
 }
 
-bool LockFileAgain(TextFile& file, LockTrouble* trouble, long patience) {
+bool LockFileAgain(TextFile& file, LockTrouble* trouble, long grace) {
   FileState& state = State(file);
-  if (!state.locked) return LockFile(file, trouble, patience);
-  return TakeLockFileBeside(state, trouble, patience);
+  if (!state.locked) return LockFile(file, trouble, grace);
+  return TakeLockFileBeside(state, trouble, grace, grace);
 }
 
 void LockFileBeside(TextFile& file) {
   FileState& state = State(file);
-  if (state.locked) TakeLockFileBeside(state, nullptr, kLockFilePatience);
+  if (state.locked) TakeLockFileBeside(state, nullptr, kLockFileGrace, kLockFileHeldWait);
 }
 
 void CreateNewFileMarked(TextFile& file, std::time_t mark) {
@@ -100,7 +101,7 @@ void CreateNewFileMarked(TextFile& file, std::time_t mark) {
   if (!BeginOpen(file, FileMode::Output, host)) return;
   FileState& state = State(file);
   LockFileTrouble trouble;
-  const bool guarded = TakeLockFile(LockFileOf(host.path), trouble, kLockFilePatience) == LockFileResult::Taken;
+  const bool guarded = TakeLockFile(LockFileOf(host.path), trouble, kLockFileGrace, kLockFileHeldWait) == LockFileResult::Taken;
   if (!CreateEntry(file, host.path)) {
     SetIoError(DosCode::AccessDenied);
   } else if (state.fd >= 0) {
