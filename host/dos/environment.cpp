@@ -52,7 +52,7 @@ Text255 GetEnvVar(std::string_view name) {
   std::size_t length = 0;
   for (char c : name) {
     if (length + 1 == sizeof upper) break;
-    upper[length++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    upper[length++] = AsciiUpper(c);
   }
   upper[length] = '\0';
   const char* value = std::getenv(upper);
@@ -78,14 +78,17 @@ void DropFirstParamWord() {
   Tail().erase(0, end);
 }
 
+HostOption ReadHostOption(std::string_view word, bool first) {
+  if (first && (word == "--help" || word == "-h")) return HostOption::Help;
+  if (first && word == "--version") return HostOption::Version;
+  if (word == "--") return HostOption::Words;
+  if (word.size() > 1 && word[0] == '-') return HostOption::Unknown;
+  return HostOption::None;
+}
+
 HostOption TakeHostOption() {
   if (!HostFace()) return HostOption::None;
-  const Text255 first = ParamWord(1);
-  if (first == "--help" || first == "-h") return HostOption::Help;
-  if (first == "--version") return HostOption::Version;
-  if (first == "--") {
-    DropFirstParamWord();
-    return HostOption::Words;
-  }
-  return HostOption::None;
+  const HostOption option = ReadHostOption(ParamWord(1).View(), true);
+  if (option == HostOption::Words) DropFirstParamWord();
+  return option;
 }

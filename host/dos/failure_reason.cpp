@@ -42,7 +42,7 @@ std::string Printable(std::string text) {
 char DriveLetterOf(std::string_view dosName) {
   const bool hasDrive = dosName.size() >= 2 && dosName[1] == ':';
   const char letter = hasDrive ? dosName[0] : 'C';
-  return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  return AsciiUpper(letter);
 }
 
 // The folder that would hold `hostPath`, when it does not exist (so that making it is the cure).
@@ -50,6 +50,26 @@ std::string MissingFolderOf(const std::string& hostPath) {
   const std::string folder = HostFolderOf(hostPath);
   struct stat info {};
   return stat(folder.c_str(), &info) != 0 && errno == ENOENT ? folder : std::string{};
+}
+
+// `text` as one word of a shell command line: quoted unless every character is plain.
+std::string ShellWord(std::string_view text) {
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
+  };
+  bool quoted = text.empty();
+  for (char c : text) quoted = quoted || !plain(c);
+  if (!quoted) return std::string(text);
+  std::string word = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
 }
 
 }  // namespace
@@ -107,4 +127,29 @@ FailureReason DescribeFileFailure(std::string_view dosName, IoFailure failure) {
   }
   if (!exists) out.missingFolder = Printable(MissingFolderOf(host.path));
   return out;
+}
+
+std::string HostFailureText(std::string_view action, const FailureReason& why, const FailureCures& cures) {
+  std::string message = "cannot ";
+  message += action;
+  message += ' ';
+  message += why.path;
+  message += ": ";
+  message += why.reason;
+  if (!cures.missingFolder.empty() && !why.missingFolder.empty()) {
+    message += " (";
+    message += cures.missingFolder;
+    message += ": mkdir -p " + ShellWord(why.missingFolder) + ")";
+  } else if (why.unmappedDrive != 0) {
+    message += std::string(" (set JOTTA_DRIVE_") + why.unmappedDrive + " to its folder)";
+  } else if (!cures.readOnly.empty() && why.readOnly) {
+    message += " (";
+    message += cures.readOnly;
+    message += ')';
+  } else if (!cures.otherwise.empty()) {
+    message += " (";
+    message += cures.otherwise;
+    message += ')';
+  }
+  return message;
 }

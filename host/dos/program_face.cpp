@@ -4,7 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "host/dos/codepage.h"
+#include "host/dos/codepage.h"
 #include "host/dos/write_all.h"
+
+#ifndef JOTTA_VERSION
+#define JOTTA_VERSION "2.0"
+#endif
 
 namespace {
 
@@ -24,9 +30,7 @@ bool IsDosName(std::string_view base) {
   const std::string_view extension = base.substr(base.size() - 4);
   auto same = [](std::string_view a, const char* b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
-      char c = a[i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != b[i]) return false;
+      if (AsciiUpper(a[i]) != b[i]) return false;
     }
     return true;
   };
@@ -58,4 +62,18 @@ void SayHostError(std::string_view message) {
   line += message;
   line += '\n';
   (void)WriteStandardError(line);
+}
+
+std::string HostVersionText(std::string_view program) {
+  std::string text(program);
+  text += " " JOTTA_VERSION "\n";
+  return text;
+}
+
+void SayUnknownOption(std::string_view word) {
+  SayHostError("unknown option " + ToHostText(word));
+  std::string hint = "Try '";
+  hint += HostProgramName();
+  hint += " --help'.\n";
+  (void)WriteStandardError(hint);
 }

@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/tmux_session.h"
@@ -75,11 +75,8 @@ class LogbookE2e : public testing::Test {
   std::string Log(const std::string& name = "MAIN.LOG") const { return ReadBytes(drive_ / "LOG" / name); }
   // Bounded wait until the log holds `content`.
   testing::AssertionResult WaitForLog(const std::string& content, const std::string& name = "MAIN.LOG") const {
-    for (int i = 0; i < 500; ++i) {
-      if (Log(name) == content) return testing::AssertionSuccess();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return testing::AssertionFailure() << name << " holds \n" << testing::PrintToString(Log(name));
+    return PollUntil([&] { return Log(name) == content; }, kWaitLimit,
+                     [&] { return name + " holds \n" + testing::PrintToString(Log(name)); });
   }
 
   ScratchFolder drive_;
@@ -167,7 +164,7 @@ TEST_F(LogbookE2e, EditingKeysAndIgnoredKeys) {
   EXPECT_EQ(session.Cursor(), std::make_pair(6, 23));
   session.Type("ri");
   session.SendKeys({"Up", "Down", "Left", "Right", "Home", "End", "PageUp", "PageDown", "F1", "F5", "F12", "IC", "DC",
-                    "M-x", "C-a", "C-z", "Tab"});
+                    "M-x", "C-a", "C-z"});
   session.Type("ght");
   ASSERT_TRUE(session.WaitForRow(23, "LOG: right")) << session.Dump();
   session.SendKeys({"Enter"});
@@ -176,6 +173,33 @@ TEST_F(LogbookE2e, EditingKeysAndIgnoredKeys) {
   session.SendKeys({"Enter"});
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(Log(), kHeader + "14:30 right\r\n\r\n");
+}
+
+// A Tab typed or pasted is kept in the entry, and shows as blanks up to its tab stop.
+TEST_F(LogbookE2e, ATabTypedOrPastedIsKept) {
+  const struct {
+    const char* name;
+    std::string bytes;  // as the terminal sends them
+    std::string row;    // row 23 before Enter
+    std::string entry;
+  } cases[] = {
+      {"typed", "a\ttab", "LOG: a  tab", "14:30 a\ttab\r\n"},
+      {"typed at a tab stop", "abc\tx", "LOG: abc        x", "14:30 abc\tx\r\n"},
+      {"pasted", "\x1b[200~pasted\tword\x1b[201~", "LOG: pasted     word", "14:30 pasted\tword\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(drive_ / "LOG" / "MAIN.LOG");
+    tmux::Session session(Program());
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.SendBytes(c.bytes);
+    ASSERT_TRUE(session.WaitForRow(23, c.row)) << session.Dump();
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForLog(kHeader + c.entry));
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.SendKeys({"Enter"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+  }
 }
 
 TEST_F(LogbookE2e, LinesTypedAheadAreAllRecordedAndTheScreenStaysClean) {
@@ -264,11 +288,10 @@ TEST_F(LogbookE2e, SignalsHandTheTerminalBack) {
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.Type("typing");
     ASSERT_TRUE(session.WaitForRow(23, "LOG: typing")) << session.Dump();
-    const std::string pid = session.Tmux({"display-message", "-p", "-t", "jotta:0.0", "#{pane_pid}"}).output;
     // The program is the shell's child.
-    tmux::Result child = tmux::Run({"pgrep", "-P", pid.substr(0, pid.find('\n')), "-x", "JOTTA.EXE"});
-    ASSERT_FALSE(child.output.empty()) << c.signal;
-    tmux::Run({"kill", std::string("-") + c.signal, child.output.substr(0, child.output.find('\n'))});
+    const pid_t child = session.ProgramPid("JOTTA.EXE");
+    ASSERT_GT(child, 0) << c.signal;
+    tmux::Run({"kill", std::string("-") + c.signal, std::to_string(child)});
     ASSERT_TRUE(session.WaitForText(c.status)) << c.signal << "\n" << session.Dump();
     ASSERT_TRUE(session.WaitForText("icanon echo")) << c.signal << "\n" << session.Dump();
     EXPECT_NE(std::find(session.LastRows().begin(), session.LastRows().end(), "LOG: typing"), session.LastRows().end())
@@ -399,7 +422,8 @@ TEST_F(LogbookE2e, PipedInput) {
       {"two lines", "first entry\nsecond one\n", kHeader + "14:30 first entry\r\n14:30 second one\r\n"},
       {"ends with a short line", "one entry\nx\nnot read\n", kHeader + "14:30 one entry\r\nx\r\n"},
       {"last line without its end", "only\r\nlast", kHeader + "14:30 only\r\n14:30 last\r\n"},
-      {"utf-8 and controls", "caf\xc3\xa9\t!\x1b[A\n", kHeader + "14:30 caf\x82![A\r\n"},
+      {"utf-8 and controls", "caf\xc3\xa9\x01!\x1b[A\n", kHeader + "14:30 caf\x82![A\r\n"},
+      {"a tab is kept", "a tab\there\n\t\n", kHeader + "14:30 a tab\there\r\n\t\r\n"},
       {"broken utf-8", "a\xc3z\xe2\x96\n", kHeader + "14:30 a?z?\r\n"},
       {"a long line keeps 80", std::string(300, 'w') + "\n", kHeader + "14:30 " + std::string(80, 'w') + "\r\n"},
       {"ctrl-z ends it", "before\n\x1a" "after\n", kHeader + "14:30 before\r\n"},

@@ -27,6 +27,7 @@
 
 #include "tests/support/moment.h"
 #include "tests/support/scratch.h"
+#include "tests/support/user.h"
 #include "tests/support/console_feed.h"
 
 namespace fs = std::filesystem;
@@ -156,7 +157,9 @@ TEST_F(FilesTest, AFailedOpenKeepsTheHostsReason) {
   } cases[] = {
       {"MISSING.LOG", {2, ENOENT}, "/MISSING.LOG", "No such file or directory", "", false},
       {"DIR", {5, EISDIR}, "/DIR", "Is a directory", "", false},
-      {"RO.TXT", {5, 0}, "/RO.TXT", "Permission denied", "", true},
+      // Root may open it, and is refused by the code's own look at its bits; anyone else is
+      // refused by the host first, with its own reason.
+      {"RO.TXT", {5, RunByRoot() ? 0 : EACCES}, "/RO.TXT", "Permission denied", "", true},
       {"NOSUCH\\DEEPER\\X.LOG", {3, 0}, "/NOSUCH/DEEPER/X.LOG", "No such file or directory", "/NOSUCH/DEEPER", false},
       {"RO.TXT\\X.LOG", {3, 0}, "/RO.TXT/X.LOG", "Not a directory", "", false},
   };

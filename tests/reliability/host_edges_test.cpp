@@ -30,7 +30,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/moment.h"
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
+#include "tests/support/user.h"
 #include "tests/support/sync_trace.h"
 
 namespace fs = std::filesystem;
@@ -210,15 +212,11 @@ class HostEdges : public ::testing::Test {
   static Outcome Wait(pid_t pid, const fs::path& output, int seconds = 20) {
     Outcome outcome;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        outcome.timedOut = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!PollUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::seconds(seconds),
+                   [] { return std::string(); })) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      outcome.timedOut = true;
     }
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
@@ -492,11 +490,8 @@ TEST_F(HostEdges, APromptThatCannotBeWrittenHoldsNoLock) {
     const pid_t waiting = Start(Started(c.argv).Output(full[1]), scratch_ / "unused");
     close(full[1]);
     // The waiting logbook has written what it had to before its prompt.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ReadBytes(Log()) != c.logBefore && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(ReadBytes(Log()), c.logBefore);
+    ASSERT_TRUE(PollUntil([&] { return ReadBytes(Log()) == c.logBefore; }, kWaitLimit,
+                          [&] { return testing::PrintToString(ReadBytes(Log())); }));
 
     const Outcome second = Run(Started({kJotta, "second", "entry"}), 10);
     EXPECT_FALSE(second.timedOut);
@@ -622,22 +617,17 @@ TEST_F(HostEdges, FifosSocketsAndEndlessDevicesNeverHoldAProgram) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The child of `parent` (a strace), once a temporary file has appeared in `folder`; -1 when
-// none appears within ten seconds.
-pid_t ChildOnceATemporaryFileIsIn(pid_t parent, const fs::path& folder) {
-  for (int i = 0; i < 2000; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    bool there = false;
-    for (const auto& entry : fs::directory_iterator(folder)) there = there || entry.path().filename().string().starts_with(".JOTTA-");
-    if (!there) continue;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string status = ReadBytes(entry.path() / "status");
-      if (status.find("\nPPid:\t" + std::to_string(parent) + "\n") != std::string::npos) {
-        return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-      }
+// The child of `parent` (a strace) that runs `name`, once a temporary file has appeared in
+// `folder`; -1 when none appears in time.
+pid_t ChildOnceATemporaryFileIsIn(pid_t parent, const std::string& name, const fs::path& folder) {
+  const auto temporary = [&] {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename().string().starts_with(".JOTTA-")) return true;
     }
-  }
-  return -1;
+    return false;
+  };
+  if (!PollUntil(temporary, kWaitLimit, [] { return std::string(); })) return -1;
+  return ChildPid(parent, name);
 }
 
 // A copy interrupted by a signal leaves no temporary file: each write of the copy is held
@@ -659,7 +649,7 @@ TEST_F(HostEdges, ACopyEndedBySignalLeavesNoTemporaryFile) {
                                output);
     // The temporary file is there once the copy has begun; then the signal goes to the
     // interpreter (strace's child).
-    const pid_t interpreter = ChildOnceATemporaryFileIsIn(strace, C());
+    const pid_t interpreter = ChildOnceATemporaryFileIsIn(strace, "COMMAND.COM", C());
     ASSERT_GT(interpreter, 0) << "the copy never began";
     kill(interpreter, signal);
     const Outcome run = Wait(strace, output, 10);
@@ -708,7 +698,8 @@ TEST_F(HostEdges, AReadOnlyFileIsNeverWrittenEvenByRoot) {
     fs::permissions(c.file, fs::perms(0644));
     fs::remove(c.file);
   }
-  // A write bit for anyone at all is enough.
+  // A write bit for anyone at all is enough, for root; anyone else's own bits decide.
+  if (!RunByRoot()) GTEST_SKIP() << kNeedsRoot << "a log root may write by its group's write bit alone";
   WriteBytes(Log(), NewLog());
   fs::permissions(Log(), fs::perms(0404 | 0020));
   EXPECT_EQ(Run(Started({kJotta, "an", "entry"})).exitCode, 0);
@@ -905,7 +896,10 @@ class FuseVolume {
     if (!mounted_) why_ = "the volume did not mount";
   }
   ~FuseVolume() {
-    if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+    // An ordinary user's FUSE volume is unmounted through fusermount.
+    if (mounted_ && umount2(where_.c_str(), MNT_DETACH) != 0) {
+      (void)std::system(("fusermount -u -z " + where_.string() + " >/dev/null 2>&1").c_str());
+    }
     if (!loop_.empty()) (void)std::system(("losetup -d " + loop_ + " 2>/dev/null").c_str());
   }
   FuseVolume(const FuseVolume&) = delete;
@@ -1180,7 +1174,7 @@ TEST_F(HostEdges, ASignalBeforeANewLogIsLinkedLeavesNoHiddenFile) {
     const fs::path output = scratch_ / "stdout";
     const pid_t strace =
         Start(Injected({"access:error=ENOENT", "link:delay_enter=1000000"}, {kJotta, "an", "entry"}, false), output);
-    const pid_t logbook = ChildOnceATemporaryFileIsIn(strace, C() / "LOG");
+    const pid_t logbook = ChildOnceATemporaryFileIsIn(strace, "JOTTA.EXE", C() / "LOG");
     ASSERT_GT(logbook, 0) << "no new log was begun";
     kill(logbook, signal);
     const Outcome run = Wait(strace, output, 10);
@@ -1248,6 +1242,7 @@ TEST_F(HostEdges, ABatchFileKilledOrOnAFullDiskLeavesTheOldOneWhole) {
     }
   }
   // The batch file that replaces a user's stays the user's, though root installs.
+  if (!RunByRoot()) GTEST_SKIP() << kNeedsRoot << "a batch file of another user's (chown)";
   ASSERT_EQ(chown((C() / "V.BAT").c_str(), 1234, 1234), 0);
   ASSERT_EQ(Run(Started({kInstall}).Input(answers).In(Dist())).exitCode, 0);
   struct stat view {};
