@@ -13,17 +13,11 @@
 #include "host/dos/temporary_file.h"
 #include "host/dos/write_all.h"
 
-namespace {
-
-// The lock file that stands in for the lock of `hostPath` where locks may stay local: a
-// hidden name beside it.
 std::string LockFileOf(const std::string& hostPath) {
   const std::size_t slash = hostPath.rfind('/');
   const std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
   return HostFolderOf(hostPath) + "/." + base + ".LCK";
 }
-
-}  // namespace
 
 // Whether the file system of `fd` may keep its locks to this machine: FUSE (sshfs, bindfs,
 // and others that take no locks of their own), SMB/CIFS, NFS (mounted nolock or local_lock),
@@ -94,21 +88,6 @@ bool LockFileAgain(TextFile& file, LockTrouble* trouble, long grace) {
 void LockFileBeside(TextFile& file) {
   FileState& state = State(file);
   if (state.locked) TakeLockFileBeside(state, nullptr, kLockFileGrace, kLockFileHeldWait);
-}
-
-void CreateNewFileMarked(TextFile& file, std::time_t mark) {
-  HostPath host;
-  if (!BeginOpen(file, FileMode::Output, host)) return;
-  FileState& state = State(file);
-  LockFileTrouble trouble;
-  const bool guarded = TakeLockFile(LockFileOf(host.path), trouble, kLockFileGrace, kLockFileHeldWait) == LockFileResult::Taken;
-  if (!CreateEntry(file, host.path)) {
-    SetIoError(DosCode::AccessDenied);
-  } else if (state.fd >= 0) {
-    const timespec times[2] = {{mark, 0}, {mark, 0}};
-    futimens(state.fd, times);
-  }
-  if (guarded) GiveUpLockFile();
 }
 
 void UnlockFile(TextFile& file) {

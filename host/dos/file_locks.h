@@ -11,7 +11,6 @@
 
 #include "host/dos/files.h"
 
-#include <ctime>
 #include <string>
 
 // A lock file that stood in the way: its host path, what it says of its maker (empty where
@@ -41,8 +40,3 @@ bool LockFileAgain(TextFile& file, LockTrouble* trouble, long grace);
 // the file that must not come between CreateNewFileMarked's create and its stamp.
 void LockFileBeside(TextFile& file);
 void UnlockFile(TextFile& file);
-
-// Creates the file only when no entry of that name exists, as CreateNewFile, and stamps it
-// `mark` at once, under the lock file beside its name: a program that looks at the file
-// under LockFileBeside finds it marked or not made yet.
-void CreateNewFileMarked(TextFile& file, std::time_t mark);
