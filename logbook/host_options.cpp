@@ -42,11 +42,12 @@ bool AnswerHostOption() {
       ShowUsage();
       EndProgram(0);
     case HostOption::Version:
-      WriteHostText("jotta " JOTTA_VERSION "\n");
+      WriteHostText(HostVersionText("jotta"));
       EndProgram(0);
     case HostOption::Words:
       return true;
     case HostOption::None:
+    case HostOption::Unknown:
       break;
   }
   return false;

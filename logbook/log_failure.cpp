@@ -14,7 +14,7 @@ void SayLogFailure(std::string_view dosLine, std::string_view action, IoFailure 
     ConsoleWriteLine(dosLine);
     return;
   }
-  const FailureReason why = DescribeFileFailure(Logbook().logFile.name, failure);
+  const FailureReason why = DescribeFileFailure(Logbook().logFile.Name(), failure);
   SayHostError(HostFailureText(action, why, FailureCures{"the log folder is missing", "the log is read-only"}));
 }
 

@@ -78,18 +78,11 @@ int main(int argc, char** argv) {
       WriteHostText(ToHostText(ViewHelpText(HostProgramName())));
       EndProgram(0);
     case ViewCommand::Ask::Version:
-      WriteHostText(ToHostText(ViewVersionText(HostProgramName())));
+      WriteHostText(HostVersionText("jotta-view"));
       EndProgram(0);
-    case ViewCommand::Ask::Bad: {
-      Text255 text("unknown option ");
-      text.Append(command.bad);
-      SayOnStandardError(text);
-      std::string hint = "Try '";
-      hint += HostProgramName();
-      hint += " --help'.\n";
-      (void)WriteStandardError(hint);
+    case ViewCommand::Ask::Bad:
+      SayUnknownOption(command.bad);
       EndProgram(2);
-    }
     case ViewCommand::Ask::View:
       break;
   }

@@ -1,24 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/view_command.h"
 
+#include "host/dos/decimal.h"
 #include "host/dos/environment.h"
 #include "host/dos/failure_reason.h"
 #include "host/dos/program_face.h"
 #include "viewer/view_file.h"
 
-#ifndef JOTTA_VERSION
-#define JOTTA_VERSION "2.0"
-#endif
-
 namespace {
 
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
+// The furthest +NUMBER reaches: twelve digits.
+constexpr std::int64_t MaxStartLine = 999'999'999'999;
 
 // An option word ("-N", "-S", "-NS"); false when it is none.
 bool TakeOption(std::string_view word, ViewStart& start) {
@@ -45,9 +37,7 @@ bool TakePlus(std::string_view word, ViewStart& start) {
     start.line = -1;
   } else if (what == "g") {
     start.line = 0;
-  } else if (AllDigits(what) && what.size() <= 12) {
-    std::int64_t line = 0;
-    for (char c : what) line = line * 10 + (c - '0');
+  } else if (std::int64_t line = 0; ReadWholeDecimal(what, MaxStartLine, line)) {
     start.line = line;
   } else if (what[0] == '/' && what.size() > 1) {
     start.pattern.Assign(what.substr(1));
@@ -68,20 +58,23 @@ ViewCommand ReadViewCommand() {
     const Text255 word = ParamWord(i);
     const std::string_view text = word.View();
     if (!namesOnly) {
-      if (host && i == 1 && (text == "-h" || text == "--help")) {
+      const HostOption option = ReadHostOption(text, i == 1);
+      if (option == HostOption::Words) {
+        namesOnly = true;  // under both names, as it always was
+        continue;
+      }
+      if (host && option == HostOption::Help) {
         command.ask = ViewCommand::Ask::Help;
         return command;
       }
-      if (host && i == 1 && text == "--version") {
+      if (host && option == HostOption::Version) {
         command.ask = ViewCommand::Ask::Version;
         return command;
       }
-      if (text == "--") {
-        namesOnly = true;
-        continue;
-      }
       if (TakeOption(text, command.start) || TakePlus(text, command.start)) continue;
-      if (host && text.size() > 1 && (text[0] == '-' || text[0] == '+')) {
+      // A "+" word that is none of the viewer's is refused as an unknown "-" word is.
+      const bool unknownPlus = text.size() > 1 && text[0] == '+';
+      if (host && (option == HostOption::Unknown || unknownPlus)) {
         command.ask = ViewCommand::Ask::Bad;
         command.bad = word;
         return command;
@@ -90,12 +83,6 @@ ViewCommand ReadViewCommand() {
     if (command.nameCount < MaxViewFiles) command.names[command.nameCount++] = word;
   }
   return command;
-}
-
-Text255 ViewVersionText(std::string_view program) {
-  Text255 text(program);
-  text.Append(" (Jotta) " JOTTA_VERSION "\n");
-  return text;
 }
 
 BoundedText<2048> ViewHelpText(std::string_view program) {

@@ -25,8 +25,7 @@ struct ViewCommand {
 // Reads the command line of ParamWord.
 ViewCommand ReadViewCommand();
 
-// The texts of --help and --version under the host name `program`.
-Text255 ViewVersionText(std::string_view program);
+// The text of --help under the host name `program`.
 BoundedText<2048> ViewHelpText(std::string_view program);
 
 // For a file that cannot be opened under the host name: "cannot open PATH: REASON", the path

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/dos/files.h"
+#include "host/dos/positioned_file.h"
 #include "host/dos/text.h"
 
 constexpr std::int64_t CacheBlockBytes = 64 * 1024;

@@ -1252,7 +1252,7 @@ TEST(ViewCommands, WordsOptionsAndNames) {
   }
   const char* const plain[] = {"VIEW.EXE"};
   SetCommandLine(1, plain);
-  EXPECT_EQ(std::string(ViewVersionText("jotta-view").View()), "jotta-view (Jotta) 2.0\n");
+  EXPECT_EQ(HostVersionText("jotta-view"), "jotta-view 2.0\n");
   EXPECT_EQ(std::string(ViewHelpText("jotta-view").View()).substr(0, 39), "Usage: jotta-view [OPTION]... [FILE]...");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/dos/codepage.h"
+#include "host/dos/console_services.h"
 #include "host/dos/write_all.h"
 
 namespace {
@@ -32,12 +33,18 @@ std::size_t ReadStandardInputLine(char* out, std::size_t capacity) {
   return length;
 }
 
-constinit ConsoleDevice device{WriteStandardOutputDevice, ReadStandardInputLine};
-
 }  // namespace
 
-void SetConsoleDevice(const ConsoleDevice& console) { device = console; }
+void ConsoleDeviceWrite(std::string_view bytes, bool lineEnd) {
+  const ConsoleDevice& device = RegisteredConsoleServices().device;
+  if (device.write != nullptr) {
+    device.write(bytes, lineEnd);
+  } else {
+    WriteStandardOutputDevice(bytes, lineEnd);
+  }
+}
 
-void ConsoleDeviceWrite(std::string_view bytes, bool lineEnd) { device.write(bytes, lineEnd); }
-
-std::size_t ConsoleDeviceReadLine(char* out, std::size_t capacity) { return device.readLine(out, capacity); }
+std::size_t ConsoleDeviceReadLine(char* out, std::size_t capacity) {
+  const ConsoleDevice& device = RegisteredConsoleServices().device;
+  return device.readLine != nullptr ? device.readLine(out, capacity) : ReadStandardInputLine(out, capacity);
+}

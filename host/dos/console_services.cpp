@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "host/dos/console_services.h"
 
-void RegisterConsoleServices(const ConsoleServices& services) {
-  SetConsoleDevice(services.device);
-  SetSlowOperationHook(services.beforeSlowOperation);
-  SetChildHook(services.aroundChild);
-}
+namespace {
+
+constinit ConsoleServices registered{};
+
+}  // namespace
+
+void RegisterConsoleServices(const ConsoleServices& services) { registered = services; }
+
+const ConsoleServices& RegisteredConsoleServices() { return registered; }

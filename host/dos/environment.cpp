@@ -78,14 +78,17 @@ void DropFirstParamWord() {
   Tail().erase(0, end);
 }
 
+HostOption ReadHostOption(std::string_view word, bool first) {
+  if (first && (word == "--help" || word == "-h")) return HostOption::Help;
+  if (first && word == "--version") return HostOption::Version;
+  if (word == "--") return HostOption::Words;
+  if (word.size() > 1 && word[0] == '-') return HostOption::Unknown;
+  return HostOption::None;
+}
+
 HostOption TakeHostOption() {
   if (!HostFace()) return HostOption::None;
-  const Text255 first = ParamWord(1);
-  if (first == "--help" || first == "-h") return HostOption::Help;
-  if (first == "--version") return HostOption::Version;
-  if (first == "--") {
-    DropFirstParamWord();
-    return HostOption::Words;
-  }
-  return HostOption::None;
+  const HostOption option = ReadHostOption(ParamWord(1).View(), true);
+  if (option == HostOption::Words) DropFirstParamWord();
+  return option;
 }

@@ -21,13 +21,18 @@ Text255 ParamWord(int index);
 // Takes the first word off the command tail: the next word becomes word 1.
 void DropFirstParamWord();
 
-// What the first word of the command line asks for under the host face.
+// What a command-line word asks for under the host face: the one reading of the host
+// options for every program (the program's own options, as the viewer's -N, are its own and
+// tried first).
 enum class HostOption {
-  None,     // nothing: the words are the program's as they stand
-  Help,     // "--help" or "-h": the usage on standard output
-  Version,  // "--version": the version on standard output
-  Words,    // "--", now taken off the command line: the words behind it are never options
+  None,     // nothing: the word is the program's as it stands
+  Help,     // "--help" or "-h" as the first word: the usage on standard output
+  Version,  // "--version" as the first word: the version on standard output
+  Words,    // "--": the words behind it are never options
+  Unknown,  // any other word of two characters or more that begins with "-": refused
 };
-// Looks at the first word under the host face; under the DOS face every word is the
-// program's (None).
+// What `word` asks for (`first`: it is the first word).
+HostOption ReadHostOption(std::string_view word, bool first);
+// Looks at the first word under the host face and takes a "--" off the command line; under
+// the DOS face every word is the program's (None).
 HostOption TakeHostOption();

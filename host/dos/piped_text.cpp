@@ -59,7 +59,6 @@ bool StandardInputHasText() {
   if (fstat(STDIN_FILENO, &info) != 0) return false;
   return S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode) || S_ISSOCK(info.st_mode);
 }
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 int StartPipedText(PositionedFile& file) {
   Piped& piped = State();

@@ -7,9 +7,8 @@
 
 #include <string_view>
 
-#include "host/dos/files.h"
+#include "host/dos/positioned_file.h"
 
-bool StandardOutputIsTerminal();
 // True when standard input brings text: a pipe, a FIFO, a socket or a file (not a terminal,
 // and not /dev/null or another device).
 bool StandardInputHasText();

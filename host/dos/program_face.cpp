@@ -4,7 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "host/dos/codepage.h"
 #include "host/dos/write_all.h"
+
+#ifndef JOTTA_VERSION
+#define JOTTA_VERSION "2.0"
+#endif
 
 namespace {
 
@@ -58,4 +63,18 @@ void SayHostError(std::string_view message) {
   line += message;
   line += '\n';
   (void)WriteStandardError(line);
+}
+
+std::string HostVersionText(std::string_view program) {
+  std::string text(program);
+  text += " " JOTTA_VERSION "\n";
+  return text;
+}
+
+void SayUnknownOption(std::string_view word) {
+  SayHostError("unknown option " + ToHostText(word));
+  std::string hint = "Try '";
+  hint += HostProgramName();
+  hint += " --help'.\n";
+  (void)WriteStandardError(hint);
 }

@@ -7,6 +7,7 @@
 // terminal kept).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Takes the program's name (argv[0]) once at start; SetCommandLine calls it.
@@ -23,3 +24,11 @@ std::string_view HostProgramName();
 // a message on standard error as "name: message" and a line end.
 void WriteHostText(std::string_view text);
 void SayHostError(std::string_view message);
+
+// The version under the host face, the one text of every program: "jotta 2.0" and a line
+// end, for the program `program` (its package name, whatever name it was started under).
+std::string HostVersionText(std::string_view program);
+
+// A first word that is no option: "name: unknown option WORD" (`word` in code page 437) and
+// "Try 'name --help'." on standard error. The program then ends with exit code 2.
+void SayUnknownOption(std::string_view word);

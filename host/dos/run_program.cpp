@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/dos/codepage.h"
+#include "host/dos/console_services.h"
 #include "host/dos/paths.h"
 #include "host/dos/io_result.h"
 #include "host/dos/run_program.h"
@@ -23,10 +24,8 @@ namespace {
 // The most a DOS command tail can hold.
 constexpr std::size_t MaxTail = 126;
 
-ChildHook childHook = nullptr;
-
 void CallChildHook(bool before) {
-  if (childHook != nullptr) childHook(before);
+  if (const ChildHook hook = RegisteredConsoleServices().aroundChild) hook(before);
 }
 
 // While the child runs, the terminal's interrupt and quit keys are the child's business:
@@ -74,8 +73,6 @@ int SpawnAndWait(const std::string& program, const std::string& argument) {
 }
 
 }  // namespace
-
-void SetChildHook(ChildHook hook) { childHook = hook; }
 
 int RunProgram(std::string_view file, std::string_view tail) {
   // A longer tail would reach the program cut: a COPY would then write to a destination

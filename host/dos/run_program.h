@@ -9,10 +9,6 @@
 // 2 when there is no such program, 8 when it cannot be started for lack of resources, and
 // 11 for a tail longer than the 126 characters DOS can hand on (nothing is started).
 // The child runs with the system's default signal handling and the terminal in its normal
-// mode; both are put back afterwards.
+// mode; both are put back afterwards. The console's hook around a child
+// (host/dos/console_services.h) hands the terminal over and takes it back.
 int RunProgram(std::string_view file, std::string_view tail);
-
-// Called around RunProgram's child (`before` true just before it starts, false once it has
-// ended): the console registers here to hand the terminal over and take it back.
-using ChildHook = void (*)(bool before);
-void SetChildHook(ChildHook hook);

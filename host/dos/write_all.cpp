@@ -35,6 +35,11 @@ bool OutputMayLoseItsReader() {
 
 }  // namespace
 
+bool StandardOutputIsTerminal() {
+  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  return terminal;
+}
+
 int WriteStandardOutput(std::string_view bytes) {
   if (!OutputMayLoseItsReader()) return WriteAllBytes(STDOUT_FILENO, bytes);
   SigpipeHeldBack held;

@@ -18,6 +18,10 @@ int WriteAllBytes(int fd, std::string_view bytes);
 int WriteStandardOutput(std::string_view bytes);
 int WriteStandardError(std::string_view bytes);
 
+// Whether standard output is a terminal: asked once, since the descriptor stays what it is
+// for the life of the program. The one answer every room asks.
+bool StandardOutputIsTerminal();
+
 // While one of these lives, SIGPIPE is held back, and a SIGPIPE that a write raised in the
 // meantime is taken off again when it ends, so that a write to a pipe nobody reads fails
 // with EPIPE and the program goes on.

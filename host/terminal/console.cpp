@@ -4,19 +4,16 @@
 // renderer where the terminal can place its cursor, else told as plain rows (one display for
 // each, host/terminal/console_display.h, chosen when the terminal is taken). It is brought
 // up to the model before every wait for a key, before every operation that can take time
-// (host/dos/slow_operation.h, and a program run) and at the end. Keys come from the
-// terminal in raw mode, from standard input a line at a time when it is not a terminal, or
-// from a test.
+// (host/dos/slow_operation.h, and a program run) and at the end. Keys come through the key
+// input (host/terminal/key_input.h): from the terminal in raw mode, from a test, or, when
+// standard input is not a terminal, a line at a time as piped lines.
 #include "host/terminal/console.h"
 
-#include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "host/dos/codepage.h"
 #include "host/dos/console_services.h"
@@ -25,6 +22,7 @@
 #include "host/dos/write_all.h"
 #include "host/terminal/console_display.h"
 #include "host/terminal/glyphs.h"
+#include "host/terminal/key_input.h"
 #include "host/terminal/keys.h"
 #include "host/terminal/line_editor.h"
 #include "host/terminal/screen_model.h"
@@ -32,28 +30,6 @@
 #include "host/terminal/terminfo.h"
 
 namespace {
-
-// How long the input must stay quiet after an Esc before it counts as the Esc key, and
-// inside a sequence before it is dropped as cut: long enough that a key's sequence split
-// over a slow link (ssh) is still one key. ESCDELAY says it in milliseconds (0 to 10000),
-// as for programs built on curses.
-constexpr int DefaultEscapeDelay = 500;
-int EscapeQuietMilliseconds() {
-  static const int delay = [] {
-    const char* value = std::getenv("ESCDELAY");
-    if (value == nullptr || *value == '\0' || std::strlen(value) > 5) return DefaultEscapeDelay;
-    int milliseconds = 0;
-    for (const char* p = value; *p != '\0'; ++p) {
-      if (*p < '0' || *p > '9') return DefaultEscapeDelay;
-      milliseconds = milliseconds * 10 + (*p - '0');
-    }
-    return milliseconds <= 10000 ? milliseconds : DefaultEscapeDelay;
-  }();
-  return delay;
-}
-// How long a paste may stay quiet before it is taken to be over although its end never came
-// (a terminal sends a paste in one go).
-int PasteQuietMilliseconds() { return std::max(EscapeQuietMilliseconds(), 2000); }
 
 struct ConsoleState {
   TerminalOutput out{STDOUT_FILENO};
@@ -64,17 +40,8 @@ struct ConsoleState {
   PlainRowsDisplay plainRows{Screen(), out, HostIsUtf8()};
   ConsoleDisplay* display = &lines;
   bool handBackArmed = false;
-  KeyDecoder decoder{HostSet()};
-  bool inputEnded = false;
-  // Bytes read from standard input and not used yet.
-  char input[256] = {};
-  int inputLength = 0;
-  int inputPos = 0;
-  KeySource* source = nullptr;  // keys handed in instead of the terminal's
-  bool partEnds = false;        // the bytes in `input` end a part of the source's input
   std::string* sink = nullptr;
   bool readTerminal = false;    // keys were read from the terminal in raw mode
-  bool pasting = false;         // the keys taken so far began a bracketed paste, not yet ended
   bool linePasted = false;      // the last typed line ended inside a paste
   bool wheel = false;           // the program asks for the mouse wheel's reports
   bool inputModesSet = false;   // the raw mode's bytes for the above are set
@@ -183,158 +150,25 @@ void WriteText(std::string_view text, bool lineEnd, bool echo = false) {
 // takes it); a known type needs no terminfo to be drawn on.
 ConsoleDisplay& DisplayToTake() {
   ConsoleState& console = Console();
-  if (console.sink != nullptr || !OutputIsTerminal()) return console.lines;
+  if (console.sink != nullptr || !StandardOutputIsTerminal()) return console.lines;
   const char* term = std::getenv("TERM");
   if (term != nullptr && KnownAnsiTerminal(term)) return console.screen;
   return LoadTerminalCaps().addressable ? static_cast<ConsoleDisplay&>(console.screen) : console.plainRows;
 }
 
-// ---------------------------------------------------------------------------------------
-// Keys
-
-long long NowMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// How long a read of keys may wait: ReadKey waits for ever; ReadKeyWithin until its
-// deadline (-1: none), and comes back early when the terminal was resized.
-struct KeyWait {
-  bool within = false;
-  long long deadline = -1;
-  // The poll timeout left: -1 for no limit, else 0 or more.
-  int Left() const {
-    if (deadline < 0) return -1;
-    const long long left = deadline - NowMilliseconds();
-    return left <= 0 ? 0 : static_cast<int>(left);
-  }
-};
-
-enum class Filled { Bytes, Ended, Quiet };
-
-// Waits for bytes from the terminal (a lone Esc's quiet moment counts as bytes: it finishes
-// the key).
-Filled FillFromTerminal(ConsoleState& console, const KeyWait& wait) {
-  for (;;) {
-    PresentScreen();
-    if (wait.within && Display().TakeResized()) return Filled::Quiet;
-    const bool pending = console.decoder.Pending();
-    const int quiet = console.decoder.InPaste() ? PasteQuietMilliseconds() : EscapeQuietMilliseconds();
-    struct pollfd ready {STDIN_FILENO, POLLIN, 0};
-    int count = ::poll(&ready, 1, pending ? quiet : wait.Left());
-    if (count < 0) {
-      if (errno == EINTR) continue;  // resized or continued: drawn again above
-      return Filled::Ended;
-    }
-    if (count == 0) {
-      if (!pending) return Filled::Quiet;
-      console.decoder.Timeout();
-      return Filled::Bytes;
-    }
-    ssize_t n = ::read(STDIN_FILENO, console.input, sizeof console.input);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return Filled::Ended;
-    console.inputLength = static_cast<int>(n);
-    console.inputPos = 0;
-    console.decoder.Pause();  // these bytes came apart from those before
-    Display().KeyRead();
-    return Filled::Bytes;
-  }
-}
-
-// Reads more of standard input when it is not a terminal; false at its end.
-bool FillFromPipe(ConsoleState& console) {
-  for (;;) {
-    ssize_t n = ::read(STDIN_FILENO, console.input, sizeof console.input);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    console.inputLength = static_cast<int>(n);
-    console.inputPos = 0;
-    return true;
-  }
-}
-
-// Whether standard input that is not a terminal has bytes (or its end) within the wait.
-bool PipeReady(const KeyWait& wait) {
-  for (;;) {
-    struct pollfd ready {STDIN_FILENO, POLLIN, 0};
-    const int count = ::poll(&ready, 1, wait.Left());
-    if (count < 0 && errno == EINTR) continue;
-    return count != 0;
-  }
-}
-
-// The next key from wherever the keys come from; KeyEndOfInput once the input has ended;
-// KeyNone when a ReadKeyWithin's wait ends first.
-int NextKey(const KeyWait& wait = {}) {
-  ConsoleState& console = Console();
-  for (;;) {
-    int key = console.decoder.Next();
-    if (key == KeyRedraw) {
-      // Ctrl-L: the next frame (before the wait for the next key) sends the whole screen.
-      Display().Redraw();
-      continue;
-    }
-    if (key == KeySuspend) {
-      // Ctrl-Z: the program stops; continued, it takes the terminal again and draws it whole.
-      if (console.source == nullptr && InputIsTerminal()) StopAsTheTerminalWould();
-      continue;
-    }
-    if (key == KeyPasteStart) console.pasting = true;
-    if (key == KeyPasteEnd) console.pasting = false;
-    if (key != KeyNone) return key;
-    if (console.inputEnded) return KeyEndOfInput;
-    if (console.inputPos < console.inputLength) {
-      console.decoder.Feed(static_cast<std::uint8_t>(console.input[console.inputPos++]));
-      if (console.source != nullptr && console.partEnds && console.inputPos == console.inputLength) {
-        console.decoder.Timeout();
-      }
-      continue;
-    }
-    if (console.source != nullptr) {
-      const std::size_t got = console.source->Next(console.input, sizeof console.input, console.partEnds);
-      if (got == 0) {
-        console.decoder.Timeout();
-        console.inputEnded = true;
-      }
-      console.inputLength = static_cast<int>(std::min(got, sizeof console.input));
-      console.inputPos = 0;
-      continue;
-    }
-    bool more = true;
-    if (InputIsTerminal()) {
-      const Filled filled = FillFromTerminal(console, wait);
-      if (filled == Filled::Quiet) return KeyNone;
-      more = filled == Filled::Bytes;
-    } else {
-      PresentScreen();
-      if (wait.within && !PipeReady(wait)) return KeyNone;
-      more = FillFromPipe(console);
-    }
-    if (!more) {
-      console.decoder.Timeout();
-      console.inputEnded = true;
-    }
-  }
-}
-
 [[noreturn]] void Break() {
   ConsoleState& console = Console();
-  if (!Taken() && console.sink == nullptr && OutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
+  if (!Taken() && console.sink == nullptr && StandardOutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
   // Ctrl-Break ends the program here, as DOS's console did: the terminal is handed back first.
   ReleaseConsole();
   std::exit(255);
 }
 
-// Keys come from a terminal in raw mode (not from a test, not from a pipe).
-bool ReadsTerminal() { return Console().source == nullptr && InputIsTerminal(); }
-
 // The terminal's bracketed paste (and the wheel's reports, when asked for) while keys are
 // read, where the output is the terminal too.
 void SetInputModes() {
   ConsoleState& console = Console();
-  if (!ReadsTerminal() || console.sink != nullptr || !OutputIsTerminal()) return;
+  if (!ReadsTerminal() || console.sink != nullptr || !StandardOutputIsTerminal()) return;
   if (console.inputModesSet && console.inputModesWheel == console.wheel) return;
   const TerminalCaps& caps = LoadTerminalCaps();
   BoundedText<64> enter(caps.pasteOn.View());
@@ -356,7 +190,7 @@ void StartReading() {
   ConsoleState& console = Console();
   console.readTerminal = true;
   SetInputModes();
-  console.decoder.SetTable(&LoadTerminalCaps().keys);
+  UseTerminalKeys(&LoadTerminalCaps().keys);
   const bool wasRaw = InRawMode();
   EnterRawMode();
   // Keys typed ahead in the normal mode were echoed by the terminal itself: what it shows
@@ -380,7 +214,6 @@ void EchoErase(int count) {
 // A line of standard input that is not a terminal: converted from the locale, without
 // control characters, its first 126 characters kept. A Ctrl-Z ends the input, as in DOS.
 Text126 ReadPipedLine(bool* atEnd) {
-  ConsoleState& console = Console();
   PresentScreen();
   Text126 line;
   HostTextDecoder decoder(HostSet());
@@ -390,14 +223,11 @@ Text126 ReadPipedLine(bool* atEnd) {
   };
   bool any = false;
   for (;;) {
-    if (console.inputEnded) break;
-    if (console.inputPos == console.inputLength && !FillFromPipe(console)) {
-      console.inputEnded = true;
-      break;
-    }
-    const auto byte = static_cast<std::uint8_t>(console.input[console.inputPos++]);
+    const int next = NextPipedByte();
+    if (next < 0) break;
+    const auto byte = static_cast<std::uint8_t>(next);
     if (byte == 26) {
-      console.inputEnded = true;
+      EndKeyInput();
       break;
     }
     any = true;
@@ -472,7 +302,7 @@ Text126 ReadTypedLine(bool* atEnd) {
   // The console is a text file too: while a code is pending its reads do nothing.
   if (IoPending()) return {};
   ConsoleState& console = Console();
-  if (console.source == nullptr && !InputIsTerminal()) {
+  if (ReadsPipe()) {
     ArmHandBackAtExit();
     InstallTerminalSignals();
     return ReadPipedLine(atEnd);
@@ -481,7 +311,7 @@ Text126 ReadTypedLine(bool* atEnd) {
   console.linePasted = false;
   LineEditor editor;
   for (;;) {
-    LineEdit edit = editor.HandleKey(NextKey());
+    LineEdit edit = editor.HandleKey(NextKey(Display()));
     switch (edit.kind) {
       case LineEdit::Kind::None:
         break;
@@ -502,10 +332,10 @@ Text126 ReadTypedLine(bool* atEnd) {
         [[fallthrough]];  // a last line without its Enter still counts
       case LineEdit::Kind::Done:
         WriteText({}, true, true);
-        console.linePasted = console.pasting;
+        console.linePasted = InsidePaste();
         // The rest of a paste is on its way: raw mode stays, so that none of it is echoed
         // or taken as a signal by the terminal in between.
-        if (!console.pasting) LeaveRawMode();
+        if (!InsidePaste()) LeaveRawMode();
         return editor.Line();
     }
   }
@@ -514,8 +344,8 @@ Text126 ReadTypedLine(bool* atEnd) {
 namespace {
 int ReadKeyFor(const KeyWait& wait) {
   StartReading();
-  int key = NextKey(wait);
-  while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(wait);
+  int key = NextKey(Display(), wait);
+  while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(Display(), wait);
   if (key == KeyBreak) Break();
   if (key != KeyNone) LeaveRawMode();
   return key;
@@ -524,12 +354,7 @@ int ReadKeyFor(const KeyWait& wait) {
 
 int ReadKey() { return ReadKeyFor({}); }
 
-int ReadKeyWithin(int milliseconds) {
-  KeyWait wait;
-  wait.within = true;
-  if (milliseconds >= 0) wait.deadline = NowMilliseconds() + milliseconds;
-  return ReadKeyFor(wait);
-}
+int ReadKeyWithin(int milliseconds) { return ReadKeyFor(KeyWait::Within(milliseconds)); }
 
 int ShownScreenRows() { return Display().ShownRows(); }
 
@@ -545,7 +370,7 @@ bool FitScreenToTerminal() {
   console.screen.FollowTerminal();
   int columns = 0;
   int rows = 0;
-  if (console.sink != nullptr || !OutputIsTerminal() || !TerminalSize(columns, rows)) return false;
+  if (console.sink != nullptr || !StandardOutputIsTerminal() || !TerminalSize(columns, rows)) return false;
   columns = std::min(columns, MaxModelSide);
   rows = std::min(rows, MaxModelSide);
   ScreenModel& screen = Screen();
@@ -555,18 +380,6 @@ bool FitScreenToTerminal() {
 }
 
 void RedrawScreen() { Display().Redraw(); }
-
-void SetKeySource(KeySource* source) {
-  ConsoleState& console = Console();
-  console.source = source;
-  console.decoder = KeyDecoder(HostSet());
-  console.inputEnded = false;
-  console.inputLength = 0;
-  console.inputPos = 0;
-  console.partEnds = false;
-  console.pasting = false;
-  console.linePasted = false;
-}
 
 void SetConsoleSink(std::string* sink) { Console().sink = sink; }
 

@@ -71,20 +71,7 @@ int ShownScreenRows();
 // is handed back (a stop, a child program, the end) and on again when keys are read.
 void AskForWheelReports(bool on);
 
-// Where keys come from instead of the terminal or standard input: bytes as a terminal would
-// send them, in parts. The end of a part counts as a quiet moment (so a lone Esc is Esc).
-class KeySource {
- public:
-  // Stores up to `capacity` bytes of the input in `out` and gives how many; 0 when the input
-  // has ended. `partEnds` tells whether the bytes given end a part.
-  virtual std::size_t Next(char* out, std::size_t capacity, bool& partEnds) = 0;
-
- protected:
-  ~KeySource() = default;
-};
-// Hands the console a key source (nullptr: the terminal or standard input again). The
-// console's input starts afresh: nothing read before is left over.
-void SetKeySource(KeySource* source);
+// Tests hand the console their keys through host/terminal/key_input.h's SetKeySource.
 // Hands the console a sink for what it writes: with one set, the console never takes the
 // terminal, and its plain output (what an output that is not a terminal gets) is appended
 // to the sink. nullptr gives the output back.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/dos/decimal.h"
+
 namespace {
 constexpr std::uint8_t Esc = 0x1B;
 
@@ -242,14 +244,10 @@ int KeyDecoder::MouseKey() const {
   // The button comes first, so it is held even when the coordinates run past the buffer.
   const std::string_view sequence = Sequence();
   if (final_ != 'M') return KeyIgnored;  // a release ('m'): the wheel has none
-  int button = 0;
-  std::size_t at = 3;
-  for (; at < sequence.size() && sequence[at] >= '0' && sequence[at] <= '9'; ++at) {
-    button = button * 10 + (sequence[at] - '0');
-    if (button > 255) return KeyIgnored;
-  }
-  if (at == 3 || at == sequence.size() || sequence[at] != ';') return KeyIgnored;
-  return WheelKey(button);
+  const Decimal button = ReadDecimal(sequence.substr(std::min<std::size_t>(3, sequence.size())), 255);
+  const std::size_t at = 3 + button.digits;
+  if (button.over || button.digits == 0 || at >= sequence.size() || sequence[at] != ';') return KeyIgnored;
+  return WheelKey(static_cast<int>(button.value));
 }
 
 int KeyDecoder::Resolve() const {
@@ -270,12 +268,9 @@ int KeyDecoder::Resolve() const {
     return KeyF1 + (sequence[3] - 'A');
   }
   if (sequence.size() >= 4 && sequence.size() <= 5 && sequence[1] == '[' && sequence.back() == '~') {
-    int number = 0;
-    for (char c : sequence.substr(2, sequence.size() - 3)) {
-      if (c < '0' || c > '9') return KeyIgnored;
-      number = number * 10 + (c - '0');
-    }
-    return TildeKey(number);
+    std::int64_t number = 0;
+    if (!ReadWholeDecimal(sequence.substr(2, sequence.size() - 3), 99, number)) return KeyIgnored;
+    return TildeKey(static_cast<int>(number));
   }
   return KeyIgnored;
 }
@@ -318,9 +313,8 @@ KeyDecoder::Step KeyDecoder::SequenceStep(std::uint8_t byte) {
         Append(byte);
         // rxvt ends its shifted keys with '$' after the number alone.
         const std::string_view sequence = Sequence();
-        const bool digitsOnly = sequenceLength_ <= sizeof sequence_ &&
-                                std::all_of(sequence.begin() + 2, sequence.end() - 1,
-                                            [](char c) { return c >= '0' && c <= '9'; });
+        const std::string_view number = sequence.substr(2, sequence.size() - 3);
+        const bool digitsOnly = sequenceLength_ <= sizeof sequence_ && ReadDecimal(number, 0).digits == number.size();
         return byte == '$' && digitsOnly && sequenceLength_ > 3 ? Step::Complete : Step::Continue;
       }
       return Step::Broken;

@@ -154,11 +154,6 @@ bool stopsOnOutput = false;  // SIGTTOU is ours (not ignored)
 
 }  // namespace
 
-bool OutputIsTerminal() {
-  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-  return terminal;
-}
-
 bool InputIsTerminal() {
   static const bool terminal = ::isatty(STDIN_FILENO) == 1;
   return terminal;

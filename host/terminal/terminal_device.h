@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The terminal device: whether the standard handles are terminals, the terminal's size, raw
-// mode for reading keys, and the signals (fatal ones, job control, resizes) around it.
+// The terminal device: whether standard input is a terminal (standard output's answer is
+// host/dos/write_all.h's StandardOutputIsTerminal), the terminal's size, raw mode for reading
+// keys, and the signals (fatal ones, job control, resizes) around it.
 #pragma once
 
 #include <string_view>
 
-bool OutputIsTerminal();
 bool InputIsTerminal();
 // The terminal's size; false when it cannot be read.
 bool TerminalSize(int& columns, int& rows);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/dos/codepage.h"
+#include "host/dos/console_services.h"
 #include "tests/command/step_support.h"
 
 namespace {
@@ -35,7 +36,7 @@ class RunProgramTest : public ::testing::Test {
     steps::fs::current_path(savedCwd_);
     unsetenv("JOTTA_DRIVE_C");
     unsetenv("RECORD_FILE");
-    SetChildHook(nullptr);
+    RegisterConsoleServices({});
   }
   std::string Record() const { return ReadBytes(scratch_ / "record.txt"); }
   bool Ran() const { return steps::fs::exists(scratch_ / "record.txt"); }
@@ -148,7 +149,7 @@ std::vector<int> hookCalls;
 void RecordHook(bool before) { hookCalls.push_back(before ? 1 : 0); }
 
 TEST_F(RunProgramTest, HooksStandAroundTheChildOnly) {
-  SetChildHook(RecordHook);
+  RegisterConsoleServices({.device = {}, .beforeSlowOperation = nullptr, .aroundChild = RecordHook});
   hookCalls.clear();
   EXPECT_EQ(RunProgram("C:\\DOS\\REC.EXE", "x"), 0);
   EXPECT_EQ(hookCalls, (std::vector<int>{1, 0}));

@@ -7,6 +7,7 @@
 
 #include "host/dos/clock.h"
 #include "host/terminal/console.h"
+#include "host/terminal/key_input.h"
 #include "host/terminal/screen_model.h"
 
 namespace {
