@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "host/dos/piped_text.h"
+#include "host/dos/program_face.h"
 #include "host/terminal/keys.h"
 #include "viewer/line_count.h"
 #include "viewer/view_file.h"
@@ -214,14 +215,14 @@ void StartTextSearch(Pager& pager, bool forward) {
   const bool shown = pager.matchLength > 0 && OnPage(pager, pager.matchAt);
   std::int64_t origin = pager.top;
   if (shown) origin = forward ? pager.matchAt + 1 : pager.matchAt;
-  StartSearch(pager.search, pager.lastPattern, forward, false, origin);
+  StartSearch(pager.search, pager.searched, forward, false, origin);
 }
 
 void StartHeaderSearch(Pager& pager, bool forward) {
   const bool shown = pager.headerAt >= 0 && OnPage(pager, pager.headerAt);
   std::int64_t origin = pager.top;
   if (shown) origin = forward ? std::max(pager.top, pager.headerAt) : std::min(pager.top, pager.headerAt);
-  StartSearch(pager.search, {}, forward, true, forward ? origin + 1 : origin);
+  StartSearch(pager.search, Pattern{}, forward, true, forward ? origin + 1 : origin);
 }
 
 bool GoToLine(Pager& pager, std::int64_t number) {
@@ -254,7 +255,7 @@ void StopFilter(Pager& pager) {
   if (atEnd) SetTop(pager, LastTop(pager));
 }
 
-void StartFilter(Pager& pager, std::string_view pattern) {
+void StartFilter(Pager& pager, const Pattern& pattern) {
   const bool atEnd = AtLastPage(pager);
   StartFilterScan(pager.filter, pattern);
   pager.filter.anchor = pager.top;
@@ -268,7 +269,7 @@ void FilterSome(Pager& pager) {
   Filter& filter = pager.filter;
   if (filter.generation != Viewed().generation) {
     // The file shrank: its lines are found again.
-    StartFilter(pager, Text126(filter.pattern));
+    StartFilter(pager, Pattern(filter.pattern));
   }
   FilterScanSome(filter);
   // The page: on the last page, or from where the view stood once the scan has passed it.
@@ -307,6 +308,7 @@ void Recall(Pager& pager, int at) {
 void OpenPrompt(Pager& pager, PromptKind kind) {
   pager.mode = PagerMode::Prompt;
   pager.prompt = kind;
+  pager.promptLiteral = false;
   pager.editor.Reset();
   pager.historyAt = -1;
 }
@@ -333,21 +335,34 @@ PagerAnswer PromptKey(Pager& pager, int key) {
     case KeyDown:
       if (pager.historyAt >= 0) Recall(pager, pager.historyAt - 1);
       return PagerAnswer::Redraw;
+    case ControlKey('R'):
+      pager.promptLiteral = !pager.promptLiteral;
+      return PagerAnswer::Redraw;
     case KeyEnter: {
       pager.mode = PagerMode::Page;
       const Text126 typed = pager.editor.Line();
       Remember(pager, typed);
+      const Pattern pattern = MakePattern(typed, pager.caseRule, pager.promptLiteral);
+      const Text80 error = typed.Empty() ? Text80{} : PatternError(pattern);
+      if (!error.Empty()) {
+        pager.message.Assign("Bad pattern: ");
+        pager.message.Append(error);
+        return PagerAnswer::Redraw;
+      }
       if (pager.prompt == PromptKind::Filter) {
         // Nothing typed: every line again.
         if (typed.Empty()) {
           if (pager.filter.on) StopFilter(pager);
         } else {
-          StartFilter(pager, typed);
+          StartFilter(pager, pattern);
         }
         return PagerAnswer::Redraw;
       }
       // Nothing typed: the last text again, the way this prompt goes.
-      if (!typed.Empty()) pager.lastPattern = typed;
+      if (!typed.Empty()) {
+        pager.lastPattern = typed;
+        pager.searched = pattern;
+      }
       if (pager.lastPattern.Empty()) return PagerAnswer::Redraw;
       pager.lastForward = pager.prompt == PromptKind::Forward;
       StartTextSearch(pager, pager.lastForward);
@@ -365,8 +380,28 @@ void SayOnOff(Pager& pager, bool on, std::string_view what) {
   pager.message.Append(on ? " on" : " off");
 }
 
+void SayUnknown(Pager& pager, int key) {
+  pager.message.Clear();
+  if (IsCharacterKey(key)) {
+    pager.message.Append(static_cast<char>(key));
+    pager.message.Append(": no such key (h: the keys)");
+  } else {
+    pager.message.Assign("No such key (h: the keys)");
+  }
+}
+
 // Turns a "-" option: -N the numbers, -S chopped lines; a page at the end stays there.
 PagerAnswer TurnOption(Pager& pager, ViewAction action) {
+  if (action == ViewAction::SmartCase || action == ViewAction::BlindCase) {
+    // Each turns its own rule on, or back to searches that mind case.
+    const CaseRule rule = action == ViewAction::SmartCase ? CaseRule::Smart : CaseRule::Blind;
+    pager.caseRule = pager.caseRule == rule ? CaseRule::Exact : rule;
+    pager.message.Assign(pager.caseRule == CaseRule::Smart   ? "Searches mind case only with a capital"
+                         : pager.caseRule == CaseRule::Blind ? "Searches take no notice of case"
+                                                             : "Searches mind case");
+    if (!pager.lastPattern.Empty()) pager.searched = MakePattern(pager.lastPattern, pager.caseRule, pager.searched.literalAsked);
+    return PagerAnswer::Redraw;
+  }
   const bool atEnd = AtLastPage(pager);
   if (action == ViewAction::Numbers) {
     pager.numbers = !pager.numbers;
@@ -382,17 +417,36 @@ PagerAnswer TurnOption(Pager& pager, ViewAction action) {
 }
 
 PagerAnswer PrefixKey(Pager& pager, int key) {
-  const char prefix = pager.prefix;
+  const int prefix = pager.prefix;
   pager.mode = PagerMode::Page;
   pager.prefix = 0;
   if (key == KeyEndOfInput) return PagerAnswer::Leave;
   if (key == KeyEscape) return PagerAnswer::Redraw;
-  const ViewCommandKeys* command = CommandOfKey(key, prefix, false);
+  const ViewCommandKeys* command = CommandOfKey(key, prefix, false, HostFace());
   if (command == nullptr) {
-    pager.message.Assign(prefix == '-' ? "Options: -N numbers, -S chop lines" : "Files: :n next, :p previous, :x first");
+    if (prefix == '-') {
+      pager.message.Assign("Options: -N numbers, -S chop, -i -I case");
+    } else if (prefix == ':') {
+      pager.message.Assign("Files: :n next, :p previous, :x first");
+    } else {
+      SayUnknown(pager, key);
+    }
     return PagerAnswer::Redraw;
   }
-  if (command->action == ViewAction::Numbers || command->action == ViewAction::Chop) return TurnOption(pager, command->action);
+  switch (command->action) {
+    case ViewAction::Numbers:
+    case ViewAction::Chop:
+    case ViewAction::SmartCase:
+    case ViewAction::BlindCase:
+      return TurnOption(pager, command->action);
+    case ViewAction::Unlight:
+      pager.lit = false;
+      return PagerAnswer::Redraw;
+    case ViewAction::Leave:
+      return PagerAnswer::Leave;
+    default:
+      break;
+  }
   SwitchFile(pager, command->action == ViewAction::FirstFile ? 0 : Files().current + (key == 'n' ? 1 : -1));
   return PagerAnswer::Redraw;
 }
@@ -421,15 +475,6 @@ void SayWhere(Pager& pager) {
   }
 }
 
-void SayUnknown(Pager& pager, int key) {
-  pager.message.Clear();
-  if (IsCharacterKey(key)) {
-    pager.message.Append(static_cast<char>(key));
-    pager.message.Append(": no such key (h: the keys)");
-  } else {
-    pager.message.Assign("No such key (h: the keys)");
-  }
-}
 
 // PagerWork's chunk of work.
 PagerAnswer WorkSome(Pager& pager) {
@@ -458,7 +503,8 @@ PagerAnswer WorkSome(Pager& pager) {
       SetTopLine(pager, found);
     } else {
       pager.matchAt = found;
-      pager.matchLength = pager.lastPattern.Length();
+      pager.matchLength = std::max<std::size_t>(1, search.foundLength);
+      pager.lit = true;
       ShowLineAt(pager, found);
       ShiftToMatch(pager);
       if (search.wrapped) pager.message.Assign(search.forward ? "Search wrapped to the top" : "Search wrapped to the end");
@@ -498,6 +544,30 @@ PagerAnswer WorkSome(Pager& pager) {
   return PagerAnswer::Unchanged;
 }
 
+// Ctrl-C: what is under way stops (a search, a line waited for, the filter's scan, following)
+// and the view stays; a text being typed, a prefix, digits and keys typed ahead are dropped.
+PagerAnswer Interrupt(Pager& pager) {
+  pager.message.Clear();
+  if (pager.search.running) {
+    pager.search.running = false;
+    pager.message.Assign("Search stopped");
+  }
+  pager.goalLine = 0;
+  if (FilterScanBusy(pager.filter)) {
+    pager.filter.stopped = true;
+    pager.message.Assign("Filter stopped");
+  }
+  if (pager.following) {
+    pager.following = false;
+    pager.message.Assign("Following stopped");
+  }
+  pager.typedAheadCount = 0;
+  pager.number = -1;
+  pager.mode = PagerMode::Page;
+  pager.prefix = 0;
+  return PagerAnswer::Redraw;
+}
+
 // A fresh view of the file shown: its last page, its count started.
 void StartFileView(Pager& pager) {
   static_cast<FileView&>(pager) = FileView{};
@@ -521,6 +591,9 @@ void StartPager(Pager& pager, int rows, int columns) {
   pager = Pager{};
   pager.rows = std::clamp(rows, 1, MaxViewRows);
   pager.columns = std::clamp(columns, 1, MaxViewColumns);
+  // Under the DOS name a search takes no notice of case, as DOS's own tools; under the host
+  // name less's -i rule.
+  pager.caseRule = HostFace() ? CaseRule::Smart : CaseRule::Blind;
   StartFileView(pager);
 }
 
@@ -577,14 +650,22 @@ void PagerGoToLine(Pager& pager, std::int64_t line) {
 void PagerSearchFromTop(Pager& pager, std::string_view pattern) {
   if (pattern.empty()) return;
   pager.lastPattern.Assign(pattern);
+  pager.searched = MakePattern(pattern, pager.caseRule);
   pager.lastForward = true;
   Remember(pager, pattern);
   SetTopLine(pager, FirstShown(pager));
-  StartSearch(pager.search, pager.lastPattern, true, false, 0);
+  StartSearch(pager.search, pager.searched, true, false, 0);
 }
 
 PagerAnswer PagerKey(Pager& pager, int key) {
   KeepWithinTheText(pager);
+  if (key == KeyBreak) return Interrupt(pager);
+  // While a search (or a line the count has not reached) is under way, keys wait for it; Esc
+  // under the DOS name stops it, as any key did there.
+  if (WaitsForWork(pager) && key != KeyEndOfInput && !(key == KeyEscape && !HostFace())) {
+    if (pager.typedAheadCount < TypedAheadCapacity) pager.typedAhead[pager.typedAheadCount++] = key;
+    return PagerAnswer::Unchanged;
+  }
   if (pager.mode == PagerMode::Prompt) return PromptKey(pager, key);
   const bool hadMessage = !pager.message.Empty();
   pager.message.Clear();
@@ -623,12 +704,12 @@ PagerAnswer PagerKey(Pager& pager, int key) {
 
   const long half = std::max(1, pager.rows / 2);
   const auto count = [number](long otherwise) { return number > 0 ? number : otherwise; };
-  if (IsPrefixKey(key)) {
+  if (IsPrefixKey(key, HostFace())) {
     pager.mode = PagerMode::Prefix;
-    pager.prefix = static_cast<char>(key);
+    pager.prefix = key;
     return PagerAnswer::Redraw;
   }
-  const ViewCommandKeys* command = CommandOfKey(key, 0, number > 0);
+  const ViewCommandKeys* command = CommandOfKey(key, 0, number > 0, HostFace());
   if (command == nullptr) {
     SayUnknown(pager, key);
     return PagerAnswer::Redraw;
@@ -727,6 +808,9 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     case ViewAction::EveryLine:
     case ViewAction::Numbers:
     case ViewAction::Chop:
+    case ViewAction::SmartCase:
+    case ViewAction::BlindCase:
+    case ViewAction::Unlight:
     case ViewAction::NextOrPreviousFile:
     case ViewAction::FirstFile:
       // Typed at a prompt or after a prefix, never a key alone.
@@ -740,6 +824,16 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     pager.filter.pinnedToEnd = AtLastPage(pager);
   }
   return moved || hadMessage || stopped || number >= 0 ? PagerAnswer::Redraw : PagerAnswer::Unchanged;
+}
+
+bool WaitsForWork(const Pager& pager) { return pager.search.running || pager.goalLine != 0; }
+
+int TypedAheadKey(Pager& pager) {
+  if (WaitsForWork(pager) || pager.typedAheadCount == 0) return KeyNone;
+  const int key = pager.typedAhead[0];
+  --pager.typedAheadCount;
+  for (int i = 0; i < pager.typedAheadCount; ++i) pager.typedAhead[i] = pager.typedAhead[i + 1];
+  return key;
 }
 
 bool PagerBusy(const Pager& pager) {

@@ -27,6 +27,7 @@ constexpr int HistoryCapacity = 20;   // texts kept for Up and Down at the searc
 constexpr int MaxViewFiles = 64;
 constexpr int FollowWaitMs = 250;     // how often a followed file is asked for its size
 constexpr int WheelRows = 3;          // rows a notch of the mouse wheel moves
+constexpr int TypedAheadCapacity = 64; // keys kept while a search is under way
 
 enum class PagerMode { Page, Prompt, Help, Prefix };
 enum class PromptKind { Forward, Backward, Filter };
@@ -43,15 +44,22 @@ struct ViewSession {
   bool chop = false;
   bool numbers = false;
   PagerMode mode = PagerMode::Page;
-  char prefix = 0;           // PagerMode::Prefix: '-' or ':' typed, waiting for its letter
+  int prefix = 0;            // PagerMode::Prefix: '-', ':', 'Z' or Esc typed, waiting for its letter
   PromptKind prompt = PromptKind::Forward;
+  bool promptLiteral = false; // Ctrl-R at the prompt: the text is taken literally
   LineEditor editor;
   Text126 history[HistoryCapacity];  // the latest first
   int historyCount = 0;
   int historyAt = -1;        // the text recalled at the prompt (-1: the one being typed)
   Text126 lastPattern;       // the last text searched for, and which way
   bool lastForward = true;
+  CaseRule caseRule = CaseRule::Smart;  // -i (smart, the default), -I (blind), or exact
+  Pattern searched;          // the last text searched for, as a pattern under its case rule
+  bool lit = true;           // the matches on the page are lit (Esc-u: not until the next search)
   long number = -1;          // digits typed before a key (-1: none)
+  // Keys typed while a search (or a line waited for) was under way, acted on once it is done.
+  int typedAhead[TypedAheadCapacity] = {};
+  int typedAheadCount = 0;
   StatusText message;        // on the status row until the next key
   bool repaint = false;      // the terminal is to be drawn afresh, every cell (r, Ctrl-L)
 };
@@ -100,7 +108,12 @@ void SetPagerOptions(Pager& pager, bool numbers, bool chop);
 void PagerGoToLine(Pager& pager, std::int64_t line);
 void PagerSearchFromTop(Pager& pager, std::string_view pattern);
 // What a key does: the command view_keys's table gives it, in the mode the view is in.
+// Ctrl-C (KeyBreak) stops what is under way and the view stays. While a search is under way
+// (WaitsForWork) other keys are kept, and TypedAheadKey hands them back in turn once it is
+// done.
 PagerAnswer PagerKey(Pager& pager, int key);
+bool WaitsForWork(const Pager& pager);
+int TypedAheadKey(Pager& pager);
 
 // The file at `index` of Files() in place of the one shown, in a fresh file view; the one
 // shown stays (and the message says why) when it cannot be opened.

@@ -144,7 +144,7 @@ deb)
   [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
   [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
   # The C library and terminfo, found by dpkg-shlibdeps, and nothing else.
-  [[ $(field Depends) =~ ^libc6\ \(\>=\ [0-9.]+\),\ libtinfo6\ \(\>=\ [0-9.]+\)$ ]] || fail "Depends: $(field Depends)"
+  [[ $(field Depends) =~ ^libc6\ \(\>=\ [0-9.]+\),\ libpcre2-8-0\ \(\>=\ [0-9.]+\),\ libtinfo6\ \(\>=\ [0-9.]+\)$ ]] || fail "Depends: $(field Depends)"
   [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
   description=$(field Description)
   [ "$(head -n1 <<<"$description")" = "terminal logbook of time-stamped one-line entries" ] ||
