@@ -22,7 +22,7 @@
 
 constexpr int MaxViewRows = 512;
 constexpr int MaxViewColumns = 1024;
-constexpr int NumberColumns = 8;      // a line's number, right-aligned in 7, and a blank
+constexpr int NumberColumns = 8;      // a line's number, right-aligned in 7 at least, and a blank
 constexpr int HistoryCapacity = 20;   // texts kept for Up and Down at the search prompts
 constexpr int MaxViewFiles = 64;
 constexpr int FollowWaitMs = 250;     // how often a followed file is asked for its size
@@ -30,7 +30,8 @@ constexpr int WheelRows = 3;          // rows a notch of the mouse wheel moves
 constexpr int TypedAheadCapacity = 64; // keys kept while a search is under way
 
 enum class PagerMode { Page, Prompt, Help, Prefix };
-enum class PromptKind { Forward, Backward, Filter };
+enum class PromptKind { Forward, Backward, Filter, Examine, Day };
+constexpr int MarkCount = 52;         // a to z and A to Z
 
 using StatusText = BoundedText<MaxViewColumns>;
 
@@ -81,6 +82,12 @@ struct FileView {
   Filter filter;
   bool following = false;    // F: the end of a growing file stays in view
   std::int64_t goalLine = 0; // a line number asked for that the count has not reached (0: none)
+  // The marks' lines (m letter; -1: not set), and the top before the last jump ('').
+  std::int64_t marks[MarkCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::int64_t jumpedFrom = -1;
+  std::int32_t dayWanted = 0; // :d: the day looked for, as yyyymmdd (0: none)
   std::int64_t textEnd = 0;  // the text's end the page was laid out for
 };
 
@@ -107,6 +114,8 @@ void SetPagerOptions(Pager& pager, bool numbers, bool chop);
 // the count: the end), or to the first match of a text searched for from the top.
 void PagerGoToLine(Pager& pager, std::int64_t line);
 void PagerSearchFromTop(Pager& pager, std::string_view pattern);
+// The header of the day `date` ("1/4/2027" or "2027-01-04"), or of the first day after it.
+void PagerGoToDay(Pager& pager, std::string_view date);
 // What a key does: the command view_keys's table gives it, in the mode the view is in.
 // Ctrl-C (KeyBreak) stops what is under way and the view stays. While a search is under way
 // (WaitsForWork) other keys are kept, and TypedAheadKey hands them back in turn once it is
@@ -145,6 +154,9 @@ struct PageLines {
 PageLines LinesOnPage(const Pager& pager);
 // The columns a line's text has for itself (the view's, less the numbers').
 int TextColumns(const Pager& pager);
+// The columns the line numbers take when shown: as many digits as the largest line counted
+// needs (seven at least), and a blank.
+int NumberColumnsOf(const Pager& pager);
 
 // True while the filter still has text to look through.
 bool FilterBusy(const Pager& pager);

@@ -25,21 +25,23 @@ constexpr ViewCommandKeys Commands[] = {
     {ViewAction::Percent, "that far in", {{'%'}, {'p'}}, "number % or p"},
     {ViewAction::SearchForward, "search forward", {{'/'}}, "/text Enter"},
     {ViewAction::SearchBackward, "search backward", {{'?'}}, "?text Enter"},
-    {ViewAction::NextMatch, "the next match", {{'n'}}, {}},
-    {ViewAction::PreviousMatch, "the one before", {{'N'}}, {}},
+    {ViewAction::NextMatch, "next, previous match", {{'n'}, {'N'}}, {}},
     {ViewAction::Filter, "only its lines", {{'&'}}, "&text Enter"},
     {ViewAction::EveryLine, "every line again", {}, "& Enter"},
-    {ViewAction::HeaderBefore, "date header before", {{'['}}, {}},
-    {ViewAction::HeaderAfter, "date header after", {{']'}}, {}},
+    {ViewAction::HeaderBeforeOrAfter, "day before, after", {{'['}, {']'}}, {}},
+    {ViewAction::Day, "that day's header", {After(':', 'd')}, ":d DATE"},
     {ViewAction::Sideways, "sideways, with -S", {{KeyLeft}, {KeyRight}}, {}},
     {ViewAction::Follow, "follow the file", {{'F'}}, {}},
+    {ViewAction::SetMark, "mark the top line", {After('m', AnyLetter)}, "m letter"},
+    {ViewAction::GoToMark, "to the mark, back", {After('\'', AnyLetter), Hidden('\'', '\'')}, "' letter, ''"},
+    {ViewAction::Edit, "edit at the top line", {{'v'}}, {}},
     {ViewAction::Numbers, "line numbers", {After('-', 'N'), Hidden('n', '-')}, {}},
     {ViewAction::Chop, "chop long lines", {After('-', 'S'), Hidden('s', '-')}, {}},
-    {ViewAction::SmartCase, "smart case", {After('-', 'i')}, {}},
-    {ViewAction::BlindCase, "case-blind", {After('-', 'I')}, {}},
+    {ViewAction::SmartCase, "case: smart, blind", {After('-', 'i'), After('-', 'I')}, {}},
     {ViewAction::Unlight, "unlight matches", {Only(KeyFace::Host, 'u', KeyEscape), ViewKey{'U', KeyEscape, false, KeyFace::Host}}, {}},
     {ViewAction::NextOrPreviousFile, "next, previous file", {After(':', 'n'), After(':', 'p')}, {}},
     {ViewAction::FirstFile, "the first file", {After(':', 'x')}, {}},
+    {ViewAction::Examine, "view that file", {After(':', 'e')}, ":e FILE"},
     {ViewAction::Where, "where the page is", {{'='}, {ControlKey('G')}}, {}},
     {ViewAction::Redraw, "read, draw again", {{'r'}, {ControlKey('L')}, Hidden('R'), Hidden(KeyRedraw)}, {}},
     {ViewAction::Help, "these keys", {{'h'}, Hidden('H')}, {}},
@@ -156,7 +158,8 @@ const ViewCommandKeys* CommandOfKey(int key, int prefix, bool numbered, bool hos
   for (const ViewCommandKeys& command : Commands) {
     if (command.numbered && !numbered) continue;
     for (const ViewKey& k : command.keys) {
-      if (!Works(k, host) || k.key != key || k.prefix != prefix) continue;
+      const bool letter = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
+      if (!Works(k, host) || k.prefix != prefix || (k.key != key && !(k.key == AnyLetter && letter))) continue;
       if (command.numbered) return &command;  // a number typed first: its command comes first
       if (found == nullptr) found = &command;
     }
@@ -179,6 +182,8 @@ std::string_view PrefixName(int prefix) {
     case '-': return "-";
     case ':': return ":";
     case 'Z': return "Z";
+    case 'm': return "m";
+    case '\'': return "'";
     default: return "";
   }
 }

@@ -13,11 +13,15 @@
 enum class ViewAction {
   RowUp, RowDown, WheelUp, WheelDown, PageUp, PageDown, HalfUp, HalfDown,
   First, Last, Line, Percent,
-  SearchForward, SearchBackward, NextMatch, PreviousMatch, Filter, EveryLine,
-  HeaderBefore, HeaderAfter, Sideways, Follow,
-  Numbers, Chop, SmartCase, BlindCase, Unlight, NextOrPreviousFile, FirstFile,
+  SearchForward, SearchBackward, NextMatch, Filter, EveryLine,
+  HeaderBeforeOrAfter, Day, Sideways, Follow,
+  SetMark, GoToMark, Edit,
+  Numbers, Chop, SmartCase, Unlight, NextOrPreviousFile, FirstFile, Examine,
   Where, Redraw, Help, Leave,
 };
+
+// In a key of two: any letter, a to z or A to Z (a mark's name).
+constexpr int AnyLetter = -2;
 
 // Which of the program's names a key works under: Esc leaves VIEW.EXE, as DOS programs
 // do, and begins a key of two under the host name, as in less.
@@ -45,7 +49,7 @@ struct ViewCommandKeys {
 // The command of `key` (after `prefix`, 0 for none), with or without a number typed first,
 // under the host name or the DOS name; nullptr when no command has it.
 const ViewCommandKeys* CommandOfKey(int key, int prefix, bool numbered, bool host);
-// True when `key` begins a key of two ("-", ":", "Z"; Esc under the host name).
+// True when `key` begins a key of two ("-", ":", "Z", "m", "'"; Esc under the host name).
 bool IsPrefixKey(int key, bool host);
 // How the status row shows a prefix typed: "-", ":", "Z", "ESC".
 std::string_view PrefixName(int prefix);

@@ -75,8 +75,8 @@ void DrawLine(int row, PageRow at, std::int64_t number, const Pager& pager) {
   const auto attribute = static_cast<std::uint8_t>(IsDateHeader(raw.View()) ? HeaderAttribute : TextAttribute);
   const int textColumns = TextColumns(pager);
   const int numberColumns = pager.columns - textColumns;
-  BoundedText<NumberColumns> numberText;
-  if (numberColumns > 0 && at.row == 0 && number > 0) AppendNumber(numberText, number, NumberColumns - 1);
+  BoundedText<24> numberText;
+  if (numberColumns > 0 && at.row == 0 && number > 0) AppendNumber(numberText, number, numberColumns - 1);
   const std::size_t first = pager.chop ? static_cast<std::size_t>(pager.shift) : static_cast<std::size_t>(at.row) * static_cast<std::size_t>(textColumns);
   const std::int64_t matchEnd = pager.matchAt + static_cast<std::int64_t>(pager.matchLength);
   const int columns = ShownColumns(pager);
@@ -158,7 +158,10 @@ void RunViewer(const ViewStart& start, int exitCode) {
   Pager pager;
   StartPager(pager, Screen().rows - 1, Screen().columns);
   SetPagerOptions(pager, start.numbers, start.chop);
+  if (start.smartCase) pager.caseRule = CaseRule::Smart;
+  if (start.blindCase) pager.caseRule = CaseRule::Blind;
   if (start.line >= 0) PagerGoToLine(pager, start.line);
+  if (!start.day.Empty()) PagerGoToDay(pager, start.day);
   if (!start.pattern.Empty()) PagerSearchFromTop(pager, start.pattern);
   DrawView(pager);
   for (;;) {

@@ -9,7 +9,12 @@
 
 namespace {
 
-bool IsHeaderAt(std::int64_t start) { return LineStartAt(start) == start && IsDateHeader(LineBytes(start)); }
+// A date header begins its line at `start`, of the day `dayFrom` or later (0: any day).
+bool IsHeaderAt(std::int64_t start, std::int32_t dayFrom) {
+  if (LineStartAt(start) != start) return false;
+  const Text80 line = LineBytes(start);
+  return dayFrom == 0 ? IsDateHeader(line) : DayOfHeader(line) >= dayFrom;
+}
 
 // The bytes a chunk's matches are looked for in: those of the places [from, before) and,
 // for a literal, as many behind them as it is long; for a regular expression the whole
@@ -39,13 +44,13 @@ Places ReadPlaces(const Pattern& pattern, std::int64_t from, std::int64_t before
 
 // The first (or with `last` the last) match among the places, for a date header only one
 // that begins its line; false when none.
-bool FindAmong(const Pattern& pattern, bool headers, const Places& places, bool last, Match& match) {
+bool FindAmong(const Pattern& pattern, bool headers, std::int32_t dayFrom, const Places& places, bool last, Match& match) {
   const std::string_view bytes(places.chunk.bytes, places.chunk.length);
   if (!headers) return FindMatch(pattern, bytes, places.from, places.before, last, match);
   bool any = false;
   Match found;
   for (std::size_t at = places.from; FindMatch(pattern, bytes, at, places.before, false, found); at = found.at + 1) {
-    if (!IsHeaderAt(places.start + static_cast<std::int64_t>(found.at))) continue;
+    if (!IsHeaderAt(places.start + static_cast<std::int64_t>(found.at), dayFrom)) continue;
     match = found;
     any = true;
     if (!last) break;
@@ -121,7 +126,7 @@ SearchResult SearchSome(Search& search, std::int64_t& found) {
   const std::int64_t before = forward ? std::min(high, low + chunk) : high;
   const Places places = ReadPlaces(search.pattern, from, before);
   Match match;
-  const bool any = FindAmong(search.pattern, search.headers, places, !forward, match);
+  const bool any = FindAmong(search.pattern, search.headers, search.dayFrom, places, !forward, match);
   search.covered += before - from;
   search.next = forward ? before : from;
   if (any) {
@@ -130,6 +135,12 @@ SearchResult SearchSome(Search& search, std::int64_t& found) {
     return stop(SearchResult::Found);
   }
   return SearchResult::Working;
+}
+
+std::int32_t DayOfHeader(std::string_view line) {
+  DosDate date{};
+  if (!ReadDateHeader(line, date)) return 0;
+  return date.year * 10000 + date.month * 100 + date.day;
 }
 
 int SearchPercent(const Search& search) {

@@ -26,6 +26,7 @@ struct Search {
   bool running = false;
   bool forward = true;
   bool headers = false;   // a date header is looked for, not the pattern
+  std::int32_t dayFrom = 0;  // headers: only one of this day (yyyymmdd) or a later one
   Pattern pattern;
   std::int64_t origin = 0;
   // The places a match may start that are still to be looked at: from `next` up to `limit`
@@ -46,5 +47,7 @@ void StartSearch(Search& search, const Pattern& pattern, bool forward, bool head
 // Looks through the next chunk. Found: `found` is where the match starts (for a date
 // header, its line) and `foundLength` its length.
 SearchResult SearchSome(Search& search, std::int64_t& found);
+// The day a date header line gives, as yyyymmdd; 0 when the line is no header.
+std::int32_t DayOfHeader(std::string_view line);
 // How much of the text the search has looked through, 0 to 100.
 int SearchPercent(const Search& search);

@@ -86,7 +86,13 @@ StatusText RightText(const Pager& pager) {
 
 StatusText PromptLead(const Pager& pager) {
   StatusText lead(pager.promptLiteral ? "Literal " : "");
-  lead.Append(pager.prompt == PromptKind::Forward ? '/' : pager.prompt == PromptKind::Backward ? '?' : '&');
+  switch (pager.prompt) {
+    case PromptKind::Forward: lead.Append('/'); break;
+    case PromptKind::Backward: lead.Append('?'); break;
+    case PromptKind::Filter: lead.Append('&'); break;
+    case PromptKind::Examine: lead.Append("Examine: "); break;
+    case PromptKind::Day: lead.Append("Day: "); break;
+  }
   return lead;
 }
 

@@ -1505,4 +1505,128 @@ TEST_F(PagerKeys, CaseRulesAsKeys) {
   }
 }
 
+TEST(ViewCommands, LessOptionsAndStandardInput) {
+  const struct {
+    std::vector<const char*> argv;
+    bool smart, blind, standardInput;
+    std::string day;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"jotta-view", "-i", "a.log"}, true, false, false, "", {"a.log"}},
+      {{"jotta-view", "-IN"}, false, true, false, "", {}},
+      {{"jotta-view", "-"}, false, false, true, "", {}},
+      {{"jotta-view", "+:d", "1/4/2027", "a.log"}, false, false, false, "1/4/2027", {"a.log"}},
+      {{"jotta-view", "+:d2027-01-04"}, false, false, false, "2027-01-04", {}},
+      {{"jotta-view", "--", "-"}, false, false, false, "", {"-"}},
+  };
+  for (const auto& c : cases) {
+    SetCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+    const ViewCommand command = ReadViewCommand();
+    const std::string what = testing::PrintToString(std::vector<std::string>(c.argv.begin(), c.argv.end()));
+    ASSERT_EQ(command.ask, ViewCommand::Ask::View) << what;
+    EXPECT_EQ(command.start.smartCase, c.smart) << what;
+    EXPECT_EQ(command.start.blindCase, c.blind) << what;
+    EXPECT_EQ(command.standardInput, c.standardInput) << what;
+    EXPECT_EQ(std::string(command.start.day.View()), c.day) << what;
+    std::vector<std::string> names;
+    for (int i = 0; i < command.nameCount; ++i) names.emplace_back(command.names[i].View());
+    EXPECT_EQ(names, c.names) << what;
+  }
+  const char* const plain[] = {"VIEW.EXE"};
+  SetCommandLine(1, plain);
+}
+
+// A log of five days, for the keys that go by day: the header of day d stands on line
+// 1 + 11 * (d - 1), ten entries after each.
+std::string DaysLog() {
+  std::string text;
+  for (int d = 1; d <= 5; ++d) {
+    char header[48];
+    std::snprintf(header, sizeof header, "===== %2d/%2d/2027 09:00 AM=====\r\n", 1, d * 2);  // 1/2, 1/4 ... 1/10
+    text += header + Entries(10, d * 10);
+  }
+  return text;
+}
+
+TEST_F(PagerKeys, MarksAndTheWayBack) {
+  const struct {
+    std::vector<int> keys;
+    std::int64_t top;  // the top line's number after them
+    std::string right;
+  } cases[] = {
+      {{'1', '0', 'g', 'm', 'a'}, 10, ""},
+      {{'G'}, 37, ""},
+      {{'\'', 'a'}, 10, ""},          // to the mark
+      {{'\'', '\''}, 37, ""},         // back where the jump came from
+      {{'\'', '\''}, 10, ""},         // and again
+      {{'\'', 'b'}, 10, "No mark b"},
+      {{'m', 'B', 'g', '\'', 'B'}, 10, ""},  // capitals are marks of their own
+      {{'m', '1'}, 10, "1: no such key (h: the keys)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Keys(c.keys), c.top) << testing::PrintToString(c.keys);
+    EXPECT_EQ(Right(), c.right.empty() ? "h help  q quit" : c.right) << testing::PrintToString(c.keys);
+  }
+}
+
+TEST_F(PagerKeys, DaysByTheirHeaders) {
+  Open(DaysLog());
+  StartPager(pager_, 5);
+  Settle();
+  const auto day = [this](std::string_view date) {
+    Keys({':', 'd'});
+    Keys(Typed(date));
+    Keys({KeyEnter});
+    return LineNumberOf(pager_.top);
+  };
+  EXPECT_EQ(day("1/4/2027"), 12);
+  EXPECT_EQ(day("2027-01-08"), 34);
+  EXPECT_EQ(day("1/5/2027"), 23);  // no header of that day: the first after it
+  EXPECT_EQ(day("1/1/2027"), 1);
+  EXPECT_EQ(day("12/31/2026"), 1);
+  EXPECT_EQ(day("2/1/2027"), 1);  // none from there on: the page stays
+  EXPECT_EQ(Right(), "No day from that date on");
+  EXPECT_EQ(day("4/2027"), 1);
+  EXPECT_EQ(Right(), "A date is 1/4/2027 or 2027-01-04");
+  EXPECT_EQ(Keys({']', ']'}), 23);
+  EXPECT_EQ(Keys({'['}), 12);
+  PagerGoToDay(pager_, "2027-01-10");
+  Settle();
+  EXPECT_EQ(LineNumberOf(pager_.top), 45);
+}
+
+TEST_F(PagerKeys, LineNumbersAsWideAsTheCountNeeds) {
+  EXPECT_EQ(NumberColumnsOf(pager_), 8);
+  // A text of more than 10,000,000 lines: eight digits and the blank.
+  Open(std::string(10'000'001, '\n'));
+  StartPager(pager_, 24);
+  Settle();
+  EXPECT_EQ(CountedLines(), 10'000'001);
+  EXPECT_EQ(NumberColumnsOf(pager_), 9);
+  pager_.numbers = true;
+  DrawView(pager_);
+  EXPECT_EQ(RowText(24), "10000001");
+  EXPECT_EQ(RowText(1), " 9999978");
+}
+
+TEST_F(PagerKeys, ExamineAddsAFileAndShowsIt) {
+  WriteBytes(drive_ / "OTHER.LOG", "other\r\n");
+  Files().count = 1;
+  Files().names[0].Assign("C:\\VIEW.LOG");
+  Files().current = 0;
+  Keys({':', 'e'});
+  Keys(Typed("C:\\OTHER.LOG"));
+  Keys({KeyEnter});
+  EXPECT_EQ(Viewed().name.View(), "C:\\OTHER.LOG");
+  EXPECT_EQ(Files().count, 2);
+  EXPECT_EQ(Right(), "File 2 of 2");
+  Keys({':', 'e'});
+  Keys(Typed("C:\\MISSING.LOG"));
+  Keys({KeyEnter});
+  EXPECT_EQ(Viewed().name.View(), "C:\\OTHER.LOG");
+  EXPECT_EQ(Files().count, 2);
+  EXPECT_EQ(Right(), "C:\\MISSING.LOG (file not found)");
+  Files().count = 0;
+}
+
 }  // namespace
