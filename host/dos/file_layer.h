@@ -66,6 +66,10 @@ off_t EndMarkAt(int fd, off_t size);
 // DOS stamps a file it wrote from its own clock when it commits or closes it.
 void StampWritten(const TextFile& file);
 
+// The lock file that stands in for the lock of `hostPath` where locks may stay local: a
+// hidden name beside it.
+std::string LockFileOf(const std::string& hostPath);
+
 // Whether the file system of `fd` may keep its locks to this machine.
 bool LocksMayStayLocal(int fd);
 

@@ -13,17 +13,11 @@
 #include "host/dos/temporary_file.h"
 #include "host/dos/write_all.h"
 
-namespace {
-
-// The lock file that stands in for the lock of `hostPath` where locks may stay local: a
-// hidden name beside it.
 std::string LockFileOf(const std::string& hostPath) {
   const std::size_t slash = hostPath.rfind('/');
   const std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
   return HostFolderOf(hostPath) + "/." + base + ".LCK";
 }
-
-}  // namespace
 
 // Whether the file system of `fd` may keep its locks to this machine: FUSE (sshfs, bindfs,
 // and others that take no locks of their own), SMB/CIFS, NFS (mounted nolock or local_lock),
@@ -43,12 +37,13 @@ bool LocksMayStayLocal(int fd) {
 
 namespace {
 
-// The lock file beside the file, for up to `patience` milliseconds; `trouble`, when given,
-// says what stood in the way. Gives false only for a lock file in the way.
-bool TakeLockFileBeside(FileState& state, LockTrouble* trouble, long patience) {
+// The lock file beside the file, a held one waited for `held` milliseconds and a troubled
+// one `grace`; `trouble`, when
+// given, says what stood in the way. Gives false only for a lock file in the way.
+bool TakeLockFileBeside(FileState& state, LockTrouble* trouble, long grace, long held) {
   if (state.lockFile || state.hostPath.empty()) return true;
   LockFileTrouble found;
-  const LockFileResult result = TakeLockFile(LockFileOf(state.hostPath), found, patience);
+  const LockFileResult result = TakeLockFile(LockFileOf(state.hostPath), found, grace, held);
   state.lockFile = result == LockFileResult::Taken;
   if (result != LockFileResult::InTheWay) return true;
   if (trouble != nullptr) {
@@ -62,7 +57,7 @@ bool TakeLockFileBeside(FileState& state, LockTrouble* trouble, long patience) {
 
 }  // namespace
 
-bool LockFile(TextFile& file, LockTrouble* trouble, long patience) {
+bool LockFile(TextFile& file, LockTrouble* trouble, long grace) {
   FileState& state = State(file);
   if (state.fd < 0 || !state.regular) return true;
   if (state.locked) return true;
@@ -81,33 +76,18 @@ bool LockFile(TextFile& file, LockTrouble* trouble, long patience) {
   }
   state.locked = true;
   if (!state.shared && own) return true;
-  return TakeLockFileBeside(state, trouble, patience);
+  return TakeLockFileBeside(state, trouble, grace, kLockFileHeldWait);
 }
 
-bool LockFileAgain(TextFile& file, LockTrouble* trouble, long patience) {
+bool LockFileAgain(TextFile& file, LockTrouble* trouble, long grace) {
   FileState& state = State(file);
-  if (!state.locked) return LockFile(file, trouble, patience);
-  return TakeLockFileBeside(state, trouble, patience);
+  if (!state.locked) return LockFile(file, trouble, grace);
+  return TakeLockFileBeside(state, trouble, grace, grace);
 }
 
 void LockFileBeside(TextFile& file) {
   FileState& state = State(file);
-  if (state.locked) TakeLockFileBeside(state, nullptr, kLockFilePatience);
-}
-
-void CreateNewFileMarked(TextFile& file, std::time_t mark) {
-  HostPath host;
-  if (!BeginOpen(file, FileMode::Output, host)) return;
-  FileState& state = State(file);
-  LockFileTrouble trouble;
-  const bool guarded = TakeLockFile(LockFileOf(host.path), trouble, kLockFilePatience) == LockFileResult::Taken;
-  if (!CreateEntry(file, host.path)) {
-    SetIoError(DosCode::AccessDenied);
-  } else if (state.fd >= 0) {
-    const timespec times[2] = {{mark, 0}, {mark, 0}};
-    futimens(state.fd, times);
-  }
-  if (guarded) GiveUpLockFile();
+  if (state.locked) TakeLockFileBeside(state, nullptr, kLockFileGrace, kLockFileHeldWait);
 }
 
 void UnlockFile(TextFile& file) {

@@ -11,7 +11,6 @@
 
 #include "host/dos/files.h"
 
-#include <ctime>
 #include <string>
 
 // A lock file that stood in the way: its host path, what it says of its maker (empty where
@@ -24,24 +23,20 @@ struct LockTrouble {
   std::string what;
 };
 
-// How long LockFile waits for a lock file in the way, at most, in milliseconds: ten seconds
-// for a holder that runs, half a second for one that cannot be read, judged or removed.
-inline constexpr long kLockFilePatience = 10000;
+// How long LockFile waits for a lock file in the way that cannot be read, judged or
+// removed, in milliseconds (one held by a holder that runs is waited for five seconds).
+inline constexpr long kLockFileGrace = 500;
+inline constexpr long kLockFileHeldWait = 5000;
 
 // Takes the file's locks, held until UnlockFile or the close. Devices have none; a failed
-// lock leaves no code. Gives false when a lock file it wanted stood in the way for
-// `patience` milliseconds (as LockFile bounds it): the file is locked then with the locks
-// it could have, and `trouble`, when given, says what stood in the way.
-bool LockFile(TextFile& file, LockTrouble* trouble = nullptr, long patience = kLockFilePatience);
-// Tries once more, for `patience` milliseconds, for the lock file that LockFile could not
-// have; true once all of the locks are held.
-bool LockFileAgain(TextFile& file, LockTrouble* trouble, long patience);
+// lock leaves no code. Gives false when a lock file it wanted stood in the way (held for
+// five seconds, or troubled for `grace` milliseconds): the file is locked then with the
+// locks it could have, and `trouble`, when given, says what stood in the way.
+bool LockFile(TextFile& file, LockTrouble* trouble = nullptr, long grace = kLockFileGrace);
+// Tries once more for the lock file that LockFile could not have, for `grace` milliseconds
+// whatever stands in the way; true once all of the locks are held.
+bool LockFileAgain(TextFile& file, LockTrouble* trouble, long grace);
 // Takes the lock file beside the locked file too, where LockFile takes none: a look at
 // the file that must not come between CreateNewFileMarked's create and its stamp.
 void LockFileBeside(TextFile& file);
 void UnlockFile(TextFile& file);
-
-// Creates the file only when no entry of that name exists, as CreateNewFile, and stamps it
-// `mark` at once, under the lock file beside its name: a program that looks at the file
-// under LockFileBeside finds it marked or not made yet.
-void CreateNewFileMarked(TextFile& file, std::time_t mark);

@@ -66,7 +66,9 @@ bool BeginReplacing(TextFile& file, HostPath& host, struct stat& existing, bool&
     SetIoError(DosCode::AccessDenied);
     return false;
   }
-  plain = !S_ISREG(existing.st_mode);
+  // A file with more than one name (a hard link) is written in place, as editors do, so
+  // that every name keeps it; it is synced at its close.
+  plain = !S_ISREG(existing.st_mode) || existing.st_nlink > 1;
   char* real = realpath(host.path.c_str(), nullptr);
   if (real != nullptr) {
     host.path = real;

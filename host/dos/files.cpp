@@ -433,6 +433,21 @@ void CreateNewFile(TextFile& file) {
   if (!CreateEntry(file, host.path)) SetIoError(DosCode::AccessDenied);
 }
 
+void CreateNewFileMarked(TextFile& file, std::time_t mark) {
+  HostPath host;
+  if (!BeginOpen(file, FileMode::Output, host)) return;
+  FileState& state = State(file);
+  LockFileTrouble trouble;
+  const bool guarded = TakeLockFile(LockFileOf(host.path), trouble, kLockFileGrace, kLockFileHeldWait) == LockFileResult::Taken;
+  if (!CreateEntry(file, host.path)) {
+    SetIoError(DosCode::AccessDenied);
+  } else if (state.fd >= 0) {
+    const timespec times[2] = {{mark, 0}, {mark, 0}};
+    futimens(state.fd, times);
+  }
+  if (guarded) GiveUpLockFile();
+}
+
 // A code left pending by an earlier failure stays pending (the first failure is kept), but it
 // neither stops this open nor undoes it, as it stops no create either.
 void OpenForAppending(TextFile& file) {

@@ -88,6 +88,10 @@ void CreateFile(TextFile& file);
 // Creates the file only when no entry of that name exists (exists: code 5), so that an
 // existing file is never emptied.
 void CreateNewFile(TextFile& file);
+// CreateNewFile's create, the file stamped `mark` at once, under the lock file beside its
+// name (file_locks.h): a program that looks at the file under LockFileBeside finds it
+// marked or not made yet.
+void CreateNewFileMarked(TextFile& file, std::time_t mark);
 // Opens an existing file for appending (missing: code 2). When any of the last 128 bytes is
 // the end-of-file mark 26, the file is first cut at the first such byte among them.
 void OpenForAppending(TextFile& file);

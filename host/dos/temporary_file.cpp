@@ -37,10 +37,6 @@ std::size_t lockContentLength = 0;
 volatile sig_atomic_t lockPresent = 0;
 // How long a lock file may stand before it is taken as left by a holder that is gone.
 constexpr std::time_t kLockLifetime = 60;
-// How long a lock file held by a holder that runs is waited for, and how long one that
-// cannot be read, judged or removed (it may be being written, or removed, that moment).
-constexpr long kHeldWaitMilliseconds = 10000;
-constexpr long kTroubleGraceMilliseconds = 500;
 
 // Every signal whose default ends the program and that a program can catch.
 constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
@@ -302,7 +298,8 @@ void DropTemporary() {
   if (lockPresent == 0) RestoreHandlers();
 }
 
-LockFileResult TakeLockFile(const std::string& path, LockFileTrouble& trouble, long patienceMilliseconds) {
+LockFileResult TakeLockFile(const std::string& path, LockFileTrouble& trouble, long troublePatienceMilliseconds,
+                            long heldPatienceMilliseconds) {
   trouble = LockFileTrouble{};
   trouble.path = path;
   if (lockPresent != 0 || path.size() >= sizeof lockName) return LockFileResult::NotPossible;
@@ -313,6 +310,10 @@ LockFileResult TakeLockFile(const std::string& path, LockFileTrouble& trouble, l
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   long pauseMicroseconds = 200;
+  // The troubled lock file last seen (its inode) and since when, in milliseconds of the
+  // wait: the grace is counted for that one lock file, not across holders that come and go.
+  ino_t troubledInode = 0;
+  long troubledSince = -1;
   for (;;) {
     {
       EndingSignalsHeld held;
@@ -349,7 +350,10 @@ LockFileResult TakeLockFile(const std::string& path, LockFileTrouble& trouble, l
       if (!said.empty() && said.back() == '\n') said.remove_suffix(1);
       trouble.maker.assign(said);
       trouble.age = looked ? std::time(nullptr) - info.st_mtime : -1;
-      const LockJudgement judgement = looked ? Judge(said, trouble.age, host, boot) : LockJudgement::Unjudged;
+      // One that cannot be looked at is being given up (on some shared folders a file
+      // removed cannot be looked at through a descriptor still open): tried again.
+      if (!looked) continue;
+      const LockJudgement judgement = Judge(said, trouble.age, host, boot);
       if (judgement == LockJudgement::Abandoned) {
         // Removed only while it is still the lock that was judged.
         struct stat now {};
@@ -367,8 +371,14 @@ LockFileResult TakeLockFile(const std::string& path, LockFileTrouble& trouble, l
       }
     }
     const long waited = MillisecondsSince(start);
-    const long limit = std::min(patienceMilliseconds, troubled ? kTroubleGraceMilliseconds : kHeldWaitMilliseconds);
-    if (waited >= limit) return LockFileResult::InTheWay;
+    if (!troubled) {
+      troubledSince = -1;
+    } else if (troubledSince < 0 || info.st_ino != troubledInode) {
+      troubledSince = waited;
+      troubledInode = info.st_ino;
+    }
+    const bool graceOver = troubled && waited - troubledSince >= troublePatienceMilliseconds;
+    if (graceOver || waited >= heldPatienceMilliseconds) return LockFileResult::InTheWay;
     // Growing pauses: a holder keeps it for one entry, a few milliseconds.
     const timespec pause{0, pauseMicroseconds * 1000};
     nanosleep(&pause, nullptr);

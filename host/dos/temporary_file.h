@@ -45,10 +45,11 @@ enum class LockFileResult {
   InTheWay,     // another stands in the way: `trouble` says which
 };
 
-// Takes the lock file `path`, with growing pauses between tries. A holder that runs is
-// waited for up to ten seconds, a lock file that cannot be read, judged or removed for half
-// a second (it may be being written or removed that moment), and neither for longer than
-// `patienceMilliseconds`.
-LockFileResult TakeLockFile(const std::string& path, LockFileTrouble& trouble, long patienceMilliseconds);
+// Takes the lock file `path`, with growing pauses between tries. One held by a holder that
+// runs is waited for up to `heldPatienceMilliseconds`; one that cannot be read, judged or
+// removed up to `troublePatienceMilliseconds` (it may be being written or removed that
+// moment).
+LockFileResult TakeLockFile(const std::string& path, LockFileTrouble& trouble, long troublePatienceMilliseconds,
+                            long heldPatienceMilliseconds);
 // Removes the lock file this program holds, while it is still its own.
 void GiveUpLockFile();
