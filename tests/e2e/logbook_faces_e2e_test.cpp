@@ -561,6 +561,11 @@ class PromptKeysInTmux : public LogbookFacesInTmux {
         session.Type(item.substr(1));
       } else {
         session.SendKeys({item});
+        // An Esc read together with the key behind it is Alt and that key, as from a
+        // terminal: what comes after it waits until the Esc has emptied the line.
+        if (item == "Escape") {
+          ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+        }
       }
     }
   }
