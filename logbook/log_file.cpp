@@ -20,6 +20,31 @@ bool SameDay(const DosDate& a, const DosDate& b) { return a.year == b.year && a.
 // date header there, and whether the text ends with a line end.
 constexpr std::size_t kTailBytes = 4096;
 
+// The lines not recorded in this run, and those written whose sync failed: how many
+// SayEntryNotRecorded has still to tell of, and the last failure, for the host names'
+// message at the end.
+struct WriteFailures {
+  int unsaid = 0;
+  int unsaidSyncs = 0;
+  bool any = false;
+  bool lastSynced = false;  // the last failure was a failed sync: its line is in the log
+  IoFailure last;
+  bool lockTroubleSaid = false;  // a lock file in the way was said: the screen keeps it
+};
+
+WriteFailures& Failures() {
+  static WriteFailures failures;
+  return failures;
+}
+
+void NoteFailure(IoFailure failure, bool sync) {
+  WriteFailures& failures = Failures();
+  ++(sync ? failures.unsaidSyncs : failures.unsaid);
+  failures.any = true;
+  failures.lastSynced = sync;
+  failures.last = failure;
+}
+
 // How long a lock file in the way is waited for once it is said, in milliseconds.
 constexpr long kSaidLockWait = 3000;
 
@@ -29,6 +54,7 @@ constexpr long kSaidLockWait = 3000;
 void LockLog(TextFile& log) {
   LockTrouble trouble;
   if (LockFile(log, &trouble)) return;
+  Failures().lockTroubleSaid = true;
   SayLockTrouble(trouble, false);
   if (LockFileAgain(log, &trouble, kSaidLockWait)) return;
   SayLockTrouble(trouble, true);
@@ -125,30 +151,6 @@ void WriteWithDueLines(const std::string_view* line) {
   } else if (synced.code != 0) {
     EntryNotSynced(synced);
   }
-}
-
-// The lines not recorded in this run, and those written whose sync failed: how many
-// SayEntryNotRecorded has still to tell of, and the last failure, for the host names'
-// message at the end.
-struct WriteFailures {
-  int unsaid = 0;
-  int unsaidSyncs = 0;
-  bool any = false;
-  bool lastSynced = false;  // the last failure was a failed sync: its line is in the log
-  IoFailure last;
-};
-
-WriteFailures& Failures() {
-  static WriteFailures failures;
-  return failures;
-}
-
-void NoteFailure(IoFailure failure, bool sync) {
-  WriteFailures& failures = Failures();
-  ++(sync ? failures.unsaidSyncs : failures.unsaid);
-  failures.any = true;
-  failures.lastSynced = sync;
-  failures.last = failure;
 }
 
 IoFailure MakeLog() {
@@ -273,9 +275,9 @@ void EndLogbook() {
     }
     EndProgram(1);
   }
-  // A last line that could not be recorded is said on the screen, which then stays as it
-  // is, as after a log that cannot be opened.
-  if (SayEntryNotRecorded()) EndProgram(0);
+  // A last line that could not be recorded, or a lock file in the way, is said on the
+  // screen, which then stays as it is, as after a log that cannot be opened.
+  if (SayEntryNotRecorded() || failures.lockTroubleSaid) EndProgram(0);
   ClearScreen();
   EndProgram(0);
 }
