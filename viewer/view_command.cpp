@@ -52,11 +52,12 @@ bool TakePlus(std::string_view word, ViewStart& start) {
 ViewCommand ReadViewCommand() {
   ViewCommand command;
   const bool host = HostFace();
-  const int count = ParamCount();
+  const int count = host ? HostArgumentCount() : ParamCount();
   bool namesOnly = false;
   for (int i = 1; i <= count; ++i) {
-    const Text255 word = ParamWord(i);
-    const std::string_view text = word.View();
+    // Under the host name each argument is one word as the host gave it, blanks and all.
+    const Text255 word = host ? Text255(HostArgument(i)) : ParamWord(i);
+    const std::string_view text = host ? HostArgument(i) : word.View();
     if (!namesOnly) {
       const HostOption option = ReadHostOption(text, i == 1);
       if (option == HostOption::Words) {

@@ -6,6 +6,7 @@
 
 #include "host/dos/dos_codes.h"
 #include "host/dos/piped_text.h"
+#include "host/dos/program_face.h"
 #include "logbook/log_format.h"
 
 namespace {
@@ -75,8 +76,9 @@ ViewedFile& Viewed() {
   return viewed;
 }
 
-Text80 DefaultViewName() {
-  Text80 name = LogDirectoryFromEnvironment();
+Text255 DefaultViewName() {
+  if (HostFace()) return Text255(LogPathIn(LogFolderFromEnvironment(), DefaultLogName));
+  Text255 name(LogDirectoryFromEnvironment());
   name.Append(DefaultLogName);
   return name;
 }

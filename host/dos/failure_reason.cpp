@@ -56,7 +56,7 @@ std::string MissingFolderOf(const std::string& hostPath) {
 
 FailureReason DescribeFileFailure(std::string_view dosName, IoFailure failure) {
   FailureReason out;
-  if (dosName.size() > FileNameLength) {
+  if (dosName.size() > LongestReadName(dosName)) {
     out.path = Printable(ToHostText(dosName));
     out.reason = std::strerror(ENAMETOOLONG);
     return out;

@@ -19,6 +19,7 @@
 #include "host/dos/attributes.h"
 #include "host/dos/console_device.h"
 #include "host/dos/printer.h"
+#include "host/dos/program_face.h"
 #include "host/dos/slow_operation.h"
 #include "host/dos/temporary_file.h"
 #include "host/dos/write_all.h"
@@ -850,6 +851,10 @@ FileDateTime FileStamp(TextFile& file) {
   return stamp;
 }
 
+std::size_t LongestReadName(std::string_view name) {
+  return HostFace() && name.starts_with('/') ? HostPathNameLength : FileNameLength;
+}
+
 void OpenPositioned(PositionedFile& file, std::string_view dosName, bool* notAFile) {
   ClosePositioned(file);
   BeforeSlowOperation();
@@ -859,7 +864,7 @@ void OpenPositioned(PositionedFile& file, std::string_view dosName, bool* notAFi
     SetIoError(DosCode::AccessDenied);
   };
   // A name that would have to be cut names no file: cut, it would name another one.
-  if (dosName.size() > FileNameLength) {
+  if (dosName.size() > LongestReadName(dosName)) {
     SetIoError(DosCode::PathNotFound);
     return;
   }

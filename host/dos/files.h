@@ -32,6 +32,9 @@ enum class FileMode { Closed, Input, Output };
 // The most characters a file name holds; a longer name fails every open with code 3 rather
 // than name another file.
 inline constexpr std::size_t FileNameLength = 79;
+// Under the host names a host path read by position may hold as many characters as a name
+// the programs keep (Text255).
+inline constexpr std::size_t HostPathNameLength = 255;
 
 struct TextFile {
   Text80 name;                 // the DOS name, one character past FileNameLength kept
@@ -147,10 +150,13 @@ struct PositionedFile {
 };
 // Opens an existing file for reading, with OpenForReading's codes (FileNotFound,
 // PathNotFound, TooManyOpenFiles, AccessDenied; PathNotFound too for a name longer than
-// FileNameLength). A name that maps onto anything but a
+// LongestReadName). A name that maps onto anything but a
 // regular file or NUL (a folder, a FIFO, a socket, a device, PRN) is refused at once with
 // AccessDenied, and then `notAFile`, when given, is set.
 void OpenPositioned(PositionedFile& file, std::string_view dosName, bool* notAFile = nullptr);
+// The most characters OpenPositioned takes in `name`: FileNameLength, or HostPathNameLength
+// for a host path ("/" first) under the host names.
+std::size_t LongestReadName(std::string_view name);
 // The open file's size now; -1, with DiskReadError pending, when it cannot be read.
 std::int64_t PositionedSize(const PositionedFile& file);
 // Reads up to `length` bytes from `offset` into `out`. Gives the count read: fewer at the

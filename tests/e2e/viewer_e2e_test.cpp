@@ -397,7 +397,7 @@ TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
     std::string output;  // standard output, then "|" and standard error
   } cases[] = {
       {"./jotta-view --version 2>&1", 0, "jotta-view 2.0\n"},
-      {"./jotta-view missing.log 2>&1 >/dev/null", 1, "jotta-view: cannot open " + drive_.Path().string() + "/MISSING.LOG: No such file or directory\n"},
+      {"./jotta-view missing.log 2>&1 >/dev/null", 1, "jotta-view: cannot open " + drive_.Path().string() + "/missing.log: No such file or directory\n"},
       {"./jotta-view 'C:\\NOTES\\GONE.LOG' >out 2>&1; s=$?; cat out; exit $s", 1, "jotta-view: cannot open " + drive_.Path().string() + "/NOTES/GONE.LOG: No such file or directory\n"},
       {"./jotta-view NOTES >out 2>&1; s=$?; cat out; exit $s", 1, "jotta-view: cannot open " + drive_.Path().string() + "/NOTES: not a regular file\n"},
       {"./jotta-view -q 2>&1", 2, "jotta-view: unknown option -q\nTry 'jotta-view --help'.\n"},
