@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "host/dos/file_replacing.h"
 #include "host/terminal/ending.h"
 #include "installer/answers.h"
 

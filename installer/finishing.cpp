@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "host/dos/file_replacing.h"
 #include "host/terminal/console.h"
 #include "host/dos/text.h"
 #include "host/terminal/ending.h"

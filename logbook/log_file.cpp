@@ -2,6 +2,8 @@
 #include "logbook/log_file.h"
 
 #include "host/dos/clock.h"
+#include "host/dos/file_locks.h"
+#include "host/dos/file_replacing.h"
 #include "host/dos/files.h"
 #include "host/dos/program_face.h"
 #include "host/terminal/console.h"
@@ -36,7 +38,7 @@ void WriteWithDueLines(const std::string_view* line) {
   LogbookState& state = Logbook();
   TextFile& log = state.logFile;
   state.dueLinesUnwritten = false;
-  if (log.mode == FileMode::Closed) return;
+  if (log.Mode() == FileMode::Closed) return;
   TakeLogUnderItsName();
   const DosDate today = GetDate();
   LogText text;
@@ -78,7 +80,7 @@ WriteFailures& Failures() {
 // settles or closes it.
 void OpenLog() {
   LogbookState& state = Logbook();
-  if (state.logFile.mode != FileMode::Closed) CloseLog();
+  if (state.logFile.Mode() != FileMode::Closed) CloseLog();
   BoundedText<80> path(state.logDirPath);
   path.Append(state.logName);
   AssignFile(state.logFile, path);
@@ -92,7 +94,7 @@ void OpenLog() {
 void SettleLog() {
   LogbookState& state = Logbook();
   TextFile& log = state.logFile;
-  if (log.mode == FileMode::Closed) return;
+  if (log.Mode() == FileMode::Closed) return;
   if (state.dueLinesUnwritten) WriteWithDueLines(nullptr);
   // Stamped and on stable storage before another logbook may look at it.
   CommitFile(log);
@@ -102,7 +104,7 @@ void SettleLog() {
 
 void CloseLog() {
   LogbookState& state = Logbook();
-  if (state.logFile.mode == FileMode::Closed) return;
+  if (state.logFile.Mode() == FileMode::Closed) return;
   if (state.dueLinesUnwritten) WriteWithDueLines(nullptr);
   CloseFile(state.logFile);
   if (const IoFailure failure = IoResultAndCause(); failure.code != 0) EntryNotRecorded(failure);

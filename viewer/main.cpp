@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   if (command.nameCount == 0 && StandardInputHasText()) {
     const OpenResult result = OpenPipedText();
     if (result.code != 0) {
-      SayOnStandardError(std::string("no terminal to read keys from: ") + std::string(ErrnoText(result.code)));
+      SayOnStandardError(std::string("no terminal to read keys from: ") + std::string(ErrnoText(result.hostErr)));
       EndProgram(1);
     }
     RunViewer(command.start);

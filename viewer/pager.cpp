@@ -7,11 +7,11 @@
 #include "host/terminal/keys.h"
 #include "viewer/line_count.h"
 #include "viewer/view_file.h"
+#include "viewer/view_keys.h"
 #include "viewer/view_lines.h"
 
 namespace {
 
-constexpr std::string_view KeysHint = "h help  q quit";
 constexpr long MaxNumber = 999999999999L;
 
 // ---------------------------------------------------------------------------------------
@@ -19,26 +19,6 @@ constexpr long MaxNumber = 999999999999L;
 // found. A line is known by its start; the text's end stands for "no line".
 
 bool Filtering(const Pager& pager) { return pager.filter.on; }
-
-std::int64_t FilterAt(std::size_t index) {
-  const FilterLines& lines = Filtered();
-  return lines.starts[(lines.head + index) % MaxFilterLines];
-}
-
-// The index of the first kept filter line at or after `start` (count when none).
-std::size_t FilterIndexFrom(std::int64_t start) {
-  std::size_t low = 0;
-  std::size_t high = Filtered().count;
-  while (low < high) {
-    const std::size_t middle = low + (high - low) / 2;
-    if (FilterAt(middle) < start) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
-}
 
 // The first line shown, or TextEnd() when none is.
 std::int64_t FirstShown(const Pager& pager) {
@@ -86,17 +66,12 @@ std::int64_t ShownLineNear(const Pager& pager, std::int64_t offset) {
   return LastShown(pager);
 }
 
-bool FilterHolds(std::int64_t start) {
-  const std::size_t at = FilterIndexFrom(start);
-  return at < Filtered().count && FilterAt(at) == start;
-}
-
 // ---------------------------------------------------------------------------------------
 // Rows: a line takes one row chopped, as many as its width needs wrapped.
 
 int RowsOf(const Pager& pager, std::int64_t start) {
   if (pager.chop || start >= TextEnd()) return 1;
-  static LineText line;
+  LineText line;
   ReadLine(start, line);
   const auto width = static_cast<std::int64_t>(ShownWidth(line.View()));
   const auto columns = static_cast<std::int64_t>(TextColumns(pager));
@@ -197,7 +172,7 @@ bool ToEnd(Pager& pager) {
 // The row of its line that shows the byte at `offset`.
 int RowOfByte(const Pager& pager, std::int64_t line, std::int64_t offset) {
   if (pager.chop) return 0;
-  static LineText text;
+  LineText text;
   ReadLine(line, text);
   const auto index = static_cast<std::size_t>(std::max<std::int64_t>(0, offset - line));
   const std::size_t column = ShownWidth(text.View().substr(0, std::min(index, text.length)));
@@ -224,7 +199,7 @@ bool ShowLineAt(Pager& pager, std::int64_t offset) {
 // The match's columns come into view when lines are chopped.
 void ShiftToMatch(Pager& pager) {
   if (!pager.chop || pager.matchLength == 0) return;
-  static LineText line;
+  LineText line;
   const std::int64_t start = LineStartAt(pager.matchAt);
   ReadLine(start, line);
   const std::size_t index = static_cast<std::size_t>(pager.matchAt - start);
@@ -281,36 +256,11 @@ void StopFilter(Pager& pager) {
 
 void StartFilter(Pager& pager, std::string_view pattern) {
   const bool atEnd = AtLastPage(pager);
-  Filter& filter = pager.filter;
-  filter = Filter{};
-  filter.on = true;
-  filter.pattern.Assign(pattern);
-  filter.folded = FoldText(pattern);
-  filter.generation = Viewed().generation;
-  filter.anchor = pager.top;
-  filter.pinnedToEnd = atEnd;
-  Filtered().count = 0;
-  Filtered().head = 0;
-  Filtered().dropped = false;
+  StartFilterScan(pager.filter, pattern);
+  pager.filter.anchor = pager.top;
+  pager.filter.pinnedToEnd = atEnd;
   pager.top = TextEnd();
   pager.topRow = 0;
-}
-
-bool FilterBusy(const Pager& pager) {
-  const Filter& filter = pager.filter;
-  return filter.on && (filter.scanned < TextEnd() || filter.generation != Viewed().generation);
-}
-
-void KeepFilterLine(std::int64_t start) {
-  FilterLines& lines = Filtered();
-  if (lines.count > 0 && FilterAt(lines.count - 1) >= start) return;
-  if (lines.count == MaxFilterLines) {
-    lines.head = (lines.head + 1) % MaxFilterLines;
-    --lines.count;
-    lines.dropped = true;
-  }
-  lines.starts[(lines.head + lines.count) % MaxFilterLines] = start;
-  ++lines.count;
 }
 
 // One chunk of the filter's scan; the page follows what was found.
@@ -320,23 +270,7 @@ void FilterSome(Pager& pager) {
     // The file shrank: its lines are found again.
     StartFilter(pager, Text126(filter.pattern));
   }
-  const std::int64_t from = filter.scanned;
-  const auto length = static_cast<std::int64_t>(filter.folded.Length());
-  const ScanChunk chunk = ReadScanChunk(from, ScanChunkBytes + static_cast<std::size_t>(length) - 1);
-  const std::int64_t before = from + std::min<std::int64_t>(static_cast<std::int64_t>(ScanChunkBytes), static_cast<std::int64_t>(chunk.length));
-  std::int64_t at = from;
-  std::int64_t next = before;
-  while (at < before) {
-    const std::int64_t offsetInChunk = at - from;
-    const std::int64_t match = FirstMatchIn(filter.folded, chunk.bytes + offsetInChunk,
-                                            chunk.length - static_cast<std::size_t>(offsetInChunk), at, before);
-    if (match < 0) break;
-    const std::int64_t line = LineStartAt(match);
-    KeepFilterLine(line);
-    at = std::max(match + 1, NextLineStart(line));
-    next = std::max(next, at);
-  }
-  filter.scanned = chunk.length == 0 ? TextEnd() : next;
+  FilterScanSome(filter);
   // The page: on the last page, or from where the view stood once the scan has passed it.
   if (filter.pinnedToEnd) {
     SetTop(pager, LastTop(pager));
@@ -431,33 +365,20 @@ void SayOnOff(Pager& pager, bool on, std::string_view what) {
   pager.message.Append(on ? " on" : " off");
 }
 
-// The file at `index` of the list, in place of the one shown; the one shown stays when it
-// cannot be opened.
-void SwitchFile(Pager& pager, int index) {
-  ViewFiles& files = Files();
-  if (index < 0 || index >= files.count) {
-    pager.message.Assign(index < 0 ? "No file before this one" : "No file after this one");
-    return;
+// Turns a "-" option: -N the numbers, -S chopped lines; a page at the end stays there.
+PagerAnswer TurnOption(Pager& pager, ViewAction action) {
+  const bool atEnd = AtLastPage(pager);
+  if (action == ViewAction::Numbers) {
+    pager.numbers = !pager.numbers;
+    SayOnOff(pager, pager.numbers, "Line numbers");
+  } else {
+    pager.chop = !pager.chop;
+    pager.shift = 0;
+    pager.message.Assign(pager.chop ? "Long lines chopped: Left, Right move" : "Long lines wrap");
   }
-  const OpenResult probe = ProbeViewedFile(files.names[index]);
-  if (probe.code != 0) {
-    // "ERROR Not able to open " left out: the name and the reason.
-    pager.message.Assign(OpenFailureMessage(files.names[index], probe).View().substr(23));
-    return;
-  }
-  const Pager kept = pager;
-  OpenViewedFile(files.names[index]);
-  files.current = index;
-  StartPager(pager, kept.rows, kept.columns);
-  SetPagerOptions(pager, kept.numbers, kept.chop);
-  for (int i = 0; i < kept.historyCount; ++i) pager.history[i] = kept.history[i];
-  pager.historyCount = kept.historyCount;
-  pager.lastPattern = kept.lastPattern;
-  pager.lastForward = kept.lastForward;
-  pager.message.Assign("File ");
-  AppendNumber(pager.message, index + 1);
-  pager.message.Append(" of ");
-  AppendNumber(pager.message, files.count);
+  pager.topRow = 0;
+  SetTop(pager, atEnd ? LastTop(pager) : Top(pager));
+  return PagerAnswer::Redraw;
 }
 
 PagerAnswer PrefixKey(Pager& pager, int key) {
@@ -466,29 +387,13 @@ PagerAnswer PrefixKey(Pager& pager, int key) {
   pager.prefix = 0;
   if (key == KeyEndOfInput) return PagerAnswer::Leave;
   if (key == KeyEscape) return PagerAnswer::Redraw;
-  if (prefix == '-') {
-    const bool atEnd = AtLastPage(pager);
-    if (key == 'N' || key == 'n') {
-      pager.numbers = !pager.numbers;
-      SayOnOff(pager, pager.numbers, "Line numbers");
-    } else if (key == 'S' || key == 's') {
-      pager.chop = !pager.chop;
-      pager.shift = 0;
-      pager.message.Assign(pager.chop ? "Long lines chopped: Left, Right move" : "Long lines wrap");
-    } else {
-      pager.message.Assign("Options: -N numbers, -S chop lines");
-      return PagerAnswer::Redraw;
-    }
-    pager.topRow = 0;
-    SetTop(pager, atEnd ? LastTop(pager) : Top(pager));  // a page at the end stays there
+  const ViewCommandKeys* command = CommandOfKey(key, prefix, false);
+  if (command == nullptr) {
+    pager.message.Assign(prefix == '-' ? "Options: -N numbers, -S chop lines" : "Files: :n next, :p previous, :x first");
     return PagerAnswer::Redraw;
   }
-  switch (key) {
-    case 'n': SwitchFile(pager, Files().current + 1); break;
-    case 'p': SwitchFile(pager, Files().current - 1); break;
-    case 'x': SwitchFile(pager, 0); break;
-    default: pager.message.Assign("Files: :n next, :p previous, :x first");
-  }
+  if (command->action == ViewAction::Numbers || command->action == ViewAction::Chop) return TurnOption(pager, command->action);
+  SwitchFile(pager, command->action == ViewAction::FirstFile ? 0 : Files().current + (key == 'n' ? 1 : -1));
   return PagerAnswer::Redraw;
 }
 
@@ -593,12 +498,15 @@ PagerAnswer WorkSome(Pager& pager) {
   return PagerAnswer::Unchanged;
 }
 
-}  // namespace
-
-FilterLines& Filtered() {
-  static FilterLines lines;
-  return lines;
+// A fresh view of the file shown: its last page, its count started.
+void StartFileView(Pager& pager) {
+  static_cast<FileView&>(pager) = FileView{};
+  StartCount();
+  SetTop(pager, LastTop(pager));
+  pager.textEnd = TextEnd();
 }
+
+}  // namespace
 
 ViewFiles& Files() {
   static ViewFiles files;
@@ -613,9 +521,30 @@ void StartPager(Pager& pager, int rows, int columns) {
   pager = Pager{};
   pager.rows = std::clamp(rows, 1, MaxViewRows);
   pager.columns = std::clamp(columns, 1, MaxViewColumns);
-  StartCount();
-  SetTop(pager, LastTop(pager));
-  pager.textEnd = TextEnd();
+  StartFileView(pager);
+}
+
+void SwitchFile(Pager& pager, int index) {
+  ViewFiles& files = Files();
+  if (index < 0 || index >= files.count) {
+    pager.message.Assign(index < 0 ? "No file before this one" : "No file after this one");
+    return;
+  }
+  const OpenResult probe = ProbeViewedFile(files.names[index]);
+  if (probe.code != 0) {
+    pager.message.Assign(files.names[index]);
+    pager.message.Append(" (");
+    pager.message.Append(OpenFailureReason(probe));
+    pager.message.Append(')');
+    return;
+  }
+  OpenViewedFile(files.names[index]);
+  files.current = index;
+  StartFileView(pager);
+  pager.message.Assign("File ");
+  AppendNumber(pager.message, index + 1);
+  pager.message.Append(" of ");
+  AppendNumber(pager.message, files.count);
 }
 
 void SetPagerSize(Pager& pager, int rows, int columns) {
@@ -694,75 +623,57 @@ PagerAnswer PagerKey(Pager& pager, int key) {
 
   const long half = std::max(1, pager.rows / 2);
   const auto count = [number](long otherwise) { return number > 0 ? number : otherwise; };
+  if (IsPrefixKey(key)) {
+    pager.mode = PagerMode::Prefix;
+    pager.prefix = static_cast<char>(key);
+    return PagerAnswer::Redraw;
+  }
+  const ViewCommandKeys* command = CommandOfKey(key, 0, number > 0);
+  if (command == nullptr) {
+    SayUnknown(pager, key);
+    return PagerAnswer::Redraw;
+  }
   bool moved = false;
-  switch (key) {
-    case KeyEscape:
-    case KeyEndOfInput:
-    case 'q':
-    case 'Q':
+  switch (command->action) {
+    case ViewAction::Leave:
       return PagerAnswer::Leave;
-    case KeyUp:
-    case 'k':
-    case 'y':
-    case ControlKey('P'):
-    case ControlKey('K'):
-    case ControlKey('Y'):
+    case ViewAction::RowUp:
       moved = RowsUp(pager, count(1));
       break;
-    case KeyWheelUp:
+    case ViewAction::WheelUp:
       moved = RowsUp(pager, WheelRows);
       break;
-    case KeyWheelDown:
+    case ViewAction::WheelDown:
       moved = RowsDown(pager, WheelRows);
       break;
-    case KeyDown:
-    case KeyEnter:
-    case 'j':
-    case 'e':
-    case ControlKey('N'):
-    case ControlKey('E'):
+    case ViewAction::RowDown:
       moved = RowsDown(pager, count(1));
       break;
-    case KeyPageUp:
-    case 'b':
-    case ControlKey('B'):
+    case ViewAction::PageUp:
       moved = RowsUp(pager, count(pager.rows));
       break;
-    case KeyPageDown:
-    case ' ':
-    case 'f':
-    case ControlKey('F'):
-    case ControlKey('V'):
+    case ViewAction::PageDown:
       moved = RowsDown(pager, count(pager.rows));
       break;
-    case 'd':
-    case ControlKey('D'):
+    case ViewAction::HalfDown:
       moved = RowsDown(pager, count(half));
       break;
-    case 'u':
-    case ControlKey('U'):
+    case ViewAction::HalfUp:
       moved = RowsUp(pager, count(half));
       break;
-    case KeyHome:
-    case '<':
+    case ViewAction::First:
       moved = SetTopLine(pager, FirstShown(pager));
       break;
-    case 'g':
-      moved = number > 0 ? GoToLine(pager, number) : SetTopLine(pager, FirstShown(pager));
+    case ViewAction::Line:
+      moved = GoToLine(pager, number);
       break;
-    case 'G':
-      moved = number > 0 ? GoToLine(pager, number) : ToEnd(pager);
-      break;
-    case KeyEnd:
-    case '>':
+    case ViewAction::Last:
       moved = ToEnd(pager);
       break;
-    case '%':
-    case 'p':
+    case ViewAction::Percent:
       moved = number >= 0 && GoToPercent(pager, number);
       break;
-    case KeyLeft:
-    case KeyRight: {
+    case ViewAction::Sideways: {
       if (!pager.chop) {
         pager.message.Assign("Lines wrap: -S chops, then Left, Right");
         return PagerAnswer::Redraw;
@@ -773,45 +684,36 @@ PagerAnswer PagerKey(Pager& pager, int key) {
       pager.shift = shift;
       break;
     }
-    case '/':
+    case ViewAction::SearchForward:
       OpenPrompt(pager, PromptKind::Forward);
       return PagerAnswer::Redraw;
-    case '?':
+    case ViewAction::SearchBackward:
       OpenPrompt(pager, PromptKind::Backward);
       return PagerAnswer::Redraw;
-    case '&':
+    case ViewAction::Filter:
       OpenPrompt(pager, PromptKind::Filter);
       return PagerAnswer::Redraw;
-    case '-':
-    case ':':
-      pager.mode = PagerMode::Prefix;
-      pager.prefix = static_cast<char>(key);
-      return PagerAnswer::Redraw;
-    case 'n':
-    case 'N':
+    case ViewAction::NextMatch:
+    case ViewAction::PreviousMatch:
       if (pager.lastPattern.Empty()) {
         pager.message.Assign("No text searched for yet: / or ?");
         return PagerAnswer::Redraw;
       }
-      StartTextSearch(pager, key == 'n' ? pager.lastForward : !pager.lastForward);
+      StartTextSearch(pager, command->action == ViewAction::NextMatch ? pager.lastForward : !pager.lastForward);
       return PagerAnswer::Redraw;
-    case '[':
-    case ']':
-      StartHeaderSearch(pager, key == ']');
+    case ViewAction::HeaderBefore:
+    case ViewAction::HeaderAfter:
+      StartHeaderSearch(pager, command->action == ViewAction::HeaderAfter);
       return PagerAnswer::Redraw;
-    case 'F':
+    case ViewAction::Follow:
       pager.following = true;
       ToEnd(pager);
       pager.filter.pinnedToEnd = true;
       return PagerAnswer::Redraw;
-    case '=':
-    case ControlKey('G'):
+    case ViewAction::Where:
       SayWhere(pager);
       return PagerAnswer::Redraw;
-    case 'r':
-    case 'R':
-    case ControlKey('L'):
-    case KeyRedraw:
+    case ViewAction::Redraw:
       // Everything read again from the file and drawn afresh.
       pager.repaint = true;
       ForgetReadBytes();
@@ -819,11 +721,15 @@ PagerAnswer PagerKey(Pager& pager, int key) {
       KeepWithinTheText(pager);
       SetTop(pager, Top(pager));
       return PagerAnswer::Redraw;
-    case 'h':
-    case 'H':
+    case ViewAction::Help:
       pager.mode = PagerMode::Help;
       return PagerAnswer::Redraw;
-    default:
+    case ViewAction::EveryLine:
+    case ViewAction::Numbers:
+    case ViewAction::Chop:
+    case ViewAction::NextOrPreviousFile:
+    case ViewAction::FirstFile:
+      // Typed at a prompt or after a prefix, never a key alone.
       SayUnknown(pager, key);
       return PagerAnswer::Redraw;
   }
@@ -867,130 +773,5 @@ PageLines LinesOnPage(const Pager& pager) {
   return page;
 }
 
-namespace {
 
-// Where the page stands, for the status row.
-StatusText WhereText(const Pager& pager) {
-  StatusText where;
-  if (TextEnd() == 0) {
-    where.Assign(PipedTextComing() ? "Waiting for text" : "Empty file");
-    return where;
-  }
-  const PageLines page = LinesOnPage(pager);
-  if (page.count == 0) {
-    where.Assign(FilterBusy(pager) ? "No matching line yet" : "No matching line");
-  } else {
-    const std::int64_t first = LineNumberOf(page.rows[0].line);
-    if (first > 0) {
-      // Every line follows the one before, unless the filter leaves some out.
-      int lines = 0;
-      for (int row = 0; row < page.count; ++row) lines += row == 0 || page.rows[row].line != page.rows[row - 1].line ? 1 : 0;
-      const std::int64_t last = pager.filter.on ? LineNumberOf(page.rows[page.count - 1].line) : first + lines - 1;
-      where.Assign("Lines ");
-      AppendNumber(where, first);
-      where.Append('-');
-      AppendNumber(where, std::max(last, first));
-      if (CountDone()) {
-        where.Append(" of ");
-        AppendNumber(where, CountedLines());
-      } else {
-        where.Append(", counting ");
-        AppendNumber(where, CountPercent());
-        where.Append('%');
-      }
-    } else {
-      where.Assign("Counting lines ");
-      AppendNumber(where, CountPercent());
-      where.Append('%');
-    }
-  }
-  if (page.atEnd) where.Append(" (end)");
-  return where;
-}
-
-StatusText RightText(const Pager& pager) {
-  StatusText right;
-  if (pager.mode == PagerMode::Help) {
-    right.Assign("any key goes back");
-  } else if (pager.search.running) {
-    right.Assign("Searching ");
-    AppendNumber(right, SearchPercent(pager.search));
-    right.Append("%, Esc stops");
-  } else if (!pager.message.Empty()) {
-    right = pager.message;
-  } else if (pager.following) {
-    right.Assign("Following the file, any key stops");
-  } else if (pager.filter.on) {
-    right.Assign("&");
-    right.Append(pager.filter.pattern);
-    if (FilterBusy(pager)) {
-      right.Append(" (");
-      const std::int64_t end = TextEnd();
-      AppendNumber(right, end > 0 ? static_cast<long>(pager.filter.scanned * 100 / end) : 100);
-      right.Append("%)");
-    } else if (Filtered().dropped) {
-      right.Append(" (the latest lines)");
-    }
-    right.Append("  ");
-    right.Append(KeysHint);
-  } else {
-    right.Assign(KeysHint);
-  }
-  return right;
-}
-
-}  // namespace
-
-StatusText StatusLine(const Pager& pager) {
-  const auto width = static_cast<std::size_t>(pager.columns);
-  StatusText status;
-  if (pager.mode == PagerMode::Prompt || pager.mode == PagerMode::Prefix) {
-    if (pager.mode == PagerMode::Prefix) {
-      status.Append(pager.prefix);
-    } else {
-      status.Append(pager.prompt == PromptKind::Forward ? '/' : pager.prompt == PromptKind::Backward ? '?' : '&');
-      // The end of a long text stays in sight.
-      const std::string_view typed = pager.editor.Line();
-      const std::size_t room = width > 2 ? width - 2 : 0;
-      status.Append(typed.substr(typed.size() > room ? typed.size() - room : 0));
-    }
-    status.Truncate(width);
-    while (status.Length() < width) status.Append(' ');
-    return status;
-  }
-
-  // One blank at each edge and two between the parts. Where the page stands is kept whole
-  // as far as the width allows; then the name, at least its last NameAtLeast characters
-  // (cut from the left, where a path says least); then what stands at the right; and what
-  // room is left goes to the rest of the name.
-  constexpr std::size_t NameAtLeast = 16;
-  const StatusText where = WhereText(pager);
-  const StatusText right = RightText(pager);
-  const std::string_view name = Viewed().name.View();
-  const std::size_t inner = width > 2 ? width - 2 : 0;
-  const std::size_t whereShown = std::min(where.Length(), inner);
-  std::size_t room = inner - whereShown;
-  std::size_t nameShown = std::min(name.size(), room > 2 ? std::min(room - 2, NameAtLeast) : 0);
-  room -= nameShown > 0 ? nameShown + 2 : 0;
-  const std::size_t rightShown = std::min(right.Length(), room > 2 ? room - 2 : 0);
-  room -= rightShown > 0 ? rightShown + 2 : 0;
-  if (nameShown > 0) nameShown = std::min(name.size(), nameShown + room);
-
-  status.Append(' ');
-  if (nameShown > 0) {
-    if (nameShown < name.size()) {
-      status.Append('<');
-      status.Append(name.substr(name.size() - nameShown + 1));
-    } else {
-      status.Append(name);
-    }
-    status.Append("  ");
-  }
-  status.Append(where.View().substr(0, whereShown));
-  const std::size_t rightFrom = width - 1 - rightShown;
-  while (status.Length() < rightFrom) status.Append(' ');
-  status.Append(right.View().substr(0, rightShown));
-  while (status.Length() < width) status.Append(' ');
-  status.Truncate(width);
-  return status;
-}
+bool FilterBusy(const Pager& pager) { return FilterScanBusy(pager.filter); }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The viewer's state and what the keys do to it: which row of which line stands at the top,
-// how lines are laid out (wrapped at the view's width, or chopped and moved sideways; with
-// or without their numbers), the search typed on the status row and the one under way, the
-// match shown, a filter that shows only matching lines, a line number waited for, following
-// a growing file, and the status row's text. No screen here (view_screen draws it), and
-// every answer comes at once: what takes long (a search, the filter, the line count, a line
-// the count has not reached) goes on a chunk at a time in PagerWork between keys.
+// The viewer's state and what the keys do to it. The state is the session's (the view's
+// size and layout, the status row's typing, history and last pattern, the message) and the
+// file view's (which row of which line stands at the top, the match shown, the search, the
+// filter, following, a line number waited for): showing another file starts a fresh file
+// view and keeps the session. Which key does what is the table of view_keys; the status
+// row's text is view_status's; no screen here (view_screen draws it). Every answer comes at
+// once: what takes long (a search, the filter, the line count, a line the count has not
+// reached) goes on a chunk at a time in PagerWork between keys.
 //
 // The view has any number of rows and columns (up to MaxViewRows and MaxViewColumns): the
 // caller says how many the screen gives it.
@@ -16,6 +17,7 @@
 
 #include "host/terminal/line_editor.h"
 #include "host/dos/text.h"
+#include "viewer/view_filter.h"
 #include "viewer/view_search.h"
 
 constexpr int MaxViewRows = 512;
@@ -31,61 +33,51 @@ enum class PromptKind { Forward, Backward, Filter };
 
 using StatusText = BoundedText<MaxViewColumns>;
 
-// Only the lines that hold a text are shown: their starts, found by a scan through the text
-// a chunk at a time. The latest MaxFilterLines of them are kept (a log's latest lines are
-// the ones looked for); the scan goes on as the file grows.
-constexpr std::size_t MaxFilterLines = std::size_t{1} << 18;
-struct FilterLines {
-  std::int64_t starts[MaxFilterLines];
-  std::size_t head = 0;   // the earliest kept
-  std::size_t count = 0;
-  bool dropped = false;   // earlier matching lines were let go to keep the latest
-};
-FilterLines& Filtered();
-
-struct Filter {
-  bool on = false;
-  Text126 pattern;            // as typed
-  Text126 folded;             // case folded, as the search compares it
-  std::int64_t scanned = 0;   // the text looked through so far
-  std::uint64_t generation = 0;
-  std::int64_t anchor = -1;   // where the view stood when the filter began, until the scan passes it
-  bool pinnedToEnd = false;   // the view stood on the last page: it stays there as lines are found
-};
-
-struct Pager {
+// What stays for the whole session, whichever file is shown: the view's size, how lines
+// are laid out, what is being typed on the status row, the texts typed before and the last
+// one searched for, a number typed before a key, and the message on the status row.
+struct ViewSession {
   int rows = 24;             // rows of text; the status row is the one below them
   int columns = 80;
-  // Layout: long lines wrap unless chopped; chopped, `shift` columns are scrolled away.
+  // Layout: long lines wrap unless chopped; with or without their numbers.
   bool chop = false;
-  int shift = 0;
   bool numbers = false;
-  // The top of the page: the start of its line and which of the line's rows.
-  std::int64_t top = 0;
-  int topRow = 0;
   PagerMode mode = PagerMode::Page;
   char prefix = 0;           // PagerMode::Prefix: '-' or ':' typed, waiting for its letter
-  // The match shown in reverse colours (length 0: none), and the date header jumped to
-  // last (-1: none).
-  std::int64_t matchAt = 0;
-  std::size_t matchLength = 0;
-  std::int64_t headerAt = -1;
-  Text126 lastPattern;       // the last text searched for, and which way
-  bool lastForward = true;
   PromptKind prompt = PromptKind::Forward;
   LineEditor editor;
   Text126 history[HistoryCapacity];  // the latest first
   int historyCount = 0;
   int historyAt = -1;        // the text recalled at the prompt (-1: the one being typed)
+  Text126 lastPattern;       // the last text searched for, and which way
+  bool lastForward = true;
+  long number = -1;          // digits typed before a key (-1: none)
+  StatusText message;        // on the status row until the next key
+  bool repaint = false;      // the terminal is to be drawn afresh, every cell (r, Ctrl-L)
+};
+
+// Where the view stands in the file shown, and the work under way on it: a file shown
+// anew starts with a fresh one.
+struct FileView {
+  // The top of the page: the start of its line and which of the line's rows; chopped,
+  // `shift` columns are scrolled away.
+  std::int64_t top = 0;
+  int topRow = 0;
+  int shift = 0;
+  // The match shown in reverse colours (length 0: none), and the date header jumped to
+  // last (-1: none).
+  std::int64_t matchAt = 0;
+  std::size_t matchLength = 0;
+  std::int64_t headerAt = -1;
   Search search;
   Filter filter;
   bool following = false;    // F: the end of a growing file stays in view
-  long number = -1;          // digits typed before a key (-1: none)
   std::int64_t goalLine = 0; // a line number asked for that the count has not reached (0: none)
-  StatusText message;        // on the status row until the next key
-  bool repaint = false;      // the terminal is to be drawn afresh, every cell (r, Ctrl-L)
   std::int64_t textEnd = 0;  // the text's end the page was laid out for
 };
+
+// The viewer: the session, and its view of the file shown.
+struct Pager : ViewSession, FileView {};
 
 enum class PagerAnswer { Unchanged, Redraw, Leave };
 
@@ -107,7 +99,12 @@ void SetPagerOptions(Pager& pager, bool numbers, bool chop);
 // the count: the end), or to the first match of a text searched for from the top.
 void PagerGoToLine(Pager& pager, std::int64_t line);
 void PagerSearchFromTop(Pager& pager, std::string_view pattern);
+// What a key does: the command view_keys's table gives it, in the mode the view is in.
 PagerAnswer PagerKey(Pager& pager, int key);
+
+// The file at `index` of Files() in place of the one shown, in a fresh file view; the one
+// shown stays (and the message says why) when it cannot be opened.
+void SwitchFile(Pager& pager, int index);
 
 // True while there is work to do between keys.
 bool PagerBusy(const Pager& pager);
@@ -136,10 +133,5 @@ PageLines LinesOnPage(const Pager& pager);
 // The columns a line's text has for itself (the view's, less the numbers').
 int TextColumns(const Pager& pager);
 
-// The status row, exactly `columns` characters: the file's name at the left (a long one
-// cut from the left), then where the page stands ("Lines 97-120 of 120", "Lines 97-120,
-// counting 45%", "Counting lines 45%" while the first line's number is not known yet,
-// "Empty file"; " (end)" when the last line is shown), and at the right the message or
-// "h help  q quit". What stands at the right gives way first, then the name.
-// While a text is typed the row is "/", "?" or "&" and the text.
-StatusText StatusLine(const Pager& pager);
+// True while the filter still has text to look through.
+bool FilterBusy(const Pager& pager);

@@ -111,9 +111,7 @@ BoundedText<2048> ViewHelpText(std::string_view program) {
 }
 
 std::string HostOpenFailure(std::string_view name, const OpenResult& result) {
-  const FailureReason why = DescribeFileFailure(name, IoFailure{result.code, result.hostErr});
-  std::string message = "cannot open " + why.path + ": ";
-  message += result.notAFile ? "not a regular file" : why.reason;
-  if (why.unmappedDrive != 0) message += std::string(" (set JOTTA_DRIVE_") + why.unmappedDrive + " to its folder)";
-  return message;
+  FailureReason why = DescribeFileFailure(name, IoFailure{result.code, result.hostErr});
+  if (result.notAFile) why.reason = "not a regular file";
+  return HostFailureText("open", why);
 }

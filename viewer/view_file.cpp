@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/dos/dos_codes.h"
+#include "host/dos/io_result.h"
 #include "host/dos/piped_text.h"
 #include "host/dos/program_face.h"
 #include "logbook/log_format.h"
@@ -127,30 +128,38 @@ OpenResult OpenPipedText() {
   viewed.name.Assign(PipedTextName);
   Shrink(0);
   OpenResult result;
-  result.code = StartPipedText(viewed.file);
+  result.hostErr = StartPipedText(viewed.file);
+  if (result.hostErr != 0) result.code = DosErrorFromErrno(result.hostErr);
   viewed.size = 0;
   return result;
 }
 
 void ForgetReadBytes() { DropBlocks(0); }
 
+Text40 OpenFailureReason(const OpenResult& result) {
+  Text40 reason;
+  if (result.notAFile) {
+    reason.Assign("not a regular file");
+    return reason;
+  }
+  switch (result.code) {
+    case DosCode::FileNotFound: reason.Assign("file not found"); break;
+    case DosCode::PathNotFound: reason.Assign("path not found"); break;
+    case DosCode::TooManyOpenFiles: reason.Assign("too many open files"); break;
+    case DosCode::AccessDenied: reason.Assign("access denied"); break;
+    default:
+      reason.Assign("error ");
+      AppendNumber(reason, result.code);
+  }
+  return reason;
+}
+
 Text255 OpenFailureMessage(std::string_view name, const OpenResult& result) {
   Text255 message("ERROR Not able to open ");
   message.Append(name);
-  if (result.notAFile) {
-    message.Append(" (not a regular file)");
-    return message;
-  }
-  switch (result.code) {
-    case DosCode::FileNotFound: message.Append(" (file not found)"); break;
-    case DosCode::PathNotFound: message.Append(" (path not found)"); break;
-    case DosCode::TooManyOpenFiles: message.Append(" (too many open files)"); break;
-    case DosCode::AccessDenied: message.Append(" (access denied)"); break;
-    default:
-      message.Append(" (error ");
-      AppendNumber(message, result.code);
-      message.Append(')');
-  }
+  message.Append(" (");
+  message.Append(OpenFailureReason(result));
+  message.Append(')');
   return message;
 }
 
@@ -177,8 +186,8 @@ std::size_t ReadText(std::int64_t offset, char* out, std::size_t length) {
 }
 
 ScanChunk ReadScanChunk(std::int64_t offset, std::size_t length) {
-  static char buffer[ScanChunkBytes + ScanSlackBytes];
-  length = std::min(length, sizeof buffer);
+  char* buffer = Viewed().scan;
+  length = std::min(length, sizeof Viewed().scan);
   const std::int64_t end = TextEnd();
   if (offset >= end) return {};
   length = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(length), end - offset));

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/dos/files.h"
+#include "host/dos/positioned_file.h"
 #include "host/dos/text.h"
 
 constexpr std::int64_t CacheBlockBytes = 64 * 1024;
@@ -39,6 +39,7 @@ struct ViewedFile {
   std::uint64_t generation = 0;
   CacheBlock blocks[CacheBlocks];
   std::uint64_t uses = 0;
+  char scan[ScanChunkBytes + ScanSlackBytes];  // ReadScanChunk's bytes, reused by each call
 };
 ViewedFile& Viewed();
 
@@ -48,10 +49,11 @@ ViewedFile& Viewed();
 Text255 DefaultViewName();
 
 // Opens the file `name` for Viewed(), reading its first and last blocks. `code` is 0 or
-// the DOS code of the failure; `notAFile` tells a folder, FIFO, socket or device.
+// the DOS code of the failure, `hostErr` the host's errno behind it when there was one;
+// `notAFile` tells a folder, FIFO, socket or device.
 struct OpenResult {
   int code = 0;
-  int hostErr = 0;  // the host's errno behind the code, when there was one
+  int hostErr = 0;
   bool notAFile = false;
 };
 OpenResult OpenViewedFile(std::string_view name);
@@ -60,14 +62,17 @@ OpenResult OpenViewedFile(std::string_view name);
 OpenResult ProbeViewedFile(std::string_view name);
 
 // Standard input, which is not a terminal, for Viewed(): its text is kept aside as it comes
-// (host/dos/piped_text.h) and the keys come from the terminal. `code` is 0 or the errno of
-// what failed.
+// (host/dos/piped_text.h) and the keys come from the terminal. `code` and `hostErr` as for a
+// file.
 OpenResult OpenPipedText();
 constexpr std::string_view PipedTextName = "(standard input)";
 
 // Empties the cache: what is shown next is read from the file again.
 void ForgetReadBytes();
 
+// Why an open failed, in the DOS programs' words: "file not found", "path not found", "too
+// many open files", "access denied", "not a regular file" or "error N".
+Text40 OpenFailureReason(const OpenResult& result);
 // The one-line message for a failed open, e.g.
 // "ERROR Not able to open C:\LOG\MAIN.LOG (file not found)".
 Text255 OpenFailureMessage(std::string_view name, const OpenResult& result);

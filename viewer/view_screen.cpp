@@ -12,32 +12,30 @@
 #include "host/terminal/screen_model.h"
 #include "logbook/log_format.h"
 #include "viewer/line_count.h"
+#include "viewer/view_keys.h"
 #include "viewer/view_lines.h"
 
 namespace {
 
-constexpr std::string_view HelpRows[] = {
-    "  Keys of VIEW.EXE",
-    "",
-    "  Up, k, y        one row up         Down, j, Enter, e      one row down",
-    "  PgUp, b, Ctrl-B one page up        PgDn, Space, f, Ctrl-F one page down",
-    "  u, Ctrl-U       half a page up     d, Ctrl-D              half a page down",
-    "  Home, g, <      the first line     End, G, >              the last page",
-    "  number g        that line          number % or p          that far in",
-    "  /text Enter     search forward     ?text Enter            search backward",
-    "  n               the next match     N                      the one before",
-    "  &text Enter     only its lines     & Enter                every line again",
-    "  [               date header before ]                      date header after",
-    "  Left, Right     sideways, with -S  F                      follow the file",
-    "  -N              line numbers       -S                     chop long lines",
-    "  :n, :p          next, previous file:x                     the first file",
-    "  =, Ctrl-G       where the page is  r, Ctrl-L              read, draw again",
-    "  h               these keys         q, Esc                 leave",
-    "",
+// The help screen: its title, the rows of keys (view_keys's table), and a word on numbers,
+// case and the growing file.
+constexpr std::string_view HelpTitle = "  Keys of VIEW.EXE";
+constexpr std::string_view HelpNotes[] = {
     "  A number typed first moves that many rows. A search takes no notice of case;",
     "  Up and Down at its prompt bring back earlier texts. End, or a key forward on",
     "  the last page, also shows the lines written to the file since it was opened.",
 };
+
+// The help screen's row `row` (1 at the top).
+HelpRow HelpScreenRow(int row) {
+  const int keyRows = KeyHelpRowCount();
+  if (row == 1) return HelpRow(HelpTitle);
+  if (row >= 3 && row < 3 + keyRows) return KeyHelpRow(row - 3);
+  const int note = row - 4 - keyRows;
+  constexpr int noteCount = static_cast<int>(sizeof HelpNotes / sizeof HelpNotes[0]);
+  if (note >= 0 && note < noteCount) return HelpRow(HelpNotes[note]);
+  return HelpRow{};
+}
 
 int ShownColumns(const Pager& pager) { return std::min(pager.columns, Screen().columns); }
 
@@ -54,8 +52,8 @@ void PutRow(const Pager& pager, int row, std::string_view text, std::uint8_t att
 // One row of a line: its number first (on the line's first row) when numbers are shown,
 // then the columns of the line that the row shows.
 void DrawLine(int row, PageRow at, std::int64_t number, const Pager& pager) {
-  static LineText raw;
-  static ShownLine shown;
+  LineText raw;
+  ShownLine shown;
   ReadLine(at.line, raw);
   ShowLine(raw.View(), shown);
   const auto attribute = static_cast<std::uint8_t>(IsDateHeader(raw.View()) ? HeaderAttribute : TextAttribute);
@@ -104,9 +102,8 @@ void DrawStatus(const Pager& pager) {
 
 void DrawView(const Pager& pager) {
   if (pager.mode == PagerMode::Help) {
-    constexpr int helpRows = static_cast<int>(sizeof HelpRows / sizeof HelpRows[0]);
     for (int row = 1; row <= pager.rows; ++row) {
-      PutRow(pager, row, row <= helpRows ? HelpRows[row - 1] : std::string_view{}, static_cast<std::uint8_t>(TextAttribute));
+      PutRow(pager, row, HelpScreenRow(row), static_cast<std::uint8_t>(TextAttribute));
     }
   } else {
     const PageLines page = LinesOnPage(pager);

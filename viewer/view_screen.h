@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The viewer on the screen model: the page on the rows above the status row (light grey
 // on black, date headers white on blue, the match in the screen's reverse colours, line
-// numbers when asked for), the status row (black on light grey) below them; and the key
+// numbers when asked for), or the help made from view_keys's table; the status row
+// (view_status, black on light grey) below them; and the key
 // loop around them, which does the pager's work between keys. The view takes the pager's
 // rows and columns, as far as the screen model reaches; the key loop gives the model and
 // the pager the terminal's size, again whenever it changes.
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 #include "viewer/pager.h"
+#include "viewer/view_status.h"
 
 constexpr unsigned TextAttribute = 0x07;
 constexpr unsigned HeaderAttribute = 0x1F;

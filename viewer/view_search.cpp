@@ -138,6 +138,24 @@ std::int64_t FirstMatchIn(std::string_view folded, const char* bytes, std::size_
   return MatchIn(folded, false, bytes, length, offset, before, false);
 }
 
+std::int64_t ScanLinesHolding(std::string_view folded, std::int64_t from, void (*onLine)(std::int64_t start)) {
+  const auto length = static_cast<std::int64_t>(folded.size());
+  const ScanChunk chunk = ReadScanChunk(from, ScanChunkBytes + static_cast<std::size_t>(length) - 1);
+  const std::int64_t before = from + std::min<std::int64_t>(static_cast<std::int64_t>(ScanChunkBytes), static_cast<std::int64_t>(chunk.length));
+  std::int64_t at = from;
+  std::int64_t next = before;
+  while (at < before) {
+    const std::int64_t offsetInChunk = at - from;
+    const std::int64_t match = FirstMatchIn(folded, chunk.bytes + offsetInChunk, chunk.length - static_cast<std::size_t>(offsetInChunk), at, before);
+    if (match < 0) break;
+    const std::int64_t line = LineStartAt(match);
+    onLine(line);
+    at = std::max(match + 1, NextLineStart(line));
+    next = std::max(next, at);
+  }
+  return chunk.length == 0 ? TextEnd() : next;
+}
+
 void StartSearch(Search& search, std::string_view pattern, bool forward, bool headers, std::int64_t origin) {
   search = Search{};
   search.running = true;

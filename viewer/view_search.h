@@ -19,6 +19,11 @@ Text126 FoldText(std::string_view text);
 std::int64_t FirstMatchIn(std::string_view folded, const char* bytes, std::size_t length, std::int64_t offset,
                           std::int64_t before);
 
+// One chunk of a forward scan for a folded text from `from`: each line that holds a match
+// starting in the chunk is handed to `onLine` (once, in order); gives where the next chunk
+// begins (the text's end once it is through).
+std::int64_t ScanLinesHolding(std::string_view folded, std::int64_t from, void (*onLine)(std::int64_t start));
+
 struct Search {
   bool running = false;
   bool forward = true;

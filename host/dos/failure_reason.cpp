@@ -10,6 +10,7 @@
 #include "host/dos/codepage.h"
 #include "host/dos/files.h"
 #include "host/dos/paths.h"
+#include "host/dos/positioned_file.h"
 #include "host/dos/write_all.h"
 
 namespace {
@@ -50,6 +51,26 @@ std::string MissingFolderOf(const std::string& hostPath) {
   const std::string folder = HostFolderOf(hostPath);
   struct stat info {};
   return stat(folder.c_str(), &info) != 0 && errno == ENOENT ? folder : std::string{};
+}
+
+// `text` as one word of a shell command line: quoted unless every character is plain.
+std::string ShellWord(std::string_view text) {
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
+  };
+  bool quoted = text.empty();
+  for (char c : text) quoted = quoted || !plain(c);
+  if (!quoted) return std::string(text);
+  std::string word = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
 }
 
 }  // namespace
@@ -107,4 +128,25 @@ FailureReason DescribeFileFailure(std::string_view dosName, IoFailure failure) {
   }
   if (!exists) out.missingFolder = Printable(MissingFolderOf(host.path));
   return out;
+}
+
+std::string HostFailureText(std::string_view action, const FailureReason& why, const FailureCures& cures) {
+  std::string message = "cannot ";
+  message += action;
+  message += ' ';
+  message += why.path;
+  message += ": ";
+  message += why.reason;
+  if (!cures.missingFolder.empty() && !why.missingFolder.empty()) {
+    message += " (";
+    message += cures.missingFolder;
+    message += ": mkdir -p " + ShellWord(why.missingFolder) + ")";
+  } else if (why.unmappedDrive != 0) {
+    message += std::string(" (set JOTTA_DRIVE_") + why.unmappedDrive + " to its folder)";
+  } else if (!cures.readOnly.empty() && why.readOnly) {
+    message += " (";
+    message += cures.readOnly;
+    message += ')';
+  }
+  return message;
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Why a file could not be opened, in the host's words, for a program under a host name to
-// say on standard error ("cannot open /home/ann/LOG/MAIN.LOG: No such file or directory").
+// Why a file could not be opened, in the host's words, and the one way a program under a
+// host name says it on standard error: "cannot ACTION PATH: REASON (cure)", e.g. "cannot
+// open /home/ann/LOG/MAIN.LOG: No such file or directory (the log folder is missing: mkdir
+// -p /home/ann/LOG)". Each program names the cures it offers; a drive that no folder stands
+// for always has its own.
 #pragma once
 
 #include <string>
@@ -19,3 +22,13 @@ struct FailureReason {
 // Describes `failure` (IoResultAndCause) of an open of the DOS name `dosName`, looking at
 // the host as it stands now. Control characters in the paths are shown as "?".
 FailureReason DescribeFileFailure(std::string_view dosName, IoFailure failure);
+
+// The cures a program offers beside the reason, in its own words; empty: not offered.
+struct FailureCures {
+  std::string_view missingFolder;  // "the log folder is missing": followed by ": mkdir -p FOLDER"
+  std::string_view readOnly;       // "the log is read-only"
+};
+
+// "cannot " `action` " " the path ": " the reason, then the first cure that holds in
+// brackets: the missing folder, the drive to map, the read-only file.
+std::string HostFailureText(std::string_view action, const FailureReason& why, const FailureCures& cures = {});

@@ -3,86 +3,41 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/dos/attributes.h"
 #include "host/dos/console_device.h"
+#include "host/dos/file_layer.h"
 #include "host/dos/printer.h"
-#include "host/dos/program_face.h"
 #include "host/dos/slow_operation.h"
 #include "host/dos/temporary_file.h"
 #include "host/dos/write_all.h"
 
 namespace {
 
-constexpr char kEndMark = 26;
 // Appending looks for an end-of-file mark among this many last bytes, never more, so that
 // opening a large log costs what opening a small one costs.
 constexpr off_t kEndMarkWindow = 128;
 
-void FailWithErrno(int err) { SetIoErrorFromErrno(err); }
-
-// The file's times as the file system holds them. Asked of the kernel directly: a clock
-// faked by preloading (faketime) also shifts the times that the C library's stat gives, but
-// not those that futimens sets, and a file's stamp must read back as it was set.
-// `fresh` asks the server itself, past any cache of this machine (a shared folder, where
-// another machine may have written since).
-bool StoredTimes(int fd, timespec& accessed, timespec& modified, bool fresh = false) {
-  struct statx info {};
-  const int flags = AT_EMPTY_PATH | (fresh ? AT_STATX_FORCE_SYNC : 0);
-  if (syscall(SYS_statx, fd, "", flags, STATX_ATIME | STATX_MTIME, &info) != 0) return false;
-  accessed = {info.stx_atime.tv_sec, info.stx_atime.tv_nsec};
-  modified = {info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec};
-  return true;
-}
-
-// Everything but the name: the state of a closed file.
-void ResetFile(TextFile& file) {
-  file.mode = FileMode::Closed;
-  file.device = DeviceKind::None;
-  file.fd = -1;
-  file.regular = false;
-  file.pipe = false;
-  file.printer = PrinterPort{};
-  file.written = false;
-  file.writtenAt = 0;
-  file.uncommitted = false;
-  file.locked = false;
-  file.shared = false;
-  file.lockFile = false;
-  file.aside = false;
-  file.replaces = false;
-  file.asidePath.clear();
-  file.hostPath.clear();
-  file.bufferLength = 0;
-  file.bufferPos = 0;
-  file.sawEndMark = false;
-}
-
 // DOS opens a file that is open already only after closing it.
 void CloseIfOpen(TextFile& file) {
-  if (file.mode != FileMode::Closed) CloseFile(file);
+  if (State(file).mode != FileMode::Closed) CloseFile(file);
 }
 
-// Maps the file's name onto the host; gives false, with the code pending, when it maps onto
-// nothing. A name that would have to be cut names no file: cut, it would name another one.
-bool MapName(TextFile& file, HostPath& host) {
-  if (file.name.Length() > FileNameLength) {
+// Maps `dosName` onto the host; gives false, with the code pending, when it maps onto
+// nothing. A name that would have to be cut (longer than `longest`) names no file: cut, it
+// would name another one.
+bool MapFileName(std::string_view dosName, HostPath& host, std::size_t longest = FileNameLength) {
+  if (dosName.size() > longest) {
     SetIoError(DosCode::PathNotFound);
     return false;
   }
-  host = MapDosPath(file.name);
+  host = MapDosPath(dosName);
   if (host.error != 0) {
     SetIoError(host.error);
     return false;
@@ -91,31 +46,13 @@ bool MapName(TextFile& file, HostPath& host) {
 }
 
 bool OpenDevice(TextFile& file, DeviceKind device, FileMode mode) {
+  FileState& state = State(file);
   if (device == DeviceKind::None) return false;
-  file.device = device;
-  file.mode = mode;
-  if (device == DeviceKind::Printer) PrinterOpen(file.printer);
+  state.device = device;
+  state.mode = mode;
+  if (device == DeviceKind::Printer) PrinterOpen(state.printer);
   return true;
 }
-
-// The start every open shares: the file closed, the screen brought up to date, the name
-// mapped and a device it names opened. Gives true when `host.path` is left to open.
-bool BeginOpen(TextFile& file, FileMode mode, HostPath& host) {
-  CloseIfOpen(file);
-  BeforeSlowOperation();
-  if (!MapName(file, host)) return false;
-  if (host.device == DeviceKind::None) file.hostPath = host.path;
-  if (mode == FileMode::Input && host.device == DeviceKind::Printer) {
-    SetIoError(DosCode::AccessDenied);
-    return false;
-  }
-  return !OpenDevice(file, host.device, mode);
-}
-
-bool IsPipe(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
-
-// open() that never waits: a FIFO nobody writes or reads opens at once or fails.
-int OpenNoWait(const std::string& path, int flags) { return open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); }
 
 // Leaves the code of an open of `path` that failed with `err`.
 void FailOpen(const std::string& path, int err) {
@@ -125,63 +62,7 @@ void FailOpen(const std::string& path, int err) {
     SetIoError(DosCode::AccessDenied);
     return;
   }
-  FailWithErrno(err);
-}
-
-// Gives `fd`, what an open of `path` gave, back when the open succeeded and its entry may be
-// used for `mode`: a folder never; for reading, a regular file only; for writing, no
-// read-only file. Otherwise closes it and gives -1 with the code pending. `info` receives
-// the entry's status.
-int Opened(int fd, const std::string& path, FileMode mode, struct stat& info) {
-  if (fd < 0) {
-    FailOpen(path, errno);
-    return -1;
-  }
-  if (fstat(fd, &info) != 0) {
-    FailWithErrno(errno);
-    close(fd);
-    return -1;
-  }
-  const bool refused = S_ISDIR(info.st_mode) || (mode == FileMode::Input && !S_ISREG(info.st_mode)) ||
-                       (mode == FileMode::Output && IsReadOnlyOnHost(info));
-  if (refused) {
-    close(fd);
-    SetIoError(DosCode::AccessDenied);
-    return -1;
-  }
-  return fd;
-}
-
-// Whether the file system of `fd` may keep its locks to this machine: FUSE (sshfs, bindfs,
-// and others that take no locks of their own), SMB/CIFS, NFS (mounted nolock or local_lock),
-// 9P. A local disk's locks are the kernel's own and always hold.
-bool LocksMayStayLocal(int fd) {
-  constexpr long kFuse = 0x65735546;
-  constexpr long kNfs = 0x6969;
-  constexpr long kSmb = 0x517B;
-  constexpr long kSmb2 = 0xFE534D42;
-  constexpr long kCifs = 0xFF534D42;
-  constexpr long kNinePee = 0x01021997;
-  struct statfs info {};
-  if (fstatfs(fd, &info) != 0) return false;
-  const long type = static_cast<long>(info.f_type);
-  return type == kFuse || type == kNfs || type == kSmb || type == kSmb2 || type == kCifs || type == kNinePee;
-}
-
-void Take(TextFile& file, int fd, FileMode mode, const struct stat& info) {
-  file.fd = fd;
-  file.mode = mode;
-  file.regular = S_ISREG(info.st_mode);
-  file.pipe = IsPipe(info.st_mode);
-  file.shared = file.regular && mode == FileMode::Output && LocksMayStayLocal(fd);
-}
-
-// The lock file that stands in for the lock of `hostPath` where locks may stay local: a
-// hidden name beside it.
-std::string LockFileOf(const std::string& hostPath) {
-  const std::size_t slash = hostPath.rfind('/');
-  const std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-  return HostFolderOf(hostPath) + "/." + base + ".LCK";
+  SetIoErrorFromErrno(err);
 }
 
 // Creates `path` as a new entry (O_EXCL) and commits the folder's new name. Gives false,
@@ -190,7 +71,7 @@ bool CreateEntry(TextFile& file, const std::string& path) {
   const int fd = OpenNoWait(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
   if (fd < 0) {
     if (errno == EEXIST) return false;
-    FailWithErrno(errno);
+    SetIoErrorFromErrno(errno);
     return true;
   }
   struct stat info {};
@@ -200,55 +81,26 @@ bool CreateEntry(TextFile& file, const std::string& path) {
   return true;
 }
 
-// Takes the file's lock for one write, unless LockFile holds it already or the file is made
-// aside (no other program can reach it).
-class WriteLock {
- public:
-  explicit WriteLock(TextFile& file) : file_(file), taken_(file.regular && !file.locked && !file.aside) {
-    if (taken_) LockFile(file_);
-  }
-  ~WriteLock() {
-    if (taken_) UnlockFile(file_);
-  }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
-
- private:
-  TextFile& file_;
-  bool taken_;
-};
-
-// Where the first end-of-file mark among the file's last bytes stands, or -1.
-off_t EndMarkAt(int fd, off_t size) {
-  if (size == 0) return -1;
-  const off_t window = size < kEndMarkWindow ? size : kEndMarkWindow;
-  char tail[kEndMarkWindow];
-  const off_t start = size - window;
-  const ssize_t got = pread(fd, tail, static_cast<std::size_t>(window), start);
-  if (got <= 0) return -1;
-  const void* mark = std::memchr(tail, kEndMark, static_cast<std::size_t>(got));
-  return mark == nullptr ? -1 : start + (static_cast<const char*>(mark) - tail);
-}
-
 // Cuts the file at the first end-of-file mark among its last bytes. The cut is no new
 // content, so the file keeps the date of its last real write. Looked for without the lock
 // (nothing changes when there is no mark); a mark is cut under the lock, found again there,
 // so that a line another program appended meanwhile is never cut away.
 // Gives false, with the code pending, when the cut failed.
 bool CutAtEndMark(TextFile& file, off_t size) {
-  if (EndMarkAt(file.fd, size) < 0) return true;
+  FileState& state = State(file);
+  if (EndMarkAt(state.fd, size) < 0) return true;
   WriteLock lock(file);
   struct stat info {};
-  if (fstat(file.fd, &info) != 0) return true;
-  const off_t at = EndMarkAt(file.fd, info.st_size);
+  if (fstat(state.fd, &info) != 0) return true;
+  const off_t at = EndMarkAt(state.fd, info.st_size);
   if (at < 0) return true;
   timespec times[2];
-  const bool known = StoredTimes(file.fd, times[0], times[1]);
-  if (ftruncate(file.fd, at) != 0) {
-    FailWithErrno(errno);
+  const bool known = StoredTimes(state.fd, times[0], times[1]);
+  if (ftruncate(state.fd, at) != 0) {
+    SetIoErrorFromErrno(errno);
     return false;
   }
-  if (known) futimens(file.fd, times);
+  if (known) futimens(state.fd, times);
   return true;
 }
 
@@ -289,25 +141,27 @@ void CutBack(int fd, std::size_t written) {
 }
 
 void WriteToHost(TextFile& file, iovec* pieces, int count) {
+  FileState& state = State(file);
   WriteLock lock(file);
   std::size_t written = 0;
   int err = 0;
-  if (file.pipe) {
+  if (state.pipe) {
     SigpipeHeldBack held;
-    err = WritePieces(file.fd, pieces, count, written);
+    err = WritePieces(state.fd, pieces, count, written);
   } else {
-    err = WritePieces(file.fd, pieces, count, written);
+    err = WritePieces(state.fd, pieces, count, written);
   }
-  if (err != 0 && file.regular && written > 0) CutBack(file.fd, written);
+  if (err != 0 && state.regular && written > 0) CutBack(state.fd, written);
   if (written > 0) {
-    file.written = true;
-    file.writtenAt = ClockNow();
-    file.uncommitted = true;
+    state.written = true;
+    state.writtenAt = ClockNow();
+    state.uncommitted = true;
   }
-  if (err != 0) FailWithErrno(err);
+  if (err != 0) SetIoErrorFromErrno(err);
 }
 
 void WriteToPrinter(TextFile& file, std::string_view text, bool lineEnd) {
+  FileState& state = State(file);
   char line[258];
   if (lineEnd && text.size() + 2 <= sizeof line) {
     if (!text.empty()) std::memcpy(line, text.data(), text.size());
@@ -316,18 +170,19 @@ void WriteToPrinter(TextFile& file, std::string_view text, bool lineEnd) {
     lineEnd = false;
   }
   BeforeSlowOperation();
-  int code = PrinterWrite(file.printer, text);
-  if (code == 0 && lineEnd) code = PrinterWrite(file.printer, "\r\n");
+  int code = PrinterWrite(state.printer, text);
+  if (code == 0 && lineEnd) code = PrinterWrite(state.printer, "\r\n");
   if (code != 0) SetIoError(code);
 }
 
 void WriteBytes(TextFile& file, std::string_view text, bool lineEnd) {
+  FileState& state = State(file);
   if (IoPending()) return;
-  if (file.mode != FileMode::Output) {
-    SetIoError(file.mode == FileMode::Closed ? DosCode::FileNotOpen : DosCode::NotOpenForOutput);
+  if (state.mode != FileMode::Output) {
+    SetIoError(state.mode == FileMode::Closed ? DosCode::FileNotOpen : DosCode::NotOpenForOutput);
     return;
   }
-  switch (file.device) {
+  switch (state.device) {
     case DeviceKind::Nul:
       return;
     case DeviceKind::Printer:
@@ -351,144 +206,177 @@ void WriteBytes(TextFile& file, std::string_view text, bool lineEnd) {
 
 // Refills the read buffer; gives false at the end of the file or on a failed read.
 bool Fill(TextFile& file) {
-  if (file.sawEndMark) return false;
-  file.bufferPos = 0;
-  if (file.device == DeviceKind::Console) {
-    file.bufferLength = static_cast<int>(ConsoleDeviceReadLine(file.buffer, sizeof file.buffer));
-    return file.bufferLength > 0;
+  FileState& state = State(file);
+  if (state.sawEndMark) return false;
+  state.bufferPos = 0;
+  if (state.device == DeviceKind::Console) {
+    state.bufferLength = static_cast<int>(ConsoleDeviceReadLine(state.buffer, sizeof state.buffer));
+    return state.bufferLength > 0;
   }
-  if (file.device == DeviceKind::Serial) {
-    file.bufferLength = 0;
+  if (state.device == DeviceKind::Serial) {
+    state.bufferLength = 0;
     SetIoError(DosCode::DriveNotReady);
     return false;
   }
   for (;;) {
-    const ssize_t got = read(file.fd, file.buffer, sizeof file.buffer);
+    const ssize_t got = read(state.fd, state.buffer, sizeof state.buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      file.bufferLength = 0;
+      state.bufferLength = 0;
       SetIoError(DosCode::DiskReadError);
       return false;
     }
-    file.bufferLength = static_cast<int>(got);
+    state.bufferLength = static_cast<int>(got);
     return got > 0;
   }
 }
 
 // The next byte without taking it, or -1 at the end (a Ctrl-Z is the end too).
 int Peek(TextFile& file) {
-  if (file.device == DeviceKind::Nul || file.sawEndMark) return -1;
-  if (file.bufferPos == file.bufferLength && !Fill(file)) return -1;
-  const char c = file.buffer[file.bufferPos];
+  FileState& state = State(file);
+  if (state.device == DeviceKind::Nul || state.sawEndMark) return -1;
+  if (state.bufferPos == state.bufferLength && !Fill(file)) return -1;
+  const char c = state.buffer[state.bufferPos];
   if (c == kEndMark) {
-    file.sawEndMark = true;
+    state.sawEndMark = true;
     return -1;
   }
   return static_cast<unsigned char>(c);
 }
 
 bool ReadyForInput(TextFile& file) {
+  FileState& state = State(file);
   if (IoPending()) return false;
-  if (file.mode != FileMode::Input) {
-    SetIoError(file.mode == FileMode::Closed ? DosCode::FileNotOpen : DosCode::NotOpenForInput);
+  if (state.mode != FileMode::Input) {
+    SetIoError(state.mode == FileMode::Closed ? DosCode::FileNotOpen : DosCode::NotOpenForInput);
     return false;
   }
   return true;
 }
 
-// DOS stamps a file it wrote from its own clock when it commits or closes it.
+}  // namespace
+
+bool StoredTimes(int fd, timespec& accessed, timespec& modified, bool fresh) {
+  struct statx info {};
+  const int flags = AT_EMPTY_PATH | (fresh ? AT_STATX_FORCE_SYNC : 0);
+  if (syscall(SYS_statx, fd, "", flags, STATX_ATIME | STATX_MTIME, &info) != 0) return false;
+  accessed = {info.stx_atime.tv_sec, info.stx_atime.tv_nsec};
+  modified = {info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec};
+  return true;
+}
+
+void ResetFile(TextFile& file) {
+  FileState& state = State(file);
+  const Text80 name = state.name;
+  state = FileState{};
+  state.name = name;
+}
+
+bool BeginHostOpen(std::string_view dosName, HostPath& host, std::size_t longest) {
+  BeforeSlowOperation();
+  return MapFileName(dosName, host, longest);
+}
+
+bool BeginOpen(TextFile& file, FileMode mode, HostPath& host) {
+  FileState& state = State(file);
+  CloseIfOpen(file);
+  if (!BeginHostOpen(state.name, host)) return false;
+  if (host.device == DeviceKind::None) state.hostPath = host.path;
+  if (mode == FileMode::Input && host.device == DeviceKind::Printer) {
+    SetIoError(DosCode::AccessDenied);
+    return false;
+  }
+  return !OpenDevice(file, host.device, mode);
+}
+
+bool MapName(const TextFile& file, HostPath& host) { return MapFileName(State(file).name, host); }
+
+bool IsPipe(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+
+int OpenNoWait(const std::string& path, int flags) { return open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); }
+
+int Opened(int fd, const std::string& path, FileMode mode, struct stat& info) {
+  if (fd < 0) {
+    FailOpen(path, errno);
+    return -1;
+  }
+  if (fstat(fd, &info) != 0) {
+    SetIoErrorFromErrno(errno);
+    close(fd);
+    return -1;
+  }
+  const bool refused = S_ISDIR(info.st_mode) || (mode == FileMode::Input && !S_ISREG(info.st_mode)) ||
+                       (mode == FileMode::Output && IsReadOnlyOnHost(info));
+  if (refused) {
+    close(fd);
+    SetIoError(DosCode::AccessDenied);
+    return -1;
+  }
+  return fd;
+}
+
+void Take(TextFile& file, int fd, FileMode mode, const struct stat& info) {
+  FileState& state = State(file);
+  state.fd = fd;
+  state.mode = mode;
+  state.regular = S_ISREG(info.st_mode);
+  state.pipe = IsPipe(info.st_mode);
+  state.shared = state.regular && mode == FileMode::Output && LocksMayStayLocal(fd);
+}
+
+off_t EndMarkAt(int fd, off_t size) {
+  if (size == 0) return -1;
+  const off_t window = size < kEndMarkWindow ? size : kEndMarkWindow;
+  char tail[kEndMarkWindow];
+  const off_t start = size - window;
+  const ssize_t got = pread(fd, tail, static_cast<std::size_t>(window), start);
+  if (got <= 0) return -1;
+  const void* mark = std::memchr(tail, kEndMark, static_cast<std::size_t>(got));
+  return mark == nullptr ? -1 : start + (static_cast<const char*>(mark) - tail);
+}
+
 void StampWritten(const TextFile& file) {
-  const timespec stamp{file.writtenAt, 0};
+  const FileState& state = State(file);
+  const timespec stamp{state.writtenAt, 0};
   const timespec times[2] = {stamp, stamp};
-  futimens(file.fd, times);
+  futimens(state.fd, times);
 }
 
 // Closes a file made aside and never placed: nothing of it ever appears.
 void DropAside(TextFile& file) {
-  close(file.fd);
-  if (!file.asidePath.empty()) DropTemporary();
+  FileState& state = State(file);
+  close(state.fd);
+  if (!state.asidePath.empty()) DropTemporary();
   ResetFile(file);
 }
 
-// Opens a hidden file beside `target` as `file`, made aside, with `mode`'s permission bits.
-// Gives false, with the code pending, when it cannot be made.
-bool MakeAside(TextFile& file, const std::string& target, mode_t mode) {
-  std::string temporary;
-  const int fd = MakeTemporaryBeside(target, temporary, O_APPEND | O_CLOEXEC);
-  if (fd < 0) {
-    FailWithErrno(errno);
-    return false;
-  }
-  fchmod(fd, mode);
-  struct stat info {};
-  fstat(fd, &info);
-  Take(file, fd, FileMode::Output, info);
-  file.aside = true;
-  file.asidePath = std::move(temporary);
-  return true;
-}
-
-// A replacement belongs to whom the file it replaces belonged (an installation run by root
-// leaves a user's AUTOEXEC.BAT the user's); where that cannot be given, to its maker.
-void KeepOwner(TextFile& file, const struct stat& existing) {
-  struct stat made {};
-  if (fstat(file.fd, &made) != 0 || (made.st_uid == existing.st_uid && made.st_gid == existing.st_gid)) return;
-  if (fchown(file.fd, existing.st_uid, existing.st_gid) == 0) fchmod(file.fd, existing.st_mode & 0777);
-}
+namespace {
 
 // The replacement's way into place at its close: stamped, on stable storage, renamed over
 // its name. After a failed write (the code is pending) or a failed step, it is removed and
 // the old file stays whole.
 void PlaceReplacement(TextFile& file) {
+  FileState& state = State(file);
   if (!IoPending()) {
-    if (file.written) StampWritten(file);
-    if (fsync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
+    if (state.written) StampWritten(file);
+    if (fsync(state.fd) != 0 && errno != EINVAL) SetIoErrorFromErrno(errno);
   }
   if (IoPending()) {
     DropAside(file);
     return;
   }
-  const int closed = close(file.fd) == 0 ? 0 : errno;
-  file.fd = -1;
+  const int closed = close(state.fd) == 0 ? 0 : errno;
+  state.fd = -1;
   const int err = closed != 0 && closed != EINTR ? closed : 0;
   if (err != 0) {
     DropTemporary();
-    FailWithErrno(err);
-  } else if (const int placed = PlaceTemporary(file.hostPath, true); placed != 0) {
-    FailWithErrno(placed);
+    SetIoErrorFromErrno(err);
+  } else if (const int placed = PlaceTemporary(state.hostPath, true); placed != 0) {
+    SetIoErrorFromErrno(placed);
   } else {
-    SyncFolderOf(file.hostPath);
+    SyncFolderOf(state.hostPath);
   }
   ResetFile(file);
-}
-
-// Begins an open for output that replaces the file's entry: `host` is where the replacement
-// goes (a symbolic link is followed to its file), or false with the code pending when the
-// open cannot begin or the entry may not be replaced (a folder, a read-only file), and false
-// with nothing pending for a device, which is there already. `existing` receives the
-// entry's status, with st_mode 0 when there is none; `plain` is set for an entry that is no
-// file (a FIFO, a device), which is written in place.
-bool BeginReplacing(TextFile& file, HostPath& host, struct stat& existing, bool& plain) {
-  plain = false;
-  existing = {};
-  if (!BeginOpen(file, FileMode::Output, host)) return false;
-  if (stat(host.path.c_str(), &existing) != 0) {
-    existing.st_mode = 0;
-    if (errno == ENOENT) return true;
-    FailWithErrno(errno);
-    return false;
-  }
-  if (S_ISDIR(existing.st_mode) || IsReadOnlyOnHost(existing)) {
-    SetIoError(DosCode::AccessDenied);
-    return false;
-  }
-  plain = !S_ISREG(existing.st_mode);
-  char* real = realpath(host.path.c_str(), nullptr);
-  if (real != nullptr) {
-    host.path = real;
-    std::free(real);
-  }
-  return true;
 }
 
 }  // namespace
@@ -496,7 +384,7 @@ bool BeginReplacing(TextFile& file, HostPath& host, struct stat& existing, bool&
 void AssignFile(TextFile& file, std::string_view dosName) {
   CloseIfOpen(file);
   ResetFile(file);
-  file.name.Assign(dosName);
+  State(file).name.Assign(dosName);
 }
 
 bool AssignWholeFileName(TextFile& file, std::string_view dosName) {
@@ -531,62 +419,11 @@ void CreateFile(TextFile& file) {
   fd = Opened(fd, host.path, FileMode::Output, info);
   if (fd < 0) return;
   if (S_ISREG(info.st_mode) && info.st_size > 0 && ftruncate(fd, 0) != 0) {
-    FailWithErrno(errno);
+    SetIoErrorFromErrno(errno);
     close(fd);
     return;
   }
   Take(file, fd, FileMode::Output, info);
-}
-
-void CreateReplacing(TextFile& file) {
-  HostPath host;
-  struct stat existing {};
-  bool plain = false;
-  if (!BeginReplacing(file, host, existing, plain)) return;
-  if (plain) {
-    CreateFile(file);
-    return;
-  }
-  file.hostPath = host.path;
-  const mode_t mode = existing.st_mode != 0 ? existing.st_mode & 0777 : 0666 & ~CurrentUmask();
-  if (!MakeAside(file, host.path, mode)) return;
-  if (existing.st_mode != 0) KeepOwner(file, existing);
-  file.replaces = true;
-}
-
-void OpenForAppendingReplacing(TextFile& file) {
-  HostPath host;
-  struct stat existing {};
-  bool plain = false;
-  if (!BeginReplacing(file, host, existing, plain)) return;
-  const int old = plain || existing.st_mode == 0 ? -1 : OpenNoWait(host.path, O_RDONLY);
-  if (old < 0) {
-    // Missing (code 2), no file, or one that cannot be read (the user may write it alone):
-    // appended to in place.
-    OpenForAppending(file);
-    return;
-  }
-  file.hostPath = host.path;
-  bool made = MakeAside(file, host.path, existing.st_mode & 0777);
-  if (made) KeepOwner(file, existing);
-  // The old text, cut at the first end-of-file mark among its last bytes.
-  const off_t markAt = EndMarkAt(old, existing.st_size);
-  const off_t keep = markAt >= 0 ? markAt : existing.st_size;
-  static char buffer[65536];
-  for (off_t at = 0; made && at < keep;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(keep - at, sizeof buffer));
-    const ssize_t got = pread(old, buffer, want, at);
-    if (got < 0 && errno == EINTR) continue;
-    const int err = got < 0 ? errno : got == 0 ? EIO : WriteAllBytes(file.fd, std::string_view(buffer, static_cast<std::size_t>(got)));
-    if (err != 0) {
-      FailWithErrno(err);
-      DropAside(file);
-      made = false;
-    }
-    at += got > 0 ? got : 0;
-  }
-  close(old);
-  if (made) file.replaces = true;
 }
 
 void CreateNewFile(TextFile& file) {
@@ -623,135 +460,31 @@ void OpenForAppending(TextFile& file) {
   }
   Take(file, fd, FileMode::Output, info);
   if (readable && !CutAtEndMark(file, info.st_size)) {
-    close(file.fd);
+    close(State(file).fd);
     ResetFile(file);
   }
 }
 
-void CreateFileAside(TextFile& file) {
-  HostPath host;
-  // A device is there already: there is nothing to place.
-  if (!BeginOpen(file, FileMode::Output, host)) return;
-  const std::string folder = HostFolderOf(host.path);
-  // An unnamed file is given its name through /proc (linkat of /proc/self/fd/N), so it is
-  // made only where /proc is there.
-  int fd = -1;
-  int err = EOPNOTSUPP;
-  if (access("/proc/self/fd", F_OK) == 0) {
-    fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
-    err = fd < 0 ? errno : 0;
-  }
-  if (fd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
-    // A file system without unnamed files: a hidden name in the same folder stands in, with
-    // the permissions a file created by name gets.
-    MakeAside(file, host.path, 0666 & ~CurrentUmask());
-    return;
-  }
-  if (fd < 0) {
-    FailWithErrno(err);
-    return;
-  }
-  struct stat info {};
-  fstat(fd, &info);
-  Take(file, fd, FileMode::Output, info);
-  file.aside = true;
-}
-
-void PlaceFile(TextFile& file) {
-  if (file.mode == FileMode::Closed) {
-    SetIoError(DosCode::FileNotOpen);
-    return;
-  }
-  if (!file.aside) return;
-  HostPath host;
-  if (IoPending() || !MapName(file, host)) {
-    DropAside(file);
-    return;
-  }
-  // What was written is on stable storage, and stamped, before the name appears.
-  if (file.written) StampWritten(file);
-  if (fdatasync(file.fd) != 0 && errno != EINVAL) {
-    FailWithErrno(errno);
-    DropAside(file);
-    return;
-  }
-  int linked = 0;
-  if (file.asidePath.empty()) {
-    char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd);
-    linked = linkat(AT_FDCWD, self, AT_FDCWD, host.path.c_str(), AT_SYMLINK_FOLLOW);
-  } else {
-    linked = PlaceTemporary(host.path, false);
-    file.asidePath.clear();
-    errno = linked;
-  }
-  if (linked != 0) {
-    // EEXIST, the name made meanwhile, is code 5.
-    FailWithErrno(errno);
-    DropAside(file);
-    return;
-  }
-  file.aside = false;
-  file.uncommitted = false;
-  SyncFolderOf(host.path);
-}
-
-// The file's own lock (flock, which NFS forwards to the server); on a file system whose locks
-// may stay local, a POSIX lock of the whole file beside it (NFS and SMB clients forward it),
-// and a lock file, which holds wherever a file can be made; and the lock file wherever the
-// file's own lock cannot be had (ENOLCK, EOPNOTSUPP). Each is taken in that order by every
-// program, so none waits for another that waits for it.
-void LockFile(TextFile& file) {
-  if (file.fd < 0 || !file.regular || file.locked) return;
-  bool own = true;
-  while (flock(file.fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    own = false;
-    break;
-  }
-  if (file.shared) {
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    while (fcntl(file.fd, F_OFD_SETLKW, &whole) != 0 && errno == EINTR) {
-    }
-  }
-  if ((file.shared || !own) && !file.hostPath.empty()) file.lockFile = TakeLockFile(LockFileOf(file.hostPath));
-  file.locked = true;
-}
-
-void UnlockFile(TextFile& file) {
-  if (!file.locked) return;
-  if (file.lockFile) GiveUpLockFile();
-  file.lockFile = false;
-  if (file.shared) {
-    struct flock whole {};
-    whole.l_type = F_UNLCK;
-    whole.l_whence = SEEK_SET;
-    fcntl(file.fd, F_OFD_SETLK, &whole);
-  }
-  flock(file.fd, LOCK_UN);
-  file.locked = false;
-}
-
 void CommitFile(TextFile& file) {
-  if (file.mode == FileMode::Closed) {
+  FileState& state = State(file);
+  if (state.mode == FileMode::Closed) {
     SetIoError(DosCode::FileNotOpen);
     return;
   }
   // A file made aside is committed when it is placed.
-  if (!file.uncommitted || !file.regular || file.aside) return;
+  if (!state.uncommitted || !state.regular || state.aside) return;
   StampWritten(file);
-  if (fdatasync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
-  file.uncommitted = false;
+  if (fdatasync(state.fd) != 0 && errno != EINVAL) SetIoErrorFromErrno(errno);
+  state.uncommitted = false;
 }
 
 bool FileStillNamed(const TextFile& file) {
-  if (file.fd < 0 || !file.regular || file.aside || file.hostPath.empty()) return true;
+  const FileState& state = State(file);
+  if (state.fd < 0 || !state.regular || state.aside || state.hostPath.empty()) return true;
   struct stat named {};
   struct stat open {};
-  if (fstat(file.fd, &open) != 0) return true;
-  if (stat(file.hostPath.c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
+  if (fstat(state.fd, &open) != 0) return true;
+  if (stat(state.hostPath.c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
   return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
@@ -766,15 +499,16 @@ void FileWriteNumber(TextFile& file, long value, int width) {
 void FileWriteLine(TextFile& file, std::string_view text) { WriteBytes(file, text, true); }
 
 std::size_t FileReadLineInto(TextFile& file, char* out, std::size_t capacity) {
+  FileState& state = State(file);
   if (!ReadyForInput(file)) return 0;
   std::size_t length = 0;
   for (;;) {
     const int c = Peek(file);
     if (c < 0) break;
-    ++file.bufferPos;
+    ++state.bufferPos;
     if (c == '\n') break;
     if (c == '\r') {
-      if (Peek(file) == '\n') ++file.bufferPos;
+      if (Peek(file) == '\n') ++state.bufferPos;
       break;
     }
     if (length < capacity) out[length++] = static_cast<char>(c);
@@ -788,155 +522,68 @@ bool FileAtEnd(TextFile& file) {
 }
 
 void CloseFile(TextFile& file) {
-  if (file.mode == FileMode::Closed) {
+  FileState& state = State(file);
+  if (state.mode == FileMode::Closed) {
     SetIoError(DosCode::FileNotOpen);
     return;
   }
-  if (file.device == DeviceKind::Printer) PrinterClose(file.printer);
-  if (file.aside && file.replaces) {
+  if (state.device == DeviceKind::Printer) PrinterClose(state.printer);
+  if (state.aside && state.replaces) {
     PlaceReplacement(file);
     return;
   }
-  if (file.aside) {
+  if (state.aside) {
     DropAside(file);
     return;
   }
-  if (file.fd >= 0) {
+  if (state.fd >= 0) {
     // DOS commits a file to the disk when it closes it.
-    if (file.uncommitted && file.regular) {
+    if (state.uncommitted && state.regular) {
       StampWritten(file);
-      if (fsync(file.fd) != 0 && errno != EINVAL) FailWithErrno(errno);
+      if (fsync(state.fd) != 0 && errno != EINVAL) SetIoErrorFromErrno(errno);
     }
     // The close gives up the file's own locks; the lock file goes first.
-    if (file.lockFile) GiveUpLockFile();
-    if (close(file.fd) != 0 && errno != EINTR) FailWithErrno(errno);
+    if (state.lockFile) GiveUpLockFile();
+    if (close(state.fd) != 0 && errno != EINTR) SetIoErrorFromErrno(errno);
   }
   ResetFile(file);
 }
 
 TextEnding FileTextEnding(const TextFile& file) {
-  if (file.fd < 0 || file.device != DeviceKind::None) return TextEnding::Other;
+  const FileState& state = State(file);
+  if (state.fd < 0 || state.device != DeviceKind::None) return TextEnding::Other;
   // Asked of the server itself on a shared folder, where another machine may have written.
   struct statx info {};
-  const int flags = AT_EMPTY_PATH | (file.shared ? AT_STATX_FORCE_SYNC : 0);
-  if (syscall(SYS_statx, file.fd, "", flags, STATX_SIZE, &info) != 0) return TextEnding::Other;
+  const int flags = AT_EMPTY_PATH | (state.shared ? AT_STATX_FORCE_SYNC : 0);
+  if (syscall(SYS_statx, state.fd, "", flags, STATX_SIZE, &info) != 0) return TextEnding::Other;
   if (info.stx_size == 0) return TextEnding::Empty;
   char last = 0;
-  if (pread(file.fd, &last, 1, static_cast<off_t>(info.stx_size) - 1) != 1) return TextEnding::Other;
+  if (pread(state.fd, &last, 1, static_cast<off_t>(info.stx_size) - 1) != 1) return TextEnding::Other;
   if (last == '\n') return TextEnding::LineFeed;
   if (last == '\r') return TextEnding::CarriageReturn;
   return TextEnding::Other;
 }
 
 FileDateTime FileStamp(TextFile& file) {
+  FileState& state = State(file);
   std::time_t moment = ClockNow();
-  if (file.mode == FileMode::Closed) {
+  if (state.mode == FileMode::Closed) {
     SetIoError(DosCode::FileNotOpen);
-  } else if (file.uncommitted) {
-    moment = file.writtenAt;
-  } else if (file.fd >= 0 && file.device == DeviceKind::None) {
+  } else if (state.uncommitted) {
+    moment = state.writtenAt;
+  } else if (state.fd >= 0 && state.device == DeviceKind::None) {
     // Only a file has a last write of its own. A device (the printer's host file or spooler
     // pipe merely stands in for one) gets the present moment, as DOS gives for a device.
     timespec accessed{};
     timespec modified{};
-    if (StoredTimes(file.fd, accessed, modified, file.shared)) {
+    if (StoredTimes(state.fd, accessed, modified, state.shared)) {
       moment = modified.tv_sec;
     } else {
-      FailWithErrno(errno);
+      SetIoErrorFromErrno(errno);
     }
   }
   FileDateTime stamp{DateOf(moment), TimeOf(moment)};
   stamp.time.second &= ~1;
   stamp.time.hundredths = 0;
   return stamp;
-}
-
-std::size_t LongestReadName(std::string_view name) {
-  return HostFace() && name.starts_with('/') ? HostPathNameLength : FileNameLength;
-}
-
-void OpenPositioned(PositionedFile& file, std::string_view dosName, bool* notAFile) {
-  ClosePositioned(file);
-  BeforeSlowOperation();
-  if (notAFile != nullptr) *notAFile = false;
-  const auto refuse = [notAFile] {
-    if (notAFile != nullptr) *notAFile = true;
-    SetIoError(DosCode::AccessDenied);
-  };
-  // A name that would have to be cut names no file: cut, it would name another one.
-  if (dosName.size() > LongestReadName(dosName)) {
-    SetIoError(DosCode::PathNotFound);
-    return;
-  }
-  const HostPath host = MapDosPath(dosName);
-  if (host.error != 0) {
-    SetIoError(host.error);
-    return;
-  }
-  if (host.device == DeviceKind::Nul) {
-    file.nul = true;
-    return;
-  }
-  if (host.device != DeviceKind::None) {
-    refuse();
-    return;
-  }
-  // Looked at before the open: opening a FIFO would wait for a writer, and a socket cannot
-  // be opened at all.
-  struct stat info {};
-  if (stat(host.path.c_str(), &info) != 0) {
-    FailWithErrno(errno);
-    return;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    refuse();
-    return;
-  }
-  const int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    FailWithErrno(errno);
-    return;
-  }
-  // The entry may have been replaced between the look and the open.
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    refuse();
-    return;
-  }
-  file.fd = fd;
-}
-
-std::int64_t PositionedSize(const PositionedFile& file) {
-  if (file.nul) return 0;
-  struct stat info {};
-  if (file.fd < 0 || fstat(file.fd, &info) != 0) {
-    SetIoError(DosCode::DiskReadError);
-    return -1;
-  }
-  return info.st_size;
-}
-
-long ReadPositioned(const PositionedFile& file, std::int64_t offset, char* out, std::size_t length) {
-  if (file.nul) return 0;
-  if (file.fd < 0 || offset < 0) {
-    SetIoError(DosCode::DiskReadError);
-    return -1;
-  }
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t got = pread(file.fd, out + done, length - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      SetIoError(DosCode::DiskReadError);
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<long>(done);
-}
-
-void ClosePositioned(PositionedFile& file) {
-  if (file.fd >= 0) close(file.fd);
-  file = PositionedFile{};
 }

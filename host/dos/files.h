@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Text files and devices with DOS's result model. A failed operation leaves its DOS error
-// code pending (host/dos/io_result.h); while a code is pending every text-file read and
-// write (the console's included) does nothing, until IoResult reads and clears it.
+// Text files and devices with DOS's result model: naming, opening, reading and writing
+// lines, committing and closing, a file's stamp and how its text ends. A failed operation
+// leaves its DOS error code pending (host/dos/io_result.h); while a code is pending every
+// text-file read and write (the console's included) does nothing, until IoResult reads and
+// clears it. Beside this unit: file_locks.h (a file's exclusive lock), file_replacing.h
+// (files made aside and put in place whole), positioned_file.h (reads at any place).
 //
-// Every write reaches the host at once, a line in one write() call under an exclusive lock
-// of the file (flock; on a shared folder whose locks may stay local a POSIX lock and a lock
-// file beside it too), so that programs appending to one file never mix their lines. A line
-// reaches the file whole or not at all: a write that fails part-way (a full disk, a size
-// limit) cuts the file back to where the line began when nobody wrote behind it since. A
-// written file is stamped with the DOS clock and put on stable storage when it is committed
-// (CommitFile) or closed, as DOS does.
+// Every write reaches the host at once, a line in one write() call under the file's
+// exclusive lock (file_locks.h), so that programs appending to one file never mix their
+// lines. A line reaches the file whole or not at all: a write that fails part-way (a full
+// disk, a size limit) cuts the file back to where the line began when nobody wrote behind
+// it since. A written file is stamped with the DOS clock and put on stable storage when it
+// is committed (CommitFile) or closed, as DOS does.
 //
 // A host file with no write permission bit for anyone is read-only: opening it for writing
 // fails with 5, whoever runs the program. A host entry that is neither a regular file nor a
@@ -17,7 +19,6 @@
 // reading fails with 5, and so does a write to it that would have to wait.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,11 +33,10 @@ enum class FileMode { Closed, Input, Output };
 // The most characters a file name holds; a longer name fails every open with code 3 rather
 // than name another file.
 inline constexpr std::size_t FileNameLength = 79;
-// Under the host names a host path read by position may hold as many characters as a name
-// the programs keep (Text255).
-inline constexpr std::size_t HostPathNameLength = 255;
 
-struct TextFile {
+// What the file layer keeps of a text file. Only the layer's own units look inside
+// (host/dos/file_layer.h); the programs go through the calls below.
+struct FileState {
   Text80 name;                 // the DOS name, one character past FileNameLength kept
   FileMode mode = FileMode::Closed;
   DeviceKind device = DeviceKind::None;
@@ -61,6 +61,18 @@ struct TextFile {
   bool sawEndMark = false;     // a Ctrl-Z was met: the end of the text
 };
 
+// A DOS text file: named by AssignFile, then opened, read or written, closed.
+class TextFile {
+ public:
+  FileMode Mode() const { return state_.mode; }
+  // The DOS name it was given.
+  const Text80& Name() const { return state_.name; }
+
+ private:
+  friend struct FileLayer;
+  FileState state_;
+};
+
 // Names a closed file (Assign). A name longer than FileNameLength fails when opened (3).
 void AssignFile(TextFile& file, std::string_view dosName);
 
@@ -79,31 +91,6 @@ void CreateNewFile(TextFile& file);
 // Opens an existing file for appending (missing: code 2). When any of the last 128 bytes is
 // the end-of-file mark 26, the file is first cut at the first such byte among them.
 void OpenForAppending(TextFile& file);
-
-// A file that replaces what stands under its name only once it is whole: written into a
-// hidden file beside the name, and at its close stamped, put on stable storage and renamed
-// over the name. A failed write (its code is pending at the close) or a failed close leaves
-// the old file whole and no hidden file behind. CreateReplacing is CreateFile's, keeping
-// the permission bits of a file it replaces; OpenForAppendingReplacing is
-// OpenForAppending's, the old text (cut at an end-of-file mark among its last bytes) copied
-// in first. A folder or a read-only file is refused with 5; an entry that is no file (a
-// FIFO, a device), and for appending one that cannot be read, is written in place.
-void CreateReplacing(TextFile& file);
-void OpenForAppendingReplacing(TextFile& file);
-
-// A new file that appears whole: CreateFileAside opens a file without a name in the folder
-// of the file's name, to be written as any other; PlaceFile puts it on stable storage and
-// gives it the name, failing with 5 when an entry of that name exists (made meanwhile by
-// another program), and leaves it open for appending. A file that fails to be placed, or
-// whose writes failed (the code is then pending), is dropped: no part of it ever appears.
-void CreateFileAside(TextFile& file);
-void PlaceFile(TextFile& file);
-
-// The exclusive lock of an open file, for a decision and the writes that follow it that no
-// other program may come between (each write takes the lock by itself otherwise). Held
-// until UnlockFile or the close. Devices have none; a failed lock leaves no code.
-void LockFile(TextFile& file);
-void UnlockFile(TextFile& file);
 
 // Stamps the file and puts what was written to it on stable storage now (DOS's commit).
 void CommitFile(TextFile& file);
@@ -140,29 +127,6 @@ struct FileDateTime {
   DosTime time;
 };
 FileDateTime FileStamp(TextFile& file);
-
-// A file read at any place rather than line by line, so that a file of any size is shown
-// without reading all of it. It is never waited on and never written; its size is asked
-// again whenever it is wanted, as the file may grow or shrink while it is open.
-struct PositionedFile {
-  int fd = -1;       // a closed file has descriptor -1
-  bool nul = false;  // the NUL device: an empty file
-};
-// Opens an existing file for reading, with OpenForReading's codes (FileNotFound,
-// PathNotFound, TooManyOpenFiles, AccessDenied; PathNotFound too for a name longer than
-// LongestReadName). A name that maps onto anything but a
-// regular file or NUL (a folder, a FIFO, a socket, a device, PRN) is refused at once with
-// AccessDenied, and then `notAFile`, when given, is set.
-void OpenPositioned(PositionedFile& file, std::string_view dosName, bool* notAFile = nullptr);
-// The most characters OpenPositioned takes in `name`: FileNameLength, or HostPathNameLength
-// for a host path ("/" first) under the host names.
-std::size_t LongestReadName(std::string_view name);
-// The open file's size now; -1, with DiskReadError pending, when it cannot be read.
-std::int64_t PositionedSize(const PositionedFile& file);
-// Reads up to `length` bytes from `offset` into `out`. Gives the count read: fewer at the
-// end of the file, 0 at or beyond it; -1, with DiskReadError pending, when the read fails.
-long ReadPositioned(const PositionedFile& file, std::int64_t offset, char* out, std::size_t length);
-void ClosePositioned(PositionedFile& file);
 
 // Reads into `out` up to `capacity` characters of the next line; the rest of it is skipped.
 // Returns the number of characters stored.

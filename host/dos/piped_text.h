@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "host/dos/files.h"
+#include "host/dos/positioned_file.h"
 
 // True when standard input brings text: a pipe, a FIFO, a socket or a file (not a terminal,
 // and not /dev/null or another device).

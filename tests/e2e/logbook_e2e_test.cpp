@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/tmux_session.h"
@@ -75,11 +75,8 @@ class LogbookE2e : public testing::Test {
   std::string Log(const std::string& name = "MAIN.LOG") const { return ReadBytes(drive_ / "LOG" / name); }
   // Bounded wait until the log holds `content`.
   testing::AssertionResult WaitForLog(const std::string& content, const std::string& name = "MAIN.LOG") const {
-    for (int i = 0; i < 500; ++i) {
-      if (Log(name) == content) return testing::AssertionSuccess();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return testing::AssertionFailure() << name << " holds \n" << testing::PrintToString(Log(name));
+    return PollUntil([&] { return Log(name) == content; }, kWaitLimit,
+                     [&] { return name + " holds \n" + testing::PrintToString(Log(name)); });
   }
 
   ScratchFolder drive_;
@@ -264,11 +261,10 @@ TEST_F(LogbookE2e, SignalsHandTheTerminalBack) {
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.Type("typing");
     ASSERT_TRUE(session.WaitForRow(23, "LOG: typing")) << session.Dump();
-    const std::string pid = session.Tmux({"display-message", "-p", "-t", "jotta:0.0", "#{pane_pid}"}).output;
     // The program is the shell's child.
-    tmux::Result child = tmux::Run({"pgrep", "-P", pid.substr(0, pid.find('\n')), "-x", "JOTTA.EXE"});
-    ASSERT_FALSE(child.output.empty()) << c.signal;
-    tmux::Run({"kill", std::string("-") + c.signal, child.output.substr(0, child.output.find('\n'))});
+    const pid_t child = session.ProgramPid("JOTTA.EXE");
+    ASSERT_GT(child, 0) << c.signal;
+    tmux::Run({"kill", std::string("-") + c.signal, std::to_string(child)});
     ASSERT_TRUE(session.WaitForText(c.status)) << c.signal << "\n" << session.Dump();
     ASSERT_TRUE(session.WaitForText("icanon echo")) << c.signal << "\n" << session.Dump();
     EXPECT_NE(std::find(session.LastRows().begin(), session.LastRows().end(), "LOG: typing"), session.LastRows().end())

@@ -2,8 +2,6 @@
 // Both programs under rough handling, in real tmux terminals: two logbooks typing into one
 // log, Ctrl-C, SIGTERM and SIGHUP at every prompt (the terminal must come back in its normal
 // state), and random bytes typed at every prompt (no crash, no hang, no control byte in a log).
-#include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,10 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/tmux_session.h"
@@ -144,33 +142,6 @@ testing::AssertionResult Reach(tmux::Session& session, const Prompt& prompt) {
 
 void PrintTo(const Prompt& prompt, std::ostream* out) { *out << prompt.name; }
 
-// The pid of the pane's shell's child: the program under test.
-pid_t ChildOf(pid_t parent) {
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return -1;
-  pid_t found = -1;
-  while (dirent* entry = ::readdir(proc)) {
-    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;  // processes only
-    // Processes come and go while we look: a vanished one simply reads as nothing.
-    const int fd = ::open((std::string("/proc/") + entry->d_name + "/stat").c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    char buffer[512];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    if (got <= 0) continue;
-    const std::string text(buffer, static_cast<std::size_t>(got));
-    std::size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == parent) found = static_cast<pid_t>(std::stol(entry->d_name));
-  }
-  ::closedir(proc);
-  return found;
-}
-
 enum class Interrupt { CtrlC, Term, Hangup };
 
 struct InterruptCase {
@@ -193,9 +164,8 @@ TEST_P(InterruptAtPrompt, GivesTheTerminalBackInItsNormalState) {
   if (c.interrupt == Interrupt::CtrlC) {
     session.SendKeys({"C-c"});
   } else {
-    tmux::Result pane = session.Tmux({"display-message", "-p", "#{pane_pid}"});
-    pid_t program_pid = -1;
-    for (int i = 0; i < 100 && program_pid < 0; ++i) program_pid = ChildOf(static_cast<pid_t>(std::stol(pane.output)));
+    // The program under test is the pane's shell's child.
+    const pid_t program_pid = session.ProgramPid(fs::path(program).filename().string());
     ASSERT_GT(program_pid, 0);
     ASSERT_EQ(::kill(program_pid, c.interrupt == Interrupt::Term ? SIGTERM : SIGHUP), 0);
   }

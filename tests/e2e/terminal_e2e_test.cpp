@@ -590,6 +590,15 @@ testing::AssertionResult Stopped(pid_t pid) {
                    [pid] { return std::string("the state of ") + std::to_string(pid) + ": " + ProcessState(pid); });
 }
 
+// Sends SIGCONT and waits until it has reached the program: the program has run since (and,
+// where `stopsAgain`, is stopped again).
+testing::AssertionResult Continued(pid_t pid, bool stopsAgain) {
+  const long before = ContextSwitches(pid);
+  if (before < 0 || ::kill(pid, SIGCONT) != 0) return testing::AssertionFailure() << "no process " << pid;
+  return PollUntil([=] { return ContextSwitches(pid) > before && (!stopsAgain || ProcessState(pid) == 'T'); },
+                   kWaitLimit, [=] { return "not continued; the state of " + std::to_string(pid) + ": " + ProcessState(pid); });
+}
+
 struct StopCase {
   enum class How { Signal, CtrlZ, Burst };
   Program program;
@@ -631,13 +640,13 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
       session.SendKeys({"C-z"});
       break;
     case StopCase::How::Burst:
-      // A moment between the signals, so that each reaches the program (and the shell's
-      // account of its job) before the next.
+      // Each signal reaches the program (and the shell's account of its job) before the next.
+      // (A stop sent to a program that has stopped itself, continued in the background, stays
+      // pending until the next continue discards it, as it would from a person's kill.)
       for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(::kill(pid, SIGTSTP), 0);
-        usleep(2000);
-        ASSERT_EQ(::kill(pid, SIGCONT), 0);
-        usleep(2000);
+        ASSERT_TRUE(Stopped(pid));
+        ASSERT_TRUE(Continued(pid, false));
       }
       ASSERT_EQ(::kill(pid, SIGTSTP), 0);
       break;
@@ -650,14 +659,12 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
   ASSERT_TRUE(session.WaitForText("icanon echo")) << session.Dump();
   EXPECT_EQ(session.Tmux({"display-message", "-p", "#{cursor_flag}"}).output.substr(0, 1), "1");
   if (c.continuedInBackground) {
-    ASSERT_EQ(::kill(pid, SIGCONT), 0);
-    usleep(200000);
-    ASSERT_TRUE(Stopped(pid)) << "continued in the background, it waits for the terminal";
+    // Continued in the background, it has run and stopped again to wait for the terminal.
+    ASSERT_TRUE(Continued(pid, true));
   }
   if (c.how == StopCase::How::Burst) {
     // However the burst fell, the program is stopped at most once more: one fg takes it
     // back (a burst of nested stops once needed one fg for each).
-    usleep(300000);
     ASSERT_TRUE(Stopped(pid));
   }
   session.Type("fg; " + AfterProgram());  // a stopped job's list goes no further

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 #include "tests/support/shell_quote.h"
 #include "tests/support/tmux_session.h"
@@ -23,6 +24,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long the logbook waits, after an Esc or inside a key's sequence, for the rest of it
+// (its ESCDELAY, set for these tests). A sequence split over a pause shorter than this is
+// still one key, and the pause must really pass (no state shows that the program has read
+// the first part alone): a fifth of it leaves room for a loaded machine either way.
+constexpr int kEscapeDelayMs = 1500;
+constexpr std::chrono::milliseconds kSplitPause{kEscapeDelayMs / 5};
 
 // The program as a word of a shell line.
 std::string Jotta() { return ShellQuoted(std::string(JOTTA_DIST_DIR) + "/JOTTA.EXE"); }
@@ -40,6 +48,7 @@ class TerminalInputE2e : public testing::Test {
     options.command = {"/bin/bash", "--norc", "--noprofile", "-c", line + "; exec sleep 600"};
     options.environment = {{"JOTTA_DRIVE_C", drive_.Path().string()}, {"HOME", drive_.Path().string()},
                            {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"PS1", "$ "}, {"HISTFILE", ""},
+                           {"ESCDELAY", std::to_string(kEscapeDelayMs)},
                            // A sanitizer build's leak check cannot run under strace.
                            {"ASAN_OPTIONS", "detect_leaks=0"}};
     options.workingDirectory = drive_.Path().string();
@@ -69,11 +78,8 @@ class TerminalInputE2e : public testing::Test {
     return entries;
   }
   testing::AssertionResult WaitForEntries(const std::vector<std::string>& wanted) const {
-    for (int i = 0; i < 500; ++i) {
-      if (Entries() == wanted) return testing::AssertionSuccess();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return testing::AssertionFailure() << "the log's entries: " << testing::PrintToString(Entries());
+    return PollUntil([&] { return Entries() == wanted; }, kWaitLimit,
+                     [&] { return "the log's entries: " + testing::PrintToString(Entries()); });
   }
 
   ScratchFolder drive_;
@@ -82,11 +88,8 @@ class TerminalInputE2e : public testing::Test {
 // Waits for an empty prompt on row 23 with the cursor behind it.
 testing::AssertionResult WaitForPrompt(tmux::Session& session) {
   if (!session.WaitForRow(23, "LOG:")) return testing::AssertionFailure() << session.Dump();
-  for (int i = 0; i < 500; ++i) {
-    if (session.Cursor() == std::make_pair(6, 23)) return testing::AssertionSuccess();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return testing::AssertionFailure() << "the cursor is not behind the prompt\n" << session.Dump();
+  return PollUntil([&] { return session.Cursor() == std::make_pair(6, 23); }, kWaitLimit,
+                   [&] { return "the cursor is not behind the prompt\n" + session.Dump(); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -94,7 +97,7 @@ testing::AssertionResult WaitForPrompt(tmux::Session& session) {
 
 struct ReportCase {
   const char* name;
-  std::vector<std::string> parts;  // sent one after another, a pause of 300 ms between two
+  std::vector<std::string> parts;  // sent one after another, kSplitPause between two
   std::string entry;               // what "aa" + the parts + "bb" records
 };
 
@@ -138,7 +141,7 @@ TEST_F(TerminalInputE2e, ReportsAndSplitSequencesLeaveNothingInTheEntry) {
       session.Type("aa");
       ASSERT_TRUE(session.WaitForRow(23, "LOG: aa")) << c.name << "\n" << session.Dump();
       for (std::size_t i = 0; i < c.parts.size(); ++i) {
-        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (i > 0) std::this_thread::sleep_for(kSplitPause);  // the split: time that must pass, see kSplitPause
         if (!c.parts[i].empty()) session.SendBytes(c.parts[i]);
       }
       session.Type("bb");
@@ -212,17 +215,17 @@ TEST_P(TypeAhead, WhatIsTypedWhileTheProgramEndsIsNotLeftForTheShell) {
   ASSERT_TRUE(WaitForPrompt(session));
   session.Type("x");
   session.SendKeys({"Enter"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The entry is written: the program has read its line and is in the sync that follows.
+  ASSERT_TRUE(WaitForEntries({"x"}));
   session.Type("echo LEAKED");
   session.SendKeys({"Enter"});
   if (c.signal != 0) {
     // This pane's program: the shell's strace's child.
-    const std::string pane = session.Tmux({"display-message", "-p", "#{pane_pid}"}).output;
-    const std::string tracer = tmux::Run({"pgrep", "-P", pane.substr(0, pane.find('\n')), "-x", "strace"}).output;
-    ASSERT_FALSE(tracer.empty());
-    const std::string pid = tmux::Run({"pgrep", "-P", tracer.substr(0, tracer.find('\n')), "-x", "JOTTA.EXE"}).output;
-    ASSERT_FALSE(pid.empty());
-    ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(pid)), c.signal), 0);
+    const pid_t tracer = session.ProgramPid("strace");
+    ASSERT_GT(tracer, 0);
+    const pid_t pid = ChildPid(tracer, "JOTTA.EXE");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, c.signal), 0);
   }
   ASSERT_TRUE(session.WaitForText("GOT[")) << session.Dump();
   EXPECT_TRUE(session.WaitForText("rc=" + std::to_string(c.code))) << session.Dump();

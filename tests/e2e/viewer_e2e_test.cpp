@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
@@ -418,12 +419,17 @@ TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
 // Text piped in is shown, the keys come from the terminal, q leaves; text that comes
 // slowly shows as it comes.
 TEST_F(JottaView, PipedTextIsViewedWithKeysFromTheTerminal) {
+  // The pipe's last line comes from a FIFO, once the first two are on the screen.
+  const fs::path later = drive_ / "later";
+  ASSERT_EQ(::mkfifo(later.c_str(), 0600), 0);
   tmux::Session session(Options({"/bin/sh", "-c",
-                                 "{ printf 'one\\ntwo\\n'; sleep 1; printf 'three\\n'; } | \"$0\"; echo rc=$?; exec sleep 60",
-                                 Program()}));
+                                 "{ printf 'one\\ntwo\\n'; cat \"$1\"; } | \"$0\"; echo rc=$?; exec sleep 60",
+                                 Program(), later.string()}));
   ASSERT_TRUE(session.Started());
-  ASSERT_TRUE(session.WaitForRow(1, "one")) << session.Dump();
-  EXPECT_EQ(session.Row(2), "two") << session.Dump();
+  ASSERT_TRUE(session.WaitForRow(2, "two")) << session.Dump();
+  EXPECT_EQ(session.Row(1), "one") << session.Dump();
+  EXPECT_EQ(session.Row(3), "") << session.Dump();
+  WriteBytes(later, "three\n");
   ASSERT_TRUE(session.WaitForRow(3, "three")) << session.Dump();
   ASSERT_TRUE(session.WaitForRow(25, " (standard input)  Lines 1-3 of 3 (end)" + std::string(26, ' ') + "h help  q quit"))
       << session.Dump();
@@ -632,10 +638,9 @@ TEST_P(WholeTerminal, StoppedAndContinuedItGivesTheShellItsScreenAndTakesTheTerm
   session.Type("echo before the view; ./jotta-view");
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForRow(c.rows - 1, Entry(202))) << session.Dump();
-  const std::string pane = session.Tmux({"display-message", "-p", "#{pane_pid}"}).output;
-  const tmux::Result child = tmux::Run({"pgrep", "-P", pane.substr(0, pane.find('\n')), "-x", "jotta-view"});
-  ASSERT_FALSE(child.output.empty());
-  ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(child.output)), SIGTSTP), 0);
+  const pid_t child = session.ProgramPid("jotta-view");
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::kill(child, SIGTSTP), 0);
   ASSERT_TRUE(session.WaitForText("Stopped")) << session.Dump();
   EXPECT_TRUE(session.WaitForText("before the view")) << session.Dump();
   EXPECT_EQ(Flag(session, "alternate_on"), "0");

@@ -2,8 +2,11 @@
 // Text files with DOS's result model: line ends, numbers, the end-of-file mark, stamps, the
 // pending code, devices, files made aside, and appending from two processes at once; files
 // read by position.
-#include "host/dos/files.h"
 #include "host/dos/failure_reason.h"
+#include "host/dos/file_locks.h"
+#include "host/dos/file_replacing.h"
+#include "host/dos/files.h"
+#include "host/dos/positioned_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -49,7 +52,7 @@ class FilesTest : public ::testing::Test {
     PinClock(Moment(1990, 7, 30, 9, 5));
   }
   void TearDown() override {
-    if (file_.mode != FileMode::Closed) CloseFile(file_);
+    if (file_.Mode() != FileMode::Closed) CloseFile(file_);
     (void)IoResult();
     UnpinClock();
   }
@@ -133,7 +136,7 @@ TEST_F(FilesTest, OpeningFailuresGiveDosCodes) {
   AssignFile(file_, "Q:\\X.TXT");
   OpenForAppending(file_);
   EXPECT_EQ(IoResult(), 3);
-  EXPECT_EQ(file_.mode, FileMode::Closed);
+  EXPECT_EQ(file_.Mode(), FileMode::Closed);
 }
 
 // The host's errno goes with the code it left, for a message in the host's words; a code of
@@ -163,7 +166,7 @@ TEST_F(FilesTest, AFailedOpenKeepsTheHostsReason) {
     const IoFailure failure = IoResultAndCause();
     EXPECT_EQ(failure.code, c.failure.code) << c.name;
     EXPECT_EQ(failure.hostErr, c.failure.hostErr) << c.name;
-    const FailureReason why = DescribeFileFailure(file_.name, failure);
+    const FailureReason why = DescribeFileFailure(file_.Name(), failure);
     EXPECT_EQ(why.path, c_.Path().string() + c.path) << c.name;
     EXPECT_EQ(why.reason, c.reason) << c.name;
     EXPECT_EQ(why.missingFolder, *c.missingFolder == '\0' ? "" : c_.Path().string() + c.missingFolder) << c.name;
@@ -285,7 +288,7 @@ TEST_F(FilesTest, APendingCodeLeavesOpensAlone) {
     AssignFile(file_, "C:\\LOG.TXT");
     SetIoError(101);
     test.open(file_);
-    EXPECT_EQ(file_.mode, FileMode::Output);
+    EXPECT_EQ(file_.Mode(), FileMode::Output);
     EXPECT_EQ(IoResult(), 101);
     FileWriteLine(file_, "added");
     CloseFile(file_);
@@ -394,7 +397,7 @@ TEST_F(FilesTest, AFileMadeAsideAppearsWholeOrNotAtAll) {
   FileWriteLine(file_, "mine");
   PlaceFile(file_);
   EXPECT_EQ(IoResult(), 5);
-  EXPECT_EQ(file_.mode, FileMode::Closed);
+  EXPECT_EQ(file_.Mode(), FileMode::Closed);
   EXPECT_EQ(ReadBytes(c_ / "other.log"), "the other's\r\n");
 
   // A failed write, or a close before it is placed: nothing appears.
@@ -460,7 +463,7 @@ TEST_F(FilesTest, ANameThatWouldBeCutFailsWith3) {
       AssignFile(file_, name);
       open(file_);
       EXPECT_EQ(IoResult(), 3) << name.size();
-      EXPECT_EQ(file_.mode, FileMode::Closed);
+      EXPECT_EQ(file_.Mode(), FileMode::Closed);
     }
   }
   EXPECT_FALSE(fs::exists(c_ / "ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/FILE.TXT"));

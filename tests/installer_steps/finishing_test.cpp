@@ -49,7 +49,7 @@ TEST_P(UpdateAutoexecTest, AppendsTheSetLineOnALineOfItsOwn) {
   } else {
     EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(missing.size() / 2), 17, missing, RedOnBlue));
   }
-  EXPECT_EQ(AuxFile.mode, FileMode::Closed);
+  EXPECT_EQ(AuxFile.Mode(), FileMode::Closed);
   EXPECT_EQ(IoResult(), 0);
 }
 
@@ -170,8 +170,8 @@ TEST_P(PrintManualTest, SendsTheManualLineByLine) {
   FeedKeys("\r");
   PrintManual();
   EXPECT_EQ(ReadBytes(scratch_ / "printed.txt"), c.printed);
-  EXPECT_EQ(AuxFile.mode, FileMode::Closed);
-  EXPECT_EQ(OutFile.mode, FileMode::Closed);
+  EXPECT_EQ(AuxFile.Mode(), FileMode::Closed);
+  EXPECT_EQ(OutFile.Mode(), FileMode::Closed);
   EXPECT_EQ(IoResult(), 0);
 }
 

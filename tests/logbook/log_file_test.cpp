@@ -59,7 +59,7 @@ class LogTest : public ::testing::Test {
   }
   void TearDown() override {
     InsideTest() = false;
-    if (Logbook().logFile.mode != FileMode::Closed) CloseFile(Logbook().logFile);
+    if (Logbook().logFile.Mode() != FileMode::Closed) CloseFile(Logbook().logFile);
     (void)IoResult();
     UnpinClock();
   }

@@ -183,6 +183,8 @@ refuses_without_shlibdeps)
   ;;
 reproducible)
   first=$(build_package "$scratch/first")
+  # Time itself must pass here, no state to wait for: the second build falls in a later
+  # second, so that a build time that leaked into the package would make the two differ.
   sleep 1
   second=$(build_package "$scratch/second")
   cmp "$first" "$second" || fail "two builds of the package differ"

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/moment.h"
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 #include "tests/support/sync_trace.h"
 
@@ -210,15 +211,11 @@ class HostEdges : public ::testing::Test {
   static Outcome Wait(pid_t pid, const fs::path& output, int seconds = 20) {
     Outcome outcome;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        outcome.timedOut = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!PollUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::seconds(seconds),
+                   [] { return std::string(); })) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      outcome.timedOut = true;
     }
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
@@ -492,11 +489,8 @@ TEST_F(HostEdges, APromptThatCannotBeWrittenHoldsNoLock) {
     const pid_t waiting = Start(Started(c.argv).Output(full[1]), scratch_ / "unused");
     close(full[1]);
     // The waiting logbook has written what it had to before its prompt.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ReadBytes(Log()) != c.logBefore && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(ReadBytes(Log()), c.logBefore);
+    ASSERT_TRUE(PollUntil([&] { return ReadBytes(Log()) == c.logBefore; }, kWaitLimit,
+                          [&] { return testing::PrintToString(ReadBytes(Log())); }));
 
     const Outcome second = Run(Started({kJotta, "second", "entry"}), 10);
     EXPECT_FALSE(second.timedOut);
@@ -622,22 +616,17 @@ TEST_F(HostEdges, FifosSocketsAndEndlessDevicesNeverHoldAProgram) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The child of `parent` (a strace), once a temporary file has appeared in `folder`; -1 when
-// none appears within ten seconds.
-pid_t ChildOnceATemporaryFileIsIn(pid_t parent, const fs::path& folder) {
-  for (int i = 0; i < 2000; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    bool there = false;
-    for (const auto& entry : fs::directory_iterator(folder)) there = there || entry.path().filename().string().starts_with(".JOTTA-");
-    if (!there) continue;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string status = ReadBytes(entry.path() / "status");
-      if (status.find("\nPPid:\t" + std::to_string(parent) + "\n") != std::string::npos) {
-        return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-      }
+// The child of `parent` (a strace) that runs `name`, once a temporary file has appeared in
+// `folder`; -1 when none appears in time.
+pid_t ChildOnceATemporaryFileIsIn(pid_t parent, const std::string& name, const fs::path& folder) {
+  const auto temporary = [&] {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename().string().starts_with(".JOTTA-")) return true;
     }
-  }
-  return -1;
+    return false;
+  };
+  if (!PollUntil(temporary, kWaitLimit, [] { return std::string(); })) return -1;
+  return ChildPid(parent, name);
 }
 
 // A copy interrupted by a signal leaves no temporary file: each write of the copy is held
@@ -659,7 +648,7 @@ TEST_F(HostEdges, ACopyEndedBySignalLeavesNoTemporaryFile) {
                                output);
     // The temporary file is there once the copy has begun; then the signal goes to the
     // interpreter (strace's child).
-    const pid_t interpreter = ChildOnceATemporaryFileIsIn(strace, C());
+    const pid_t interpreter = ChildOnceATemporaryFileIsIn(strace, "COMMAND.COM", C());
     ASSERT_GT(interpreter, 0) << "the copy never began";
     kill(interpreter, signal);
     const Outcome run = Wait(strace, output, 10);
@@ -1112,7 +1101,7 @@ TEST_F(HostEdges, ASignalBeforeANewLogIsLinkedLeavesNoHiddenFile) {
     const fs::path output = scratch_ / "stdout";
     const pid_t strace =
         Start(Injected({"access:error=ENOENT", "link:delay_enter=1000000"}, {kJotta, "an", "entry"}, false), output);
-    const pid_t logbook = ChildOnceATemporaryFileIsIn(strace, C() / "LOG");
+    const pid_t logbook = ChildOnceATemporaryFileIsIn(strace, "JOTTA.EXE", C() / "LOG");
     ASSERT_GT(logbook, 0) << "no new log was begun";
     kill(logbook, signal);
     const Outcome run = Wait(strace, output, 10);

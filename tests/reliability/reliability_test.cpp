@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 
 extern char** environ;
@@ -192,12 +193,8 @@ TEST_F(Drive, KillInThePromptLoopKeepsEveryRecordedLine) {
     ASSERT_EQ(write(child.stdinFd, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   }
   // Wait (bounded) until the third line is in the log, then kill without warning.
-  bool present = false;
-  for (int i = 0; i < 500 && !present; ++i) {
-    present = ReadBytes(Log()).find("third typed line") != std::string::npos;
-    if (!present) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(present);
+  ASSERT_TRUE(PollUntil([&] { return ReadBytes(Log()).find("third typed line") != std::string::npos; }, kWaitLimit,
+                        [&] { return testing::PrintToString(ReadBytes(Log())); }));
   kill(child.pid, SIGKILL);
   EXPECT_EQ(Wait(child), 1000 + SIGKILL);
   const std::string log = ReadBytes(Log());

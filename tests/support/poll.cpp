@@ -3,13 +3,18 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace {
 
+// The pause between two looks: short at first, for what comes at once, then longer, so that
+// a long wait costs the machine little.
+constexpr std::chrono::milliseconds kFirstInterval{1};
 constexpr std::chrono::milliseconds kInterval{20};
 
 // A process's entry in the process table: its parent and its name.
@@ -45,7 +50,7 @@ pid_t FindChild(pid_t parent, std::string_view name) {
     const std::string pid = item->d_name;
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
     const ProcessEntry entry = ReadEntry(pid);
-    if (entry.found && entry.parent == parent && entry.name == name.substr(0, 15)) {
+    if (entry.found && entry.parent == parent && (name.empty() || entry.name == name.substr(0, 15))) {
       found = static_cast<pid_t>(std::atol(pid.c_str()));
       break;
     }
@@ -59,10 +64,10 @@ pid_t FindChild(pid_t parent, std::string_view name) {
 testing::AssertionResult PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
                                    const std::function<std::string()>& shown) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
+  for (auto interval = kFirstInterval;; interval = std::min(interval * 2, kInterval)) {
     if (condition()) return testing::AssertionSuccess();
     if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(kInterval);
+    std::this_thread::sleep_for(interval);
   }
   // Once more after the deadline: a condition that came true during the last pause counts.
   if (condition()) return testing::AssertionSuccess();
@@ -77,3 +82,18 @@ pid_t ChildPid(pid_t parent, std::string_view name, std::chrono::milliseconds li
 }
 
 char ProcessState(pid_t pid) { return ReadEntry(std::to_string(pid)).state; }
+
+long ContextSwitches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  long switches = 0;
+  int found = 0;
+  for (std::string line; std::getline(in, line);) {
+    for (const char* field : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+      if (line.starts_with(field)) {
+        switches += std::atol(line.c_str() + std::strlen(field));
+        ++found;
+      }
+    }
+  }
+  return found == 2 ? switches : -1;
+}

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/view_status.h"
+
+#include <algorithm>
+
+#include "host/dos/piped_text.h"
+#include "viewer/line_count.h"
+#include "viewer/view_file.h"
+
+namespace {
+
+constexpr std::string_view KeysHint = "h help  q quit";
+
+// Where the page stands, for the status row.
+StatusText WhereText(const Pager& pager) {
+  StatusText where;
+  if (TextEnd() == 0) {
+    where.Assign(PipedTextComing() ? "Waiting for text" : "Empty file");
+    return where;
+  }
+  const PageLines page = LinesOnPage(pager);
+  if (page.count == 0) {
+    where.Assign(FilterBusy(pager) ? "No matching line yet" : "No matching line");
+  } else {
+    const std::int64_t first = LineNumberOf(page.rows[0].line);
+    if (first > 0) {
+      // Every line follows the one before, unless the filter leaves some out.
+      int lines = 0;
+      for (int row = 0; row < page.count; ++row) lines += row == 0 || page.rows[row].line != page.rows[row - 1].line ? 1 : 0;
+      const std::int64_t last = pager.filter.on ? LineNumberOf(page.rows[page.count - 1].line) : first + lines - 1;
+      where.Assign("Lines ");
+      AppendNumber(where, first);
+      where.Append('-');
+      AppendNumber(where, std::max(last, first));
+      if (CountDone()) {
+        where.Append(" of ");
+        AppendNumber(where, CountedLines());
+      } else {
+        where.Append(", counting ");
+        AppendNumber(where, CountPercent());
+        where.Append('%');
+      }
+    } else {
+      where.Assign("Counting lines ");
+      AppendNumber(where, CountPercent());
+      where.Append('%');
+    }
+  }
+  if (page.atEnd) where.Append(" (end)");
+  return where;
+}
+
+StatusText RightText(const Pager& pager) {
+  StatusText right;
+  if (pager.mode == PagerMode::Help) {
+    right.Assign("any key goes back");
+  } else if (pager.search.running) {
+    right.Assign("Searching ");
+    AppendNumber(right, SearchPercent(pager.search));
+    right.Append("%, Esc stops");
+  } else if (!pager.message.Empty()) {
+    right = pager.message;
+  } else if (pager.following) {
+    right.Assign("Following the file, any key stops");
+  } else if (pager.filter.on) {
+    right.Assign("&");
+    right.Append(pager.filter.pattern);
+    if (FilterBusy(pager)) {
+      right.Append(" (");
+      const std::int64_t end = TextEnd();
+      AppendNumber(right, end > 0 ? static_cast<long>(pager.filter.scanned * 100 / end) : 100);
+      right.Append("%)");
+    } else if (Filtered().dropped) {
+      right.Append(" (the latest lines)");
+    }
+    right.Append("  ");
+    right.Append(KeysHint);
+  } else {
+    right.Assign(KeysHint);
+  }
+  return right;
+}
+
+}  // namespace
+
+StatusText StatusLine(const Pager& pager) {
+  const auto width = static_cast<std::size_t>(pager.columns);
+  StatusText status;
+  if (pager.mode == PagerMode::Prompt || pager.mode == PagerMode::Prefix) {
+    if (pager.mode == PagerMode::Prefix) {
+      status.Append(pager.prefix);
+    } else {
+      status.Append(pager.prompt == PromptKind::Forward ? '/' : pager.prompt == PromptKind::Backward ? '?' : '&');
+      // The end of a long text stays in sight.
+      const std::string_view typed = pager.editor.Line();
+      const std::size_t room = width > 2 ? width - 2 : 0;
+      status.Append(typed.substr(typed.size() > room ? typed.size() - room : 0));
+    }
+    status.Truncate(width);
+    while (status.Length() < width) status.Append(' ');
+    return status;
+  }
+
+  // One blank at each edge and two between the parts. Where the page stands is kept whole
+  // as far as the width allows; then the name, at least its last NameAtLeast characters
+  // (cut from the left, where a path says least); then what stands at the right; and what
+  // room is left goes to the rest of the name.
+  constexpr std::size_t NameAtLeast = 16;
+  const StatusText where = WhereText(pager);
+  const StatusText right = RightText(pager);
+  const std::string_view name = Viewed().name.View();
+  const std::size_t inner = width > 2 ? width - 2 : 0;
+  const std::size_t whereShown = std::min(where.Length(), inner);
+  std::size_t room = inner - whereShown;
+  std::size_t nameShown = std::min(name.size(), room > 2 ? std::min(room - 2, NameAtLeast) : 0);
+  room -= nameShown > 0 ? nameShown + 2 : 0;
+  const std::size_t rightShown = std::min(right.Length(), room > 2 ? room - 2 : 0);
+  room -= rightShown > 0 ? rightShown + 2 : 0;
+  if (nameShown > 0) nameShown = std::min(name.size(), nameShown + room);
+
+  status.Append(' ');
+  if (nameShown > 0) {
+    if (nameShown < name.size()) {
+      status.Append('<');
+      status.Append(name.substr(name.size() - nameShown + 1));
+    } else {
+      status.Append(name);
+    }
+    status.Append("  ");
+  }
+  status.Append(where.View().substr(0, whereShown));
+  const std::size_t rightFrom = width - 1 - rightShown;
+  while (status.Length() < rightFrom) status.Append(' ');
+  status.Append(right.View().substr(0, rightShown));
+  while (status.Length() < width) status.Append(' ');
+  status.Truncate(width);
+  return status;
+}
