@@ -38,7 +38,10 @@ void NoteLogName() {
   if (!HostFace()) return;
   const LogbookState& state = Logbook();
   const std::string_view name = state.logName.View();
-  if (CutToEightDotThree(name) == name) return;
+  // The file's own name: what stands behind a folder in it is cut, the folders are not.
+  const std::size_t folder = name.find_last_of("\\/");
+  const std::string_view last = name.substr(folder == std::string_view::npos ? 0 : folder + 1);
+  if (CutToEightDotThree(last) == last) return;
   // The name on disk is the one the open found or made: the last part of its host path.
   Text255 path(state.logDirPath);
   path.Append(name);
@@ -59,6 +62,8 @@ void NoteEntryLength(std::size_t length) {
 }
 
 void NoticesOnScreen(bool onScreen) { State().onScreen = onScreen; }
+
+bool NoticesOnScreen() { return State().onScreen; }
 
 bool SayNotices() {
   Notices& notices = State();

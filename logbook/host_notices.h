@@ -15,5 +15,6 @@ void NoteEntryLength(std::size_t length);
 
 // The prompt loop owns the screen (true) or not: notices wait for SayNotices then.
 void NoticesOnScreen(bool onScreen);
+bool NoticesOnScreen();
 // Writes the notices that wait, each a line at the cursor; gives whether there were any.
 bool SayNotices();

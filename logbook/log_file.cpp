@@ -8,6 +8,7 @@
 #include "host/dos/program_face.h"
 #include "host/terminal/console.h"
 #include "host/terminal/ending.h"
+#include "logbook/host_notices.h"
 #include "logbook/log_failure.h"
 #include "logbook/log_format.h"
 #include "logbook/logbook_state.h"
@@ -65,6 +66,7 @@ struct WriteFailures {
   int unsaid = 0;
   bool any = false;
   IoFailure last;
+  bool lastSaid = false;  // the last one is said on standard error already
 };
 
 WriteFailures& Failures() {
@@ -166,12 +168,20 @@ void EntryNotRecorded(IoFailure failure) {
   ++failures.unsaid;
   failures.any = true;
   failures.last = failure;
+  failures.lastSaid = false;
 }
 
 bool SayEntryNotRecorded() {
   WriteFailures& failures = Failures();
   if (failures.unsaid == 0) return false;
   failures.unsaid = 0;
+  // Under the host names with no screen of the prompt's (entries piped in), on standard
+  // error at once, with the host's reason.
+  if (HostFace() && !NoticesOnScreen()) {
+    SayLogFailure("", "write to", failures.last);
+    failures.lastSaid = true;
+    return true;
+  }
   ConsoleWriteLine("ERROR Not able to write to the log file");
   return true;
 }
@@ -184,7 +194,7 @@ void EndLogbook() {
     if (!failures.any) EndProgram(0);
     // The message goes below what the program showed, on a terminal in its normal state.
     ReleaseConsole();
-    SayLogFailure("", "write to", failures.last);
+    if (!failures.lastSaid) SayLogFailure("", "write to", failures.last);
     EndProgram(1);
   }
   // A last line that could not be recorded is said on the screen, which then stays as it

@@ -19,6 +19,7 @@
 #include "host/dos/console_services.h"
 #include "host/dos/files.h"
 #include "host/dos/io_result.h"
+#include "host/dos/program_face.h"
 #include "host/dos/write_all.h"
 #include "host/terminal/console_display.h"
 #include "host/terminal/glyphs.h"
@@ -161,6 +162,7 @@ ConsoleDisplay& DisplayToTake() {
   if (!Taken() && console.sink == nullptr && StandardOutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
   // Ctrl-Break ends the program here, as DOS's console did: the terminal is handed back first.
   ReleaseConsole();
+  if (HostFace()) EndByInterrupt();
   std::exit(255);
 }
 
@@ -241,7 +243,9 @@ Text126 ReadPipedLine(bool* atEnd) {
     if (atEnd != nullptr) *atEnd = true;
     return {};
   }
-  WriteText({}, true);
+  // The line end echoed, as DOS's line input did; under the host names a piped line is no
+  // typing, and nothing of it goes to standard output.
+  if (!HostFace()) WriteText({}, true);
   return line;
 }
 

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/dos/program_face.h"
+
 namespace {
 
 struct RawState {
@@ -98,7 +100,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
   const bool hadTerminal = Raw().saved || HandBack().length[HandBack().current] > 0;
   GiveTerminalBack();
   if (hadTerminal) ::tcflush(STDIN_FILENO, TCIFLUSH);
-  if (sig == SIGINT) ::_exit(255);
+  if (sig == SIGINT) EndByInterrupt();
   // A signal sent ends the program by itself now; a fault returns and happens again under
   // the handling before ours.
   if (info != nullptr && info->si_code > 0 && IsFault(sig)) {
@@ -326,3 +328,17 @@ Retake TakeRedraw() {
   return retake;
 }
 
+
+void EndByInterrupt() {
+  // Under the host names an interrupted program ends as the shell expects of one: by SIGINT,
+  // with its default action, so that a loop around it stops too.
+  if (HostFace()) {
+    DefaultHandling(SIGINT);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+    ::raise(SIGINT);
+  }
+  ::_exit(255);
+}

@@ -143,6 +143,7 @@ struct FirstWordCase {
   std::vector<std::string> words;
   std::string hostLog;  // MAIN.LOG afterwards under the host names ("none": not made)
   std::string dosLog;   // ... under the DOS names
+  bool refused = false; // under the host names: an unknown option, exit code 2
 };
 
 std::string Usage(const std::string& name) { return "Usage: " + name + " [WORD]...\n"; }
@@ -160,7 +161,13 @@ TEST_F(LogbookFaces, FirstWordsUnderBothFaces) {
       {{"VERS"}, "none", "none"},
       {{"VERS", "--help"}, "none", "none"},
       {{"meeting", "--help"}, kHeader + "14:30 meeting --help\r\n", kHeader + "14:30 meeting --help\r\n"},
-      {{"-H", "x"}, kHeader + "14:30 -H x\r\n", kHeader + "14:30 -H x\r\n"},
+      {{"-H", "x"}, "none", kHeader + "14:30 -H x\r\n", true},
+      {{"-v"}, "none", kHeader + "14:30 -v\r\n", true},
+      {{"-V"}, "none", kHeader + "14:30 -V\r\n", true},
+      {{"--verison"}, "none", kHeader + "14:30 --verison\r\n", true},
+      {{"--", "-v"}, kHeader + "14:30 -v\r\n", kHeader + "14:30 -- -v\r\n"},
+      {{"-"}, kHeader + "-\r\n", kHeader + "-\r\n"},
+      {{"x", "-v"}, kHeader + "14:30 x -v\r\n", kHeader + "14:30 x -v\r\n"},
   };
   for (const std::string name : {"jl", "jotta", "L.EXE", "JOTTA.EXE"}) {
     for (const FirstWordCase& c : cases) {
@@ -170,9 +177,10 @@ TEST_F(LogbookFaces, FirstWordsUnderBothFaces) {
       fs::remove_all(C() / "LOG");
       fs::create_directories(C() / "LOG");
       const Outcome run = RunNamed(name, c.words);
-      EXPECT_EQ(run.exitCode, 0);
-      EXPECT_EQ(run.err, "");
       const bool host = IsHostName(name);
+      const bool refused = host && c.refused;
+      EXPECT_EQ(run.exitCode, refused ? 2 : 0);
+      EXPECT_EQ(run.err, refused ? name + ": unknown option " + c.words.front() + "\nTry '" + name + " --help'.\n" : "");
       EXPECT_EQ(LogOrNone(Log()), host ? c.hostLog : c.dosLog);
       const std::string& first = c.words.front();
       if (first == "VERS") {
@@ -466,10 +474,11 @@ TEST_F(LogbookFacesInTmux, TheHostNamesKeepTheShellsScreen) {
   };
   const Case cases[] = {
       {"jl meeting moved", {}, true},
-      {"jotta one", {"two", ""}, true},
-      {"jl", {"", }, true},
+      // One word is an entry under the host names; only no words open the prompt.
+      {"jotta one", {}, true},
+      {"jl", {"two", ""}, true},
       {"L.EXE meeting moved", {}, false},
-      {"L.EXE", {""}, false},
+      {"L.EXE three", {"four", ""}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -506,6 +515,8 @@ TEST_F(LogbookFacesInTmux, TheHostNamesKeepTheShellsScreen) {
   EXPECT_NE(log.find(" meeting moved\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" one\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" two\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" three\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" four\r\n"), std::string::npos) << log;
 }
 
 // Ctrl-Z at the host names' prompt: the shell's own screen comes back with the job stopped;
