@@ -416,6 +416,42 @@ TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
   EXPECT_NE(help.output.find("  -N          show line numbers\n"), std::string::npos) << help.output;
 }
 
+// Under the host name each argument is one host path as given (blanks, case, length, from
+// the working directory); a DOS path is still mapped. VIEW.EXE reads the same words the DOS
+// way: split at blanks, 8.3 names, at most 79 characters.
+TEST_F(JottaView, EachArgumentIsOneHostPathUnderTheHostName) {
+  fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "VIEW.EXE");
+  WriteBytes(drive_ / "my notes.txt", "blank kept\n");
+  WriteBytes(drive_ / "bytecheck.py", "long name kept\n");
+  WriteBytes(drive_ / "Mixed.Txt", "case kept\n");
+  const std::string deep = std::string(30, 'd') + "/" + std::string(30, 'e') + "/" + std::string(30, 'f');
+  fs::create_directories(drive_ / deep);
+  WriteBytes(drive_ / deep / "far.log", "far\n");
+  WriteBytes(drive_ / "NOTES" / "MAIN.LOG", "dos path\n");
+  const std::string drive = drive_.Path().string();
+  const struct {
+    std::string words;      // as the shell gets them, after the program
+    std::string host;       // standard output, then "|" and standard error, under jotta-view
+    std::string dos;        // ... under VIEW.EXE
+  } cases[] = {
+      {"'my notes.txt'", "blank kept\n|", "ERROR Not able to open my (file not found)\nERROR Not able to open notes.txt (file not found)\n|"},
+      {"bytecheck.py", "long name kept\n|", "ERROR Not able to open bytecheck.py (file not found)\n|"},
+      {"Mixed.Txt", "case kept\n|", "case kept\n|"},
+      {"mixed.txt", "|jotta-view: cannot open " + drive + "/mixed.txt: No such file or directory\n", "case kept\n|"},
+      {deep + "/far.log", "far\n|", "ERROR Not able to open " + deep + "/far.log (path not found)\n|"},
+      {"'C:\\NOTES\\MAIN.LOG'", "dos path\n|", "dos path\n|"},
+      {"'C:\\notes\\main.log'", "dos path\n|", "dos path\n|"},
+  };
+  for (const auto& c : cases) {
+    for (const bool host : {true, false}) {
+      const std::string line = std::string(host ? "./jotta-view " : "./VIEW.EXE ") + c.words +
+                               " >out 2>err; cat out; printf '|'; cat err";
+      const tmux::Result result = Shell(line);
+      EXPECT_EQ(result.output, host ? c.host : c.dos) << line;
+    }
+  }
+}
+
 // Text piped in is shown, the keys come from the terminal, q leaves; text that comes
 // slowly shows as it comes.
 TEST_F(JottaView, PipedTextIsViewedWithKeysFromTheTerminal) {
