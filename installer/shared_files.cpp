@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#include "installer/shared_files.h"
+
+InstallerFiles& Files() {
+  static InstallerFiles files;
+  return files;
+}
