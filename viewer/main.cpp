@@ -14,6 +14,7 @@
 #include "host/dos/write_all.h"
 #include "host/terminal/console.h"
 #include "host/terminal/ending.h"
+#include "host/terminal/terminal_device.h"
 #include "viewer/pager.h"
 #include "viewer/view_command.h"
 #include "viewer/view_file.h"
@@ -37,9 +38,12 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
 // Standard output is no terminal: every file (or standard input) goes to it as it is.
 [[noreturn]] void CopyThrough(const ViewCommand& command) {
   int failures = 0;
+  // A reader that has gone ends the copy quietly, as cat's; any other failed write is said.
   const auto copied = [](int error) {
     if (error == 0) return;
-    SayOnStandardError(std::string("write error: ") + std::string(ErrnoText(error)));
+    ReleaseConsole();
+    if (error == EPIPE) EndForAClosedPipe();
+    SayWriteError(error);
     EndProgram(1);
   };
   if ((command.nameCount == 0 || command.standardInput) && StandardInputHasText()) {

@@ -329,6 +329,16 @@ Retake TakeRedraw() {
 }
 
 
+void EndForAClosedPipe() {
+  DefaultHandling(SIGPIPE);
+  sigset_t closedPipe;
+  sigemptyset(&closedPipe);
+  sigaddset(&closedPipe, SIGPIPE);
+  ::sigprocmask(SIG_UNBLOCK, &closedPipe, nullptr);
+  ::raise(SIGPIPE);
+  ::_exit(1);
+}
+
 void EndByInterrupt() {
   // Under the host names an interrupted program ends as the shell expects of one: by SIGINT,
   // with its default action, so that a loop around it stops too.

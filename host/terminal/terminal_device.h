@@ -36,6 +36,9 @@ void SetSignalHandBack(std::string_view bytes);
 // code 255 under the DOS names, as DOS's Ctrl-Break; under the host names by SIGINT itself.
 // Safe in a signal handler.
 [[noreturn]] void EndByInterrupt();
+// The end of a program whose standard output lost its reader (a pipe closed early, as by
+// head): by SIGPIPE and without a word, as cat ends. The terminal is given back already.
+[[noreturn]] void EndForAClosedPipe();
 // Installs the handlers once. A signal that was ignored when the program started stays
 // ignored.
 void InstallTerminalSignals();

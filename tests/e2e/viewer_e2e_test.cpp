@@ -393,6 +393,7 @@ TEST_F(JottaView, APipeOrAFileAsOutputGetsTheFileAsItIs) {
 
 TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
   WriteLog(Entries(1, 3));
+  WriteBytes(drive_ / "big.txt", std::string(4 << 20, 'b'));
   fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "VIEW.EXE");
   const struct {
     std::string line;
@@ -406,6 +407,12 @@ TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
       {"./jotta-view -q 2>&1", 2, "jotta-view: unknown option -q\nTry 'jotta-view --help'.\n"},
       {"./jotta-view missing.log NOTES/MAIN.LOG 2>/dev/null >out; s=$?; cat out; exit $s", 1, Entries(1, 3)},
       {"./VIEW.EXE missing.log >out; s=$?; cat out; exit $s", 0, "ERROR Not able to open missing.log (file not found)\n"},
+      // Standard output that cannot be written: said, exit 1; a reader that goes ends the
+      // copy quietly, by SIGPIPE, as cat's.
+      {"./jotta-view --version 2>&1 >/dev/full", 1, "jotta-view: write error: No space left on device\n"},
+      {"./jotta-view --help 2>&1 >/dev/full", 1, "jotta-view: write error: No space left on device\n"},
+      {"./jotta-view NOTES/MAIN.LOG 2>&1 >/dev/full", 1, "jotta-view: write error: No space left on device\n"},
+      {"(./jotta-view big.txt 2>err; echo $? >rc) | head -c 1 >/dev/null; cat err rc", 0, "141\n"},
   };
   for (const auto& c : cases) {
     const tmux::Result result = Shell(c.line + "; exit $?");
