@@ -329,26 +329,27 @@ Retake TakeRedraw() {
 }
 
 
-void EndForAClosedPipe() {
-  DefaultHandling(SIGPIPE);
-  sigset_t closedPipe;
-  sigemptyset(&closedPipe);
-  sigaddset(&closedPipe, SIGPIPE);
-  ::sigprocmask(SIG_UNBLOCK, &closedPipe, nullptr);
-  ::raise(SIGPIPE);
-  ::_exit(1);
+namespace {
+
+// Ends the program by `sig` with its default action (`otherwise` as the exit code should the
+// signal not end it).
+[[noreturn]] void EndBySignal(int sig, int otherwise) {
+  DefaultHandling(sig);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(sig);
+  ::_exit(otherwise);
 }
+
+}  // namespace
+
+void EndForAClosedPipe() { EndBySignal(SIGPIPE, 1); }
 
 void EndByInterrupt() {
   // Under the host names an interrupted program ends as the shell expects of one: by SIGINT,
   // with its default action, so that a loop around it stops too.
-  if (HostFace()) {
-    DefaultHandling(SIGINT);
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-    ::raise(SIGINT);
-  }
+  if (HostFace()) EndBySignal(SIGINT, 255);
   ::_exit(255);
 }
