@@ -25,7 +25,7 @@ BatchLine Join(std::initializer_list<std::string_view> pieces) {
 // Creates ProgramDir + name and writes the lines; every step must succeed. A name too long
 // for a file name fails (3) rather than name another file, such as V.B.
 void WriteBatch(std::string_view name, std::initializer_list<BatchLine> lines) {
-  TextFile& out = Files().outFile;
+  TextFile& out = SharedFiles().outFile;
   Text255 path = Answers().programDir;
   path.Append(name);
   if (AssignWholeFileName(out, path)) CreateReplacing(out);

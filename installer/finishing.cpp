@@ -46,7 +46,7 @@ std::string_view LineEndNeededBefore(TextFile& file) {
 
 void UpdateAutoexec() {
   const InstallationAnswers& answers = Answers();
-  TextFile& aux = Files().auxFile;
+  TextFile& aux = SharedFiles().auxFile;
   ShowHelpPage(AutoexecHelp);
   WriteCentred(5, Red, Blue, "5. Do you want the autoexec.bat file fixed  [Y]  ");
   WriteAt(1, 23, Green, Blue, "Do we change it?[Y]");
@@ -83,7 +83,7 @@ void UpdateAutoexec() {
 }
 
 void PrintManual() {
-  InstallerFiles& files = Files();
+  InstallerFiles& files = SharedFiles();
   TextFile& aux = files.auxFile;
   TextFile& out = files.outFile;
   ShowHelpPage(ManualHelp);

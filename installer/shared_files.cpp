@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "installer/shared_files.h"
 
-InstallerFiles& Files() {
+InstallerFiles& SharedFiles() {
   static InstallerFiles files;
   return files;
 }

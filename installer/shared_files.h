@@ -12,4 +12,4 @@ struct InstallerFiles {
   TextFile auxFile;
   Text80 manualLine;  // one manual line on its way to the printer; the rest of a longer line is skipped
 };
-InstallerFiles& Files();
+InstallerFiles& SharedFiles();
