@@ -45,8 +45,9 @@ struct ViewedFile {
 ViewedFile& Viewed();
 
 // The log the logbook would open by default: LOGDIR's value (its first 40 characters), or
-// C:\LOG\ when it has fewer than two characters, followed by MAIN.LOG.
-Text80 DefaultViewName();
+// C:\LOG\ when it has fewer than two characters, followed by MAIN.LOG; under the host
+// names LOGDIR is a folder of any length, MAIN.LOG joined to it by a separator.
+Text255 DefaultViewName();
 
 // Opens the file `name` for Viewed(), reading its first and last blocks. `code` is 0 or
 // the DOS code of the failure, `hostErr` the host's errno behind it when there was one;

@@ -8,6 +8,11 @@
 
 #include "host/dos/file_layer.h"
 #include "host/dos/io_result.h"
+#include "host/dos/program_face.h"
+
+std::size_t LongestReadName(std::string_view name) {
+  return HostFace() && name.starts_with('/') ? HostPathNameLength : FileNameLength;
+}
 
 void OpenPositioned(PositionedFile& file, std::string_view dosName, bool* notAFile) {
   ClosePositioned(file);
@@ -17,7 +22,7 @@ void OpenPositioned(PositionedFile& file, std::string_view dosName, bool* notAFi
     SetIoError(DosCode::AccessDenied);
   };
   HostPath host;
-  if (!BeginHostOpen(dosName, host)) return;
+  if (!BeginHostOpen(dosName, host, LongestReadName(dosName))) return;
   if (host.device == DeviceKind::Nul) {
     file.nul = true;
     return;

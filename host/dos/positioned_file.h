@@ -16,10 +16,14 @@ struct PositionedFile {
 };
 // Opens an existing file for reading, with OpenForReading's codes (FileNotFound,
 // PathNotFound, TooManyOpenFiles, AccessDenied; PathNotFound too for a name longer than
-// FileNameLength). A name that maps onto anything but a
+// LongestReadName). A name that maps onto anything but a
 // regular file or NUL (a folder, a FIFO, a socket, a device, PRN) is refused at once with
 // AccessDenied, and then `notAFile`, when given, is set.
 void OpenPositioned(PositionedFile& file, std::string_view dosName, bool* notAFile = nullptr);
+// Under the host names a host path read by position may hold as many characters as a name
+// the programs keep (Text255); any other name, a file name's FileNameLength (files.h).
+inline constexpr std::size_t HostPathNameLength = 255;
+std::size_t LongestReadName(std::string_view name);
 // The open file's size now; -1, with DiskReadError pending, when it cannot be read.
 std::int64_t PositionedSize(const PositionedFile& file);
 // Reads up to `length` bytes from `offset` into `out`. Gives the count read: fewer at the
