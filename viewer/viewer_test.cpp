@@ -1129,11 +1129,12 @@ TEST_F(PagerKeys, TheFilterShowsOnlyTheLinesThatHoldItsText) {
   expected.push_back(Entry(100));
   expected.push_back(Entry(101));
   EXPECT_EQ(rows(), expected);
-  // & and Enter alone: every line again, the page at the end as it was.
+  // & and Enter alone: every line again, the top line kept at the top, as in less.
+  const std::int64_t top = pager_.top;
   Keys({'&', KeyEnter});
   EXPECT_FALSE(pager_.filter.on);
   EXPECT_EQ(LinesOnPage(pager_).count, 24);
-  EXPECT_TRUE(LinesOnPage(pager_).atEnd);
+  EXPECT_EQ(pager_.top, top);
   // A filter that nothing matches.
   Keys(Typed("&no such text"));
   Keys({KeyEnter});
@@ -1627,6 +1628,31 @@ TEST_F(PagerKeys, ExamineAddsAFileAndShowsIt) {
   EXPECT_EQ(Files().count, 2);
   EXPECT_EQ(Right(), "C:\\MISSING.LOG (file not found)");
   Files().count = 0;
+}
+
+TEST_F(PagerKeys, FollowingAndRFollowTheName) {
+  for (const int key : {int{'F'}, int{'r'}}) {
+    Open(Entries(30));
+    StartPager(pager_, 24);
+    Settle();
+    if (key == 'F') Keys({'F'});
+    // The log rotates: renamed away, a new one made under its name.
+    std::filesystem::rename(drive_ / "VIEW.LOG", drive_ / "VIEW.OLD");
+    WriteBytes(drive_ / "VIEW.LOG", Entries(3, 500));
+    if (key == 'F') {
+      PagerWork(pager_);
+      EXPECT_TRUE(pager_.following);
+      EXPECT_EQ(Right(), "Replaced: following the new file");
+    } else {
+      Keys({'r'});
+      EXPECT_EQ(Right(), "Replaced: read again by name");
+    }
+    Settle();
+    EXPECT_EQ(CountedLines(), 3) << key;
+    EXPECT_EQ(LineBytes(LastPageTop(1)), std::string_view(Entry(502))) << key;
+    pager_.following = false;
+    std::filesystem::remove(drive_ / "VIEW.OLD");
+  }
 }
 
 }  // namespace
