@@ -1087,7 +1087,7 @@ TEST_F(ViewerFiles, StatusRowsOfAnyWidthKeepTheFiguresAndTheNamesEnd) {
     int columns;
     std::string status;
   } cases[] = {
-      {20, " Lines 109-120 of 1 "},  // 20 columns: each entry takes two rows
+      {20, " 109-120/120 end    "},  // 20 columns: each entry takes two rows; every figure kept
       {29, " Lines 97-120 of 120 (end)   "},
       {46, " <" + std::string(16, 'N') + "  Lines 97-120 of 120 (end) "},
       {62, " <" + std::string(16, 'N') + "  Lines 97-120 of 120 (end)  h help  q quit "},
@@ -1653,6 +1653,27 @@ TEST_F(PagerKeys, FollowingAndRFollowTheName) {
     pager_.following = false;
     std::filesystem::remove(drive_ / "VIEW.OLD");
   }
+}
+
+TEST_F(PagerKeys, AMessageTooLongForTheStatusRowTakesRowsAboveItWhole) {
+  Files().count = 2;  // "=" then names the file too
+  for (const int columns : {80, 40, 24}) {
+    SetPagerSize(pager_, 24, columns);
+    Keys({'='});
+    const std::string message(pager_.message.View());
+    ASSERT_EQ(message.substr(0, 6), "Bytes ");
+    const int rows = MessageRows(pager_);
+    std::string shown;
+    if (rows == 0) {
+      shown = Right();
+    } else {
+      for (int i = 0; i < rows; ++i) shown += std::string(MessageRow(pager_, i).View()).substr(1);
+      EXPECT_EQ(StatusLine(pager_).View().find("Bytes"), std::string_view::npos) << columns;
+    }
+    EXPECT_EQ(shown, message) << columns << ": every figure shown";
+    EXPECT_EQ(StatusLine(pager_).Length(), static_cast<std::size_t>(columns));
+  }
+  Files().count = 0;
 }
 
 }  // namespace
