@@ -137,6 +137,8 @@ OpenResult OpenPipedText() {
 
 void ForgetReadBytes() { DropBlocks(0); }
 
+bool ViewedNameMoved() { return Viewed().name.View() != PipedTextName && PositionedNameMoved(Viewed().file, Viewed().name); }
+
 std::string ViewedHostPath() {
   const HostPath host = MapDosPath(Viewed().name);
   return host.error == 0 ? host.path : std::string(Viewed().name.View());

@@ -72,6 +72,10 @@ constexpr std::string_view PipedTextName = "(standard input)";
 // started on it.
 std::string ViewedHostPath();
 
+// True when the file's name now stands for another file than the one open (renamed away
+// and made again, or replaced): the log rotated.
+bool ViewedNameMoved();
+
 // Empties the cache: what is shown next is read from the file again.
 void ForgetReadBytes();
 

@@ -30,3 +30,7 @@ std::int64_t PositionedSize(const PositionedFile& file);
 // end of the file, 0 at or beyond it; -1, with DiskReadError pending, when the read fails.
 long ReadPositioned(const PositionedFile& file, std::int64_t offset, char* out, std::size_t length);
 void ClosePositioned(PositionedFile& file);
+// True when `dosName` now names another file than the open one (it was renamed away and a
+// new one made in its place, or replaced), as `tail -F` asks; false while nothing stands
+// under the name, or it is still the same file.
+bool PositionedNameMoved(const PositionedFile& file, std::string_view dosName);

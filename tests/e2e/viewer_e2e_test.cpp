@@ -560,7 +560,7 @@ TEST_F(JottaView, TheKeysOfLess) {
       {{"&", "n", "u", "m", "b", "e", "r", " ", "9", "Enter"}, 1, Entry(9)},
       {{"&", "n", "u", "m", "b", "e", "r", " ", "9", "Enter"}, 25, "&number 9  h help  q quit"},
       {{"g"}, 2, Entry(90)},
-      {{"&", "Enter"}, 1, Entry(78)},
+      {{"&", "Enter"}, 1, Entry(9)},  // every line again, the top line kept
       {{"/", "Up", "Up", "Enter"}, 25, "Not found: zzz"},  // the texts typed before, the latest first
       {{"h"}, 17, "  :e FILE       view that file        =, Ctrl-G       where the page is"},
   };
