@@ -705,9 +705,10 @@ TEST_F(LogbookFacesInTmux, CtrlCEndsByInterruptUnderTheHostNames) {
     session.Type("echo rc=$?");
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitForText(c.after)) << session.Dump();
-    // Each round the loop goes on leaves a line in a file (the next round clears the screen).
+    // Each round the loop goes on leaves a line in a file and clears the screen, so that the
+    // next round's prompt is not the last one's, still on the screen.
     const fs::path rounds = C() / "rounds";
-    session.Type("for f in a b; do " + c.program + "; echo round-$f >>rounds; done; echo loop-end >>rounds");
+    session.Type("for f in a b; do " + c.program + "; echo round-$f >>rounds; clear; done; echo loop-end >>rounds");
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.SendKeys({"C-c"});
