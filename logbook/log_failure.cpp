@@ -8,6 +8,7 @@
 #include "host/dos/program_face.h"
 #include "host/terminal/console.h"
 #include "host/terminal/ending.h"
+#include "logbook/log_format.h"
 #include "logbook/logbook_state.h"
 
 namespace {
@@ -25,7 +26,15 @@ void SayFailureOf(std::string_view name, std::string_view dosLine, std::string_v
 }  // namespace
 
 void SayLogFailure(std::string_view dosLine, std::string_view action, IoFailure failure, std::string_view note) {
-  SayFailureOf(Logbook().logFile.Name(), dosLine, action, failure, note);
+  const LogbookState& state = Logbook();
+  // Under the host names the log is named within the log folder: said by the folder's own
+  // path, which still names it when it has gone or another folder has taken its name.
+  if (!state.hostLogFolder.empty()) {
+    const std::string name = FromLocaleText(LogPathIn(state.hostLogFolder, ToHostText(state.logFile.Name())));
+    SayFailureOf(name, dosLine, action, failure, note);
+    return;
+  }
+  SayFailureOf(state.logFile.Name(), dosLine, action, failure, note);
 }
 
 void EndForUnopenableLogNamed(std::string_view name, IoFailure failure) {

@@ -2,6 +2,7 @@
 #include "logbook/log_file.h"
 
 #include "host/dos/clock.h"
+#include "host/dos/directories.h"
 #include "host/dos/file_locks.h"
 #include "host/dos/file_replacing.h"
 #include "host/dos/files.h"
@@ -85,6 +86,19 @@ IoFailure MakeLog();
 bool TakeLogUnderItsName() {
   LogbookState& state = Logbook();
   TextFile& log = state.logFile;
+  // Under the host names the log folder is entered again by its name, so that a folder
+  // renamed away keeps no more entries and one made again under the name gets them.
+  if (!state.hostLogFolder.empty()) {
+    if (const IoFailure entered = EnterHostFolder(state.hostLogFolder); entered.code != 0) {
+      if (log.Mode() != FileMode::Closed) {
+        CloseFile(log);
+        (void)IoResult();
+      }
+      state.logLost = true;
+      EntryNotRecorded(entered);
+      return false;
+    }
+  }
   if (log.Mode() != FileMode::Closed) {
     LockLog(log);
     if (FileStillNamed(log)) return true;

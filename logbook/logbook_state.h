@@ -2,11 +2,14 @@
 // The logbook's state: the log directory, the current log and the entry being recorded.
 #pragma once
 
+#include <string>
+
 #include "host/dos/files.h"
 #include "host/dos/text.h"
 
 struct LogbookState {
   Text40 logDirPath;   // prefix of every log path; set once at start
+  std::string hostLogFolder;  // under the host names, the log folder entered before each entry
   Text40 logName;      // the current log inside logDirPath; "MAIN.LOG" until a switch
   TextFile logFile;    // the current log, open for appending; at most one is open
   Text80 entryText;    // the entry being recorded

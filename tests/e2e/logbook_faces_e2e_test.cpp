@@ -901,6 +901,38 @@ TEST_F(PromptKeysInTmux, CtrlDOnAnEmptyLineEndsTheHostNamesLoop) {
   }
 }
 
+// The log folder renamed away mid-session and made again under its name: the next entry goes
+// to the folder of that name, under both faces, and the folder renamed away gets no more.
+TEST_F(PromptKeysInTmux, EachEntryGoesToTheFolderUnderTheLogFoldersName) {
+  for (const std::string name : {"jl", "L.EXE"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(C() / "LOG");
+    fs::remove_all(C() / "LOG.OLD");
+    fs::create_directories(C() / "LOG");
+    tmux::Session session(Prompt(name));
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.Type("before the move");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForLogEnding(" before the move\r\n"));
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    fs::rename(C() / "LOG", C() / "LOG.OLD");
+    fs::create_directory(C() / "LOG");
+    session.Type("after the move");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForLogEnding(" after the move\r\n"));
+    EXPECT_EQ(ReadBytes(C() / "LOG.OLD" / "MAIN.LOG").find("after the move"), std::string::npos);
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    if (IsHostName(name)) {
+      session.SendKeys({"C-d"});
+    } else {
+      session.Type("x");
+      ASSERT_TRUE(session.WaitForRow(23, "LOG: x")) << session.Dump();
+      session.SendKeys({"Enter"});
+    }
+    EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+  }
+}
+
 // NO_COLOR set and not empty: the host names' prompt in the terminal's own colours; the DOS
 // name keeps its light grey on black.
 TEST_F(PromptKeysInTmux, NoColourUnderTheHostNamesOnly) {
