@@ -341,7 +341,10 @@ man_pages)
   for page in "$source"/docs/*.1; do
     warnings=$(groff -ww -z -man "$page" 2>&1)
     [ -z "$warnings" ] || fail "groff on $page: $warnings"
-    shown=$(MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.err" | col -b)
+    # Without man-db's seccomp sandbox, which refuses what a preloaded libfaketime needs (a
+    # build whose clock is moved, as reprotest does, would see man fail).
+    shown=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.err" | col -b) ||
+      fail "man on $page ended with $?: $(cat "$scratch/man.err")"
     [ ! -s "$scratch/man.err" ] || fail "man on $page: $(cat "$scratch/man.err")"
     for heading in NAME SYNOPSIS DESCRIPTION ENVIRONMENT 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
       grep -qx "$heading" <<<"$shown" || fail "$page shows no $heading"
