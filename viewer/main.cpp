@@ -40,7 +40,7 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
     SayOnStandardError(std::string("write error: ") + std::string(ErrnoText(error)));
     EndProgram(1);
   };
-  if (command.nameCount == 0 && StandardInputHasText()) {
+  if ((command.nameCount == 0 || command.standardInput) && StandardInputHasText()) {
     copied(CopyStandardInputThrough());
     EndProgram(0);
   }
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   }
   if (!StandardOutputIsTerminal()) CopyThrough(command);
 
-  if (command.nameCount == 0 && StandardInputHasText()) {
+  if ((command.nameCount == 0 || command.standardInput) && StandardInputHasText()) {
     const OpenResult result = OpenPipedText();
     if (result.code != 0) {
       SayOnStandardError(std::string("no terminal to read keys from: ") + std::string(ErrnoText(result.hostErr)));

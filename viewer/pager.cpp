@@ -2,8 +2,14 @@
 #include "viewer/pager.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "host/dos/piped_text.h"
+#include "host/dos/decimal.h"
+#include "host/dos/program_face.h"
+#include "host/dos/run_program.h"
 #include "host/terminal/keys.h"
 #include "viewer/line_count.h"
 #include "viewer/view_file.h"
@@ -11,6 +17,8 @@
 #include "viewer/view_lines.h"
 
 namespace {
+
+void StartFileView(Pager& pager);
 
 constexpr long MaxNumber = 999999999999L;
 
@@ -214,14 +222,14 @@ void StartTextSearch(Pager& pager, bool forward) {
   const bool shown = pager.matchLength > 0 && OnPage(pager, pager.matchAt);
   std::int64_t origin = pager.top;
   if (shown) origin = forward ? pager.matchAt + 1 : pager.matchAt;
-  StartSearch(pager.search, pager.lastPattern, forward, false, origin);
+  StartSearch(pager.search, pager.searched, forward, false, origin);
 }
 
 void StartHeaderSearch(Pager& pager, bool forward) {
   const bool shown = pager.headerAt >= 0 && OnPage(pager, pager.headerAt);
   std::int64_t origin = pager.top;
   if (shown) origin = forward ? std::max(pager.top, pager.headerAt) : std::min(pager.top, pager.headerAt);
-  StartSearch(pager.search, {}, forward, true, forward ? origin + 1 : origin);
+  StartSearch(pager.search, Pattern{}, forward, true, forward ? origin + 1 : origin);
 }
 
 bool GoToLine(Pager& pager, std::int64_t number) {
@@ -254,7 +262,7 @@ void StopFilter(Pager& pager) {
   if (atEnd) SetTop(pager, LastTop(pager));
 }
 
-void StartFilter(Pager& pager, std::string_view pattern) {
+void StartFilter(Pager& pager, const Pattern& pattern) {
   const bool atEnd = AtLastPage(pager);
   StartFilterScan(pager.filter, pattern);
   pager.filter.anchor = pager.top;
@@ -268,7 +276,7 @@ void FilterSome(Pager& pager) {
   Filter& filter = pager.filter;
   if (filter.generation != Viewed().generation) {
     // The file shrank: its lines are found again.
-    StartFilter(pager, Text126(filter.pattern));
+    StartFilter(pager, Pattern(filter.pattern));
   }
   FilterScanSome(filter);
   // The page: on the last page, or from where the view stood once the scan has passed it.
@@ -307,8 +315,140 @@ void Recall(Pager& pager, int at) {
 void OpenPrompt(Pager& pager, PromptKind kind) {
   pager.mode = PagerMode::Prompt;
   pager.prompt = kind;
+  pager.promptLiteral = false;
   pager.editor.Reset();
   pager.historyAt = -1;
+}
+
+int MarkIndex(int letter) { return letter >= 'a' && letter <= 'z' ? letter - 'a' : letter - 'A' + 26; }
+
+// A jump to the line at `line`; '' comes back to where it was.
+bool JumpTo(Pager& pager, std::int64_t line) {
+  const std::int64_t from = pager.top;
+  const bool moved = SetTopLine(pager, ShownLineNear(pager, line));
+  if (moved) pager.jumpedFrom = from;
+  return moved;
+}
+
+PagerAnswer GoToMark(Pager& pager, int key) {
+  const std::int64_t target = key == '\'' ? pager.jumpedFrom : pager.marks[MarkIndex(key)];
+  if (target < 0 || target >= TextEnd()) {
+    if (key == '\'') {
+      pager.message.Assign("No earlier place");
+    } else {
+      pager.message.Assign("No mark ");
+      pager.message.Append(static_cast<char>(key));
+    }
+    return PagerAnswer::Redraw;
+  }
+  JumpTo(pager, target);
+  return PagerAnswer::Redraw;
+}
+
+// A date typed after :d or +:d, "1/4/2027" (month/day/year, as the headers write it) or
+// "2027-01-04", as yyyymmdd; 0 when it is neither.
+std::int32_t ReadDay(std::string_view text) {
+  std::int64_t a = 0;
+  std::int64_t b = 0;
+  std::int64_t c = 0;
+  const auto three = [&text, &a, &b, &c](char separator) {
+    const std::size_t first = text.find(separator);
+    const std::size_t second = first == std::string_view::npos ? first : text.find(separator, first + 1);
+    if (second == std::string_view::npos) return false;
+    return ReadWholeDecimal(text.substr(0, first), 9999, a) && ReadWholeDecimal(text.substr(first + 1, second - first - 1), 9999, b) &&
+           ReadWholeDecimal(text.substr(second + 1), 9999, c);
+  };
+  std::int64_t year = 0;
+  std::int64_t month = 0;
+  std::int64_t day = 0;
+  if (three('/')) {
+    month = a;
+    day = b;
+    year = c;
+  } else if (three('-')) {
+    year = a;
+    month = b;
+    day = c;
+  } else {
+    return 0;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1) return 0;
+  return static_cast<std::int32_t>(year * 10000 + month * 100 + day);
+}
+
+void StartDaySearch(Pager& pager, std::int32_t day) {
+  pager.dayWanted = day;
+  StartSearch(pager.search, Pattern{}, true, true, 0);
+  pager.search.dayFrom = day;
+}
+
+// The file shown, read again from its name (an editor may have put a new file in its
+// place), the page where it was as far as the text still reaches.
+void ReadAgainByName(Pager& pager) {
+  const std::int64_t top = pager.top;
+  if (Viewed().name.View() != PipedTextName) {
+    const OpenResult result = OpenViewedFile(Viewed().name);
+    if (result.code != 0) {
+      pager.message.Assign(Viewed().name);
+      pager.message.Append(" (");
+      pager.message.Append(OpenFailureReason(result));
+      pager.message.Append(')');
+    }
+  }
+  StartFileView(pager);
+  SetTopLine(pager, ShownLineNear(pager, top));
+}
+
+// v: the editor of $VISUAL, else $EDITOR, else editor or vi, on the file at the top line,
+// started directly with "+N" and the file's host path as arguments; the file is read again
+// after.
+PagerAnswer Edit(Pager& pager) {
+  if (Viewed().name.View() == PipedTextName) {
+    pager.message.Assign("Piped text has no file to edit");
+    return PagerAnswer::Redraw;
+  }
+  std::vector<std::string> words;
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr) continue;
+    std::string_view rest(value);
+    while (!rest.empty()) {
+      const std::size_t blank = rest.find(' ');
+      if (blank != 0) words.emplace_back(rest.substr(0, blank));
+      if (blank == std::string_view::npos) break;
+      rest.remove_prefix(blank + 1);
+    }
+    if (!words.empty()) break;
+  }
+  if (words.empty()) words.emplace_back(FindHostProgram("editor").empty() ? "vi" : "editor");
+  const std::int64_t line = LineNumberOf(pager.top);
+  if (line > 0) words.push_back("+" + std::to_string(line));
+  words.push_back(ViewedHostPath());
+  const int code = RunHostWords(words);
+  pager.repaint = true;
+  if (code != 0) {
+    pager.message.Assign("Cannot start ");
+    pager.message.Append(words[0]);
+    return PagerAnswer::Redraw;
+  }
+  ReadAgainByName(pager);
+  return PagerAnswer::Redraw;
+}
+
+// :e FILE: the file joins the list and is shown (the one shown stays when it cannot be
+// opened).
+PagerAnswer ExamineFile(Pager& pager, std::string_view name) {
+  ViewFiles& files = Files();
+  if (name.empty()) return PagerAnswer::Redraw;
+  if (files.count >= MaxViewFiles) {
+    pager.message.Assign("No room for more files");
+    return PagerAnswer::Redraw;
+  }
+  files.names[files.count++].Assign(name);
+  const int current = files.current;
+  SwitchFile(pager, files.count - 1);
+  if (files.current == current) --files.count;  // not opened: not kept
+  return PagerAnswer::Redraw;
 }
 
 PagerAnswer PromptKey(Pager& pager, int key) {
@@ -333,21 +473,39 @@ PagerAnswer PromptKey(Pager& pager, int key) {
     case KeyDown:
       if (pager.historyAt >= 0) Recall(pager, pager.historyAt - 1);
       return PagerAnswer::Redraw;
+    case ControlKey('R'):
+      pager.promptLiteral = !pager.promptLiteral;
+      return PagerAnswer::Redraw;
     case KeyEnter: {
       pager.mode = PagerMode::Page;
       const Text126 typed = pager.editor.Line();
+      if (pager.prompt == PromptKind::Examine) return ExamineFile(pager, typed);
+      if (pager.prompt == PromptKind::Day) {
+        PagerGoToDay(pager, typed);
+        return PagerAnswer::Redraw;
+      }
       Remember(pager, typed);
+      const Pattern pattern = MakePattern(typed, pager.caseRule, pager.promptLiteral);
+      const Text80 error = typed.Empty() ? Text80{} : PatternError(pattern);
+      if (!error.Empty()) {
+        pager.message.Assign("Bad pattern: ");
+        pager.message.Append(error);
+        return PagerAnswer::Redraw;
+      }
       if (pager.prompt == PromptKind::Filter) {
         // Nothing typed: every line again.
         if (typed.Empty()) {
           if (pager.filter.on) StopFilter(pager);
         } else {
-          StartFilter(pager, typed);
+          StartFilter(pager, pattern);
         }
         return PagerAnswer::Redraw;
       }
       // Nothing typed: the last text again, the way this prompt goes.
-      if (!typed.Empty()) pager.lastPattern = typed;
+      if (!typed.Empty()) {
+        pager.lastPattern = typed;
+        pager.searched = pattern;
+      }
       if (pager.lastPattern.Empty()) return PagerAnswer::Redraw;
       pager.lastForward = pager.prompt == PromptKind::Forward;
       StartTextSearch(pager, pager.lastForward);
@@ -365,8 +523,28 @@ void SayOnOff(Pager& pager, bool on, std::string_view what) {
   pager.message.Append(on ? " on" : " off");
 }
 
+void SayUnknown(Pager& pager, int key) {
+  pager.message.Clear();
+  if (IsCharacterKey(key)) {
+    pager.message.Append(static_cast<char>(key));
+    pager.message.Append(": no such key (h: the keys)");
+  } else {
+    pager.message.Assign("No such key (h: the keys)");
+  }
+}
+
 // Turns a "-" option: -N the numbers, -S chopped lines; a page at the end stays there.
-PagerAnswer TurnOption(Pager& pager, ViewAction action) {
+PagerAnswer TurnOption(Pager& pager, ViewAction action, int key) {
+  if (action == ViewAction::SmartCase) {
+    // -i and -I each turn their own rule on, or back to searches that mind case.
+    const CaseRule rule = key == 'i' ? CaseRule::Smart : CaseRule::Blind;
+    pager.caseRule = pager.caseRule == rule ? CaseRule::Exact : rule;
+    pager.message.Assign(pager.caseRule == CaseRule::Smart   ? "Searches mind case only with a capital"
+                         : pager.caseRule == CaseRule::Blind ? "Searches take no notice of case"
+                                                             : "Searches mind case");
+    if (!pager.lastPattern.Empty()) pager.searched = MakePattern(pager.lastPattern, pager.caseRule, pager.searched.literalAsked);
+    return PagerAnswer::Redraw;
+  }
   const bool atEnd = AtLastPage(pager);
   if (action == ViewAction::Numbers) {
     pager.numbers = !pager.numbers;
@@ -382,17 +560,46 @@ PagerAnswer TurnOption(Pager& pager, ViewAction action) {
 }
 
 PagerAnswer PrefixKey(Pager& pager, int key) {
-  const char prefix = pager.prefix;
+  const int prefix = pager.prefix;
   pager.mode = PagerMode::Page;
   pager.prefix = 0;
   if (key == KeyEndOfInput) return PagerAnswer::Leave;
   if (key == KeyEscape) return PagerAnswer::Redraw;
-  const ViewCommandKeys* command = CommandOfKey(key, prefix, false);
+  const ViewCommandKeys* command = CommandOfKey(key, prefix, false, HostFace());
   if (command == nullptr) {
-    pager.message.Assign(prefix == '-' ? "Options: -N numbers, -S chop lines" : "Files: :n next, :p previous, :x first");
+    if (prefix == '-') {
+      pager.message.Assign("Options: -N numbers, -S chop, -i -I case");
+    } else if (prefix == ':') {
+      pager.message.Assign("Files: :n next, :p previous, :x first");
+    } else {
+      SayUnknown(pager, key);
+    }
     return PagerAnswer::Redraw;
   }
-  if (command->action == ViewAction::Numbers || command->action == ViewAction::Chop) return TurnOption(pager, command->action);
+  switch (command->action) {
+    case ViewAction::Numbers:
+    case ViewAction::Chop:
+    case ViewAction::SmartCase:
+      return TurnOption(pager, command->action, key);
+    case ViewAction::SetMark:
+      pager.marks[MarkIndex(key)] = pager.top;
+      return PagerAnswer::Redraw;
+    case ViewAction::GoToMark:
+      return GoToMark(pager, key);
+    case ViewAction::Day:
+      OpenPrompt(pager, PromptKind::Day);
+      return PagerAnswer::Redraw;
+    case ViewAction::Examine:
+      OpenPrompt(pager, PromptKind::Examine);
+      return PagerAnswer::Redraw;
+    case ViewAction::Unlight:
+      pager.lit = false;
+      return PagerAnswer::Redraw;
+    case ViewAction::Leave:
+      return PagerAnswer::Leave;
+    default:
+      break;
+  }
   SwitchFile(pager, command->action == ViewAction::FirstFile ? 0 : Files().current + (key == 'n' ? 1 : -1));
   return PagerAnswer::Redraw;
 }
@@ -421,15 +628,6 @@ void SayWhere(Pager& pager) {
   }
 }
 
-void SayUnknown(Pager& pager, int key) {
-  pager.message.Clear();
-  if (IsCharacterKey(key)) {
-    pager.message.Append(static_cast<char>(key));
-    pager.message.Append(": no such key (h: the keys)");
-  } else {
-    pager.message.Assign("No such key (h: the keys)");
-  }
-}
 
 // PagerWork's chunk of work.
 PagerAnswer WorkSome(Pager& pager) {
@@ -445,7 +643,10 @@ PagerAnswer WorkSome(Pager& pager) {
       return PagerAnswer::Unchanged;
     }
     if (result == SearchResult::NotFound) {
-      if (search.headers) {
+      if (search.dayFrom != 0) {
+        pager.message.Assign("No day from that date on");
+        pager.dayWanted = 0;
+      } else if (search.headers) {
         pager.message.Assign(search.forward ? "No date header after this" : "No date header before this");
       } else {
         pager.message.Assign("Not found: ");
@@ -453,12 +654,15 @@ PagerAnswer WorkSome(Pager& pager) {
       }
       return PagerAnswer::Redraw;
     }
+    pager.jumpedFrom = pager.top;
     if (search.headers) {
       pager.headerAt = found;
       SetTopLine(pager, found);
+      pager.dayWanted = 0;
     } else {
       pager.matchAt = found;
-      pager.matchLength = pager.lastPattern.Length();
+      pager.matchLength = std::max<std::size_t>(1, search.foundLength);
+      pager.lit = true;
       ShowLineAt(pager, found);
       ShiftToMatch(pager);
       if (search.wrapped) pager.message.Assign(search.forward ? "Search wrapped to the top" : "Search wrapped to the end");
@@ -498,6 +702,30 @@ PagerAnswer WorkSome(Pager& pager) {
   return PagerAnswer::Unchanged;
 }
 
+// Ctrl-C: what is under way stops (a search, a line waited for, the filter's scan, following)
+// and the view stays; a text being typed, a prefix, digits and keys typed ahead are dropped.
+PagerAnswer Interrupt(Pager& pager) {
+  pager.message.Clear();
+  if (pager.search.running) {
+    pager.search.running = false;
+    pager.message.Assign("Search stopped");
+  }
+  pager.goalLine = 0;
+  if (FilterScanBusy(pager.filter)) {
+    pager.filter.stopped = true;
+    pager.message.Assign("Filter stopped");
+  }
+  if (pager.following) {
+    pager.following = false;
+    pager.message.Assign("Following stopped");
+  }
+  pager.typedAheadCount = 0;
+  pager.number = -1;
+  pager.mode = PagerMode::Page;
+  pager.prefix = 0;
+  return PagerAnswer::Redraw;
+}
+
 // A fresh view of the file shown: its last page, its count started.
 void StartFileView(Pager& pager) {
   static_cast<FileView&>(pager) = FileView{};
@@ -514,13 +742,25 @@ ViewFiles& Files() {
 }
 
 int TextColumns(const Pager& pager) {
-  return std::max(1, pager.columns - (pager.numbers && pager.columns > 2 * NumberColumns ? NumberColumns : 0));
+  const int numbers = NumberColumnsOf(pager);
+  return std::max(1, pager.columns - (pager.numbers && pager.columns > 2 * numbers ? numbers : 0));
+}
+
+int NumberColumnsOf(const Pager& pager) {
+  (void)pager;
+  // As many digits as the largest number counted so far needs, seven at least, and a blank.
+  int digits = 1;
+  for (std::int64_t lines = CountedLines(); lines >= 10; lines /= 10) ++digits;
+  return std::max(NumberColumns - 1, digits) + 1;
 }
 
 void StartPager(Pager& pager, int rows, int columns) {
   pager = Pager{};
   pager.rows = std::clamp(rows, 1, MaxViewRows);
   pager.columns = std::clamp(columns, 1, MaxViewColumns);
+  // Under the DOS name a search takes no notice of case, as DOS's own tools; under the host
+  // name less's -i rule.
+  pager.caseRule = HostFace() ? CaseRule::Smart : CaseRule::Blind;
   StartFileView(pager);
 }
 
@@ -577,14 +817,31 @@ void PagerGoToLine(Pager& pager, std::int64_t line) {
 void PagerSearchFromTop(Pager& pager, std::string_view pattern) {
   if (pattern.empty()) return;
   pager.lastPattern.Assign(pattern);
+  pager.searched = MakePattern(pattern, pager.caseRule);
   pager.lastForward = true;
   Remember(pager, pattern);
   SetTopLine(pager, FirstShown(pager));
-  StartSearch(pager.search, pager.lastPattern, true, false, 0);
+  StartSearch(pager.search, pager.searched, true, false, 0);
+}
+
+void PagerGoToDay(Pager& pager, std::string_view date) {
+  const std::int32_t day = ReadDay(date);
+  if (day == 0) {
+    pager.message.Assign("A date is 1/4/2027 or 2027-01-04");
+  } else {
+    StartDaySearch(pager, day);
+  }
 }
 
 PagerAnswer PagerKey(Pager& pager, int key) {
   KeepWithinTheText(pager);
+  if (key == KeyBreak) return Interrupt(pager);
+  // While a search (or a line the count has not reached) is under way, keys wait for it; Esc
+  // under the DOS name stops it, as any key did there.
+  if (WaitsForWork(pager) && key != KeyEndOfInput && !(key == KeyEscape && !HostFace())) {
+    if (pager.typedAheadCount < TypedAheadCapacity) pager.typedAhead[pager.typedAheadCount++] = key;
+    return PagerAnswer::Unchanged;
+  }
   if (pager.mode == PagerMode::Prompt) return PromptKey(pager, key);
   const bool hadMessage = !pager.message.Empty();
   pager.message.Clear();
@@ -623,17 +880,18 @@ PagerAnswer PagerKey(Pager& pager, int key) {
 
   const long half = std::max(1, pager.rows / 2);
   const auto count = [number](long otherwise) { return number > 0 ? number : otherwise; };
-  if (IsPrefixKey(key)) {
+  if (IsPrefixKey(key, HostFace())) {
     pager.mode = PagerMode::Prefix;
-    pager.prefix = static_cast<char>(key);
+    pager.prefix = key;
     return PagerAnswer::Redraw;
   }
-  const ViewCommandKeys* command = CommandOfKey(key, 0, number > 0);
+  const ViewCommandKeys* command = CommandOfKey(key, 0, number > 0, HostFace());
   if (command == nullptr) {
     SayUnknown(pager, key);
     return PagerAnswer::Redraw;
   }
   bool moved = false;
+  const std::int64_t before = pager.top;
   switch (command->action) {
     case ViewAction::Leave:
       return PagerAnswer::Leave;
@@ -694,16 +952,14 @@ PagerAnswer PagerKey(Pager& pager, int key) {
       OpenPrompt(pager, PromptKind::Filter);
       return PagerAnswer::Redraw;
     case ViewAction::NextMatch:
-    case ViewAction::PreviousMatch:
       if (pager.lastPattern.Empty()) {
         pager.message.Assign("No text searched for yet: / or ?");
         return PagerAnswer::Redraw;
       }
-      StartTextSearch(pager, command->action == ViewAction::NextMatch ? pager.lastForward : !pager.lastForward);
+      StartTextSearch(pager, key == 'n' ? pager.lastForward : !pager.lastForward);
       return PagerAnswer::Redraw;
-    case ViewAction::HeaderBefore:
-    case ViewAction::HeaderAfter:
-      StartHeaderSearch(pager, command->action == ViewAction::HeaderAfter);
+    case ViewAction::HeaderBeforeOrAfter:
+      StartHeaderSearch(pager, key == ']');
       return PagerAnswer::Redraw;
     case ViewAction::Follow:
       pager.following = true;
@@ -724,15 +980,26 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     case ViewAction::Help:
       pager.mode = PagerMode::Help;
       return PagerAnswer::Redraw;
+    case ViewAction::Edit:
+      return Edit(pager);
     case ViewAction::EveryLine:
     case ViewAction::Numbers:
     case ViewAction::Chop:
+    case ViewAction::SmartCase:
+    case ViewAction::Unlight:
+    case ViewAction::SetMark:
+    case ViewAction::GoToMark:
+    case ViewAction::Day:
+    case ViewAction::Examine:
     case ViewAction::NextOrPreviousFile:
     case ViewAction::FirstFile:
       // Typed at a prompt or after a prefix, never a key alone.
       SayUnknown(pager, key);
       return PagerAnswer::Redraw;
   }
+  const bool jump = command->action == ViewAction::First || command->action == ViewAction::Last ||
+                    command->action == ViewAction::Line || command->action == ViewAction::Percent;
+  if (jump && moved) pager.jumpedFrom = before;
   // The filter's page: one moved away from where it began stays where it was put, one on the
   // last page stays there as more lines are found.
   if (moved && pager.filter.on) {
@@ -740,6 +1007,16 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     pager.filter.pinnedToEnd = AtLastPage(pager);
   }
   return moved || hadMessage || stopped || number >= 0 ? PagerAnswer::Redraw : PagerAnswer::Unchanged;
+}
+
+bool WaitsForWork(const Pager& pager) { return pager.search.running || pager.goalLine != 0; }
+
+int TypedAheadKey(Pager& pager) {
+  if (WaitsForWork(pager) || pager.typedAheadCount == 0) return KeyNone;
+  const int key = pager.typedAhead[0];
+  --pager.typedAheadCount;
+  for (int i = 0; i < pager.typedAheadCount; ++i) pager.typedAhead[i] = pager.typedAhead[i + 1];
+  return key;
 }
 
 bool PagerBusy(const Pager& pager) {

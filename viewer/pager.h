@@ -22,14 +22,16 @@
 
 constexpr int MaxViewRows = 512;
 constexpr int MaxViewColumns = 1024;
-constexpr int NumberColumns = 8;      // a line's number, right-aligned in 7, and a blank
+constexpr int NumberColumns = 8;      // a line's number, right-aligned in 7 at least, and a blank
 constexpr int HistoryCapacity = 20;   // texts kept for Up and Down at the search prompts
 constexpr int MaxViewFiles = 64;
 constexpr int FollowWaitMs = 250;     // how often a followed file is asked for its size
 constexpr int WheelRows = 3;          // rows a notch of the mouse wheel moves
+constexpr int TypedAheadCapacity = 64; // keys kept while a search is under way
 
 enum class PagerMode { Page, Prompt, Help, Prefix };
-enum class PromptKind { Forward, Backward, Filter };
+enum class PromptKind { Forward, Backward, Filter, Examine, Day };
+constexpr int MarkCount = 52;         // a to z and A to Z
 
 using StatusText = BoundedText<MaxViewColumns>;
 
@@ -43,15 +45,22 @@ struct ViewSession {
   bool chop = false;
   bool numbers = false;
   PagerMode mode = PagerMode::Page;
-  char prefix = 0;           // PagerMode::Prefix: '-' or ':' typed, waiting for its letter
+  int prefix = 0;            // PagerMode::Prefix: '-', ':', 'Z' or Esc typed, waiting for its letter
   PromptKind prompt = PromptKind::Forward;
+  bool promptLiteral = false; // Ctrl-R at the prompt: the text is taken literally
   LineEditor editor;
   Text126 history[HistoryCapacity];  // the latest first
   int historyCount = 0;
   int historyAt = -1;        // the text recalled at the prompt (-1: the one being typed)
   Text126 lastPattern;       // the last text searched for, and which way
   bool lastForward = true;
+  CaseRule caseRule = CaseRule::Smart;  // -i (smart, the default), -I (blind), or exact
+  Pattern searched;          // the last text searched for, as a pattern under its case rule
+  bool lit = true;           // the matches on the page are lit (Esc-u: not until the next search)
   long number = -1;          // digits typed before a key (-1: none)
+  // Keys typed while a search (or a line waited for) was under way, acted on once it is done.
+  int typedAhead[TypedAheadCapacity] = {};
+  int typedAheadCount = 0;
   StatusText message;        // on the status row until the next key
   bool repaint = false;      // the terminal is to be drawn afresh, every cell (r, Ctrl-L)
 };
@@ -73,6 +82,12 @@ struct FileView {
   Filter filter;
   bool following = false;    // F: the end of a growing file stays in view
   std::int64_t goalLine = 0; // a line number asked for that the count has not reached (0: none)
+  // The marks' lines (m letter; -1: not set), and the top before the last jump ('').
+  std::int64_t marks[MarkCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::int64_t jumpedFrom = -1;
+  std::int32_t dayWanted = 0; // :d: the day looked for, as yyyymmdd (0: none)
   std::int64_t textEnd = 0;  // the text's end the page was laid out for
 };
 
@@ -99,8 +114,15 @@ void SetPagerOptions(Pager& pager, bool numbers, bool chop);
 // the count: the end), or to the first match of a text searched for from the top.
 void PagerGoToLine(Pager& pager, std::int64_t line);
 void PagerSearchFromTop(Pager& pager, std::string_view pattern);
+// The header of the day `date` ("1/4/2027" or "2027-01-04"), or of the first day after it.
+void PagerGoToDay(Pager& pager, std::string_view date);
 // What a key does: the command view_keys's table gives it, in the mode the view is in.
+// Ctrl-C (KeyBreak) stops what is under way and the view stays. While a search is under way
+// (WaitsForWork) other keys are kept, and TypedAheadKey hands them back in turn once it is
+// done.
 PagerAnswer PagerKey(Pager& pager, int key);
+bool WaitsForWork(const Pager& pager);
+int TypedAheadKey(Pager& pager);
 
 // The file at `index` of Files() in place of the one shown, in a fresh file view; the one
 // shown stays (and the message says why) when it cannot be opened.
@@ -132,6 +154,9 @@ struct PageLines {
 PageLines LinesOnPage(const Pager& pager);
 // The columns a line's text has for itself (the view's, less the numbers').
 int TextColumns(const Pager& pager);
+// The columns the line numbers take when shown: as many digits as the largest line counted
+// needs (seven at least), and a blank.
+int NumberColumnsOf(const Pager& pager);
 
 // True while the filter still has text to look through.
 bool FilterBusy(const Pager& pager);

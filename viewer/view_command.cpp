@@ -21,6 +21,10 @@ bool TakeOption(std::string_view word, ViewStart& start) {
       changed.numbers = true;
     } else if (c == 'S') {
       changed.chop = true;
+    } else if (c == 'i') {
+      changed.smartCase = true;
+    } else if (c == 'I') {
+      changed.blindCase = true;
     } else {
       return false;
     }
@@ -41,6 +45,8 @@ bool TakePlus(std::string_view word, ViewStart& start) {
     start.line = line;
   } else if (what[0] == '/' && what.size() > 1) {
     start.pattern.Assign(what.substr(1));
+  } else if (what.starts_with(":d") && what.size() > 2) {
+    start.day.Assign(what.substr(2));
   } else {
     return false;
   }
@@ -57,6 +63,14 @@ ViewCommand ReadViewCommand() {
   for (int i = 1; i <= count; ++i) {
     const Text255 word = ParamWord(i);
     const std::string_view text = word.View();
+    if (!namesOnly && text == "-") {
+      command.standardInput = true;
+      continue;
+    }
+    if (!namesOnly && text == "+:d" && i < count) {
+      command.start.day = Text40(ParamWord(++i).View());
+      continue;
+    }
     if (!namesOnly) {
       const HostOption option = ReadHostOption(text, i == 1);
       if (option == HostOption::Words) {
@@ -96,9 +110,13 @@ BoundedText<2048> ViewHelpText(std::string_view program) {
       "\n"
       "  -N          show line numbers\n"
       "  -S          chop long lines instead of wrapping them (Left and Right move sideways)\n"
+      "  -i          searches mind case only for a text with a capital (as without it)\n"
+      "  -I          searches never mind case\n"
       "  +G          begin on the last page (as without it)\n"
       "  +NUMBER     begin on that line (+g: the first)\n"
-      "  +/TEXT      begin on the first line that holds TEXT\n"
+      "  +/TEXT      begin on the first line that holds TEXT (a regular expression)\n"
+      "  +:d DATE    begin on the date header of DATE (1/4/2027 or 2027-01-04) or the next\n"
+      "  -           show standard input\n"
       "  --          every word after it is a file's name\n"
       "  -h, --help  show this help and end\n"
       "  --version   show the version and end\n"

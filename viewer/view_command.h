@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The viewer's command line: file names, and the options -N (line numbers), -S (long lines
-// chopped), +G (the last page, as without it), +NUMBER (that line; +g the first), +/TEXT
-// (the first line that holds TEXT); after "--" every word is a name. Under a host name the
+// The viewer's command line: file names ("-" for standard input), and the options -N (line
+// numbers), -S (long lines chopped), -i (less's case rule), -I (case-blind searches), +G
+// (the last page, as without it), +NUMBER (that line; +g the first), +/TEXT (the first line
+// that holds TEXT), +:d DATE (that day's header; DATE the next word, or +:dDATE); after "--"
+// every word is a name. Under a host name the
 // first word may also be -h or --help, or --version, and a word that begins with "-" and is
 // no option is refused; under the DOS name such a word is a file's name, as DOS had it.
 #pragma once
@@ -20,6 +22,7 @@ struct ViewCommand {
   Text255 bad;  // Ask::Bad: the word not understood
   Text255 names[MaxViewFiles];
   int nameCount = 0;  // the names past MaxViewFiles are dropped
+  bool standardInput = false;  // "-": standard input is the text
 };
 
 // Reads the command line of ParamWord.

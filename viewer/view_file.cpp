@@ -6,6 +6,7 @@
 
 #include "host/dos/dos_codes.h"
 #include "host/dos/io_result.h"
+#include "host/dos/paths.h"
 #include "host/dos/piped_text.h"
 #include "logbook/log_format.h"
 
@@ -133,6 +134,11 @@ OpenResult OpenPipedText() {
 }
 
 void ForgetReadBytes() { DropBlocks(0); }
+
+std::string ViewedHostPath() {
+  const HostPath host = MapDosPath(Viewed().name);
+  return host.error == 0 ? host.path : std::string(Viewed().name.View());
+}
 
 Text40 OpenFailureReason(const OpenResult& result) {
   Text40 reason;

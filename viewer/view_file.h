@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "host/dos/positioned_file.h"
@@ -65,6 +66,10 @@ OpenResult ProbeViewedFile(std::string_view name);
 // file.
 OpenResult OpenPipedText();
 constexpr std::string_view PipedTextName = "(standard input)";
+
+// The host path of the file shown (its name mapped as an open maps it), for a program
+// started on it.
+std::string ViewedHostPath();
 
 // Empties the cache: what is shown next is read from the file again.
 void ForgetReadBytes();

@@ -25,11 +25,10 @@ FilterLines& Filtered() {
   return lines;
 }
 
-void StartFilterScan(Filter& filter, std::string_view pattern) {
+void StartFilterScan(Filter& filter, const Pattern& pattern) {
   filter = Filter{};
   filter.on = true;
-  filter.pattern.Assign(pattern);
-  filter.folded = FoldText(pattern);
+  filter.pattern = pattern;
   filter.generation = Viewed().generation;
   Filtered().count = 0;
   Filtered().head = 0;
@@ -37,11 +36,11 @@ void StartFilterScan(Filter& filter, std::string_view pattern) {
 }
 
 bool FilterScanBusy(const Filter& filter) {
-  return filter.on && (filter.scanned < TextEnd() || filter.generation != Viewed().generation);
+  return filter.on && !filter.stopped && (filter.scanned < TextEnd() || filter.generation != Viewed().generation);
 }
 
 void FilterScanSome(Filter& filter) {
-  filter.scanned = ScanLinesHolding(filter.folded, filter.scanned, KeepFilterLine);
+  filter.scanned = ScanLinesHolding(filter.pattern, filter.scanned, KeepFilterLine);
 }
 
 std::int64_t FilterAt(std::size_t index) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/dos/text.h"
+#include "viewer/view_pattern.h"
 
 constexpr std::size_t MaxFilterLines = std::size_t{1} << 18;
 struct FilterLines {
@@ -23,16 +24,16 @@ FilterLines& Filtered();
 
 struct Filter {
   bool on = false;
-  Text126 pattern;            // as typed
-  Text126 folded;             // case folded, as the search compares it
+  Pattern pattern;
   std::int64_t scanned = 0;   // the text looked through so far
   std::uint64_t generation = 0;
   std::int64_t anchor = -1;   // where the view stood when the filter began, until the scan passes it
   bool pinnedToEnd = false;   // the view stood on the last page: it stays there as lines are found
+  bool stopped = false;       // Ctrl-C stopped the scan: the lines found so far are shown
 };
 
 // The filter on for `pattern`, nothing found yet (Filtered() emptied).
-void StartFilterScan(Filter& filter, std::string_view pattern);
+void StartFilterScan(Filter& filter, const Pattern& pattern);
 // True while the text holds more than the scan has looked through, or the file shrank
 // under it.
 bool FilterScanBusy(const Filter& filter);

@@ -13,18 +13,27 @@
 enum class ViewAction {
   RowUp, RowDown, WheelUp, WheelDown, PageUp, PageDown, HalfUp, HalfDown,
   First, Last, Line, Percent,
-  SearchForward, SearchBackward, NextMatch, PreviousMatch, Filter, EveryLine,
-  HeaderBefore, HeaderAfter, Sideways, Follow,
-  Numbers, Chop, NextOrPreviousFile, FirstFile,
+  SearchForward, SearchBackward, NextMatch, Filter, EveryLine,
+  HeaderBeforeOrAfter, Day, Sideways, Follow,
+  SetMark, GoToMark, Edit,
+  Numbers, Chop, SmartCase, Unlight, NextOrPreviousFile, FirstFile, Examine,
   Where, Redraw, Help, Leave,
 };
 
-// A key of a command: `key` itself, or after the prefix "-" or ":" (`prefix` 0: none).
-// `named`: the help names it (the others are other ways to the same command).
+// In a key of two: any letter, a to z or A to Z (a mark's name).
+constexpr int AnyLetter = -2;
+
+// Which of the program's names a key works under: Esc leaves VIEW.EXE, as DOS programs
+// do, and begins a key of two under the host name, as in less.
+enum class KeyFace : unsigned char { Both, Dos, Host };
+
+// A key of a command: `key` itself, or after the prefix "-", ":", "Z" or Esc (`prefix` 0:
+// none). `named`: the help names it (the others are other ways to the same command).
 struct ViewKey {
   int key = 0;
-  char prefix = 0;
+  int prefix = 0;
   bool named = true;
+  KeyFace face = KeyFace::Both;
 };
 
 constexpr int MaxCommandKeys = 6;
@@ -37,17 +46,16 @@ struct ViewCommandKeys {
   bool numbered = false;    // only after a number typed first (that number's command otherwise)
 };
 
-// The commands in the help's order.
-const ViewCommandKeys* ViewCommands();
-std::size_t ViewCommandCount();
+// The command of `key` (after `prefix`, 0 for none), with or without a number typed first,
+// under the host name or the DOS name; nullptr when no command has it.
+const ViewCommandKeys* CommandOfKey(int key, int prefix, bool numbered, bool host);
+// True when `key` begins a key of two ("-", ":", "Z", "m", "'"; Esc under the host name).
+bool IsPrefixKey(int key, bool host);
+// How the status row shows a prefix typed: "-", ":", "Z", "ESC".
+std::string_view PrefixName(int prefix);
 
-// The command of `key` (after `prefix`, 0 for none), with or without a number typed first;
-// nullptr when no command has it.
-const ViewCommandKeys* CommandOfKey(int key, char prefix, bool numbered);
-// True when `key` begins a key of two ("-" or ":").
-bool IsPrefixKey(int key);
-
-// The help screen's rows of keys: two commands to a row, their keys and words in columns.
-using HelpRow = BoundedText<128>;
-int KeyHelpRowCount();
-HelpRow KeyHelpRow(int index);
+// The help screen's rows of keys: two commands to a row, their keys and words in columns
+// two blanks apart at least.
+using HelpRow = BoundedText<160>;
+int KeyHelpRowCount(bool host);
+HelpRow KeyHelpRow(int index, bool host);

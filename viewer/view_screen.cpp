@@ -2,6 +2,7 @@
 #include "viewer/view_screen.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "viewer/line_count.h"
 #include "viewer/view_keys.h"
 #include "viewer/view_lines.h"
+#include "viewer/view_search.h"
 
 namespace {
 
@@ -25,15 +27,21 @@ constexpr std::string_view HelpNotes[] = {
     "  Up and Down at its prompt bring back earlier texts. End, or a key forward on",
     "  the last page, also shows the lines written to the file since it was opened.",
 };
+// Under the host name: less's patterns and case.
+constexpr std::string_view HostHelpNotes[] = {
+    "  A number typed first moves that many rows. A text is a regular expression;",
+    "  it minds case only when it holds a capital (-i, -I); Ctrl-R at the prompt",
+    "  takes it as it is. Up and Down at the prompt bring back earlier texts.",
+};
 
 // The help screen's row `row` (1 at the top).
 HelpRow HelpScreenRow(int row) {
-  const int keyRows = KeyHelpRowCount();
+  const int keyRows = KeyHelpRowCount(HostFace());
   if (row == 1) return HelpRow(HelpTitle);
-  if (row >= 3 && row < 3 + keyRows) return KeyHelpRow(row - 3);
+  if (row >= 3 && row < 3 + keyRows) return KeyHelpRow(row - 3, HostFace());
   const int note = row - 4 - keyRows;
   constexpr int noteCount = static_cast<int>(sizeof HelpNotes / sizeof HelpNotes[0]);
-  if (note >= 0 && note < noteCount) return HelpRow(HelpNotes[note]);
+  if (note >= 0 && note < noteCount) return HelpRow(HostFace() ? HostHelpNotes[note] : HelpNotes[note]);
   return HelpRow{};
 }
 
@@ -56,11 +64,19 @@ void DrawLine(int row, PageRow at, std::int64_t number, const Pager& pager) {
   ShownLine shown;
   ReadLine(at.line, raw);
   ShowLine(raw.View(), shown);
+  // Every match of the last text searched for in the line is lit, as the one found is.
+  std::bitset<MaxLineBytes> lit;
+  if (pager.lit && !pager.lastPattern.Empty()) {
+    MatchesInLine(pager.searched, raw.View(), &lit, [](void* bits, Match match) {
+      auto& set = *static_cast<std::bitset<MaxLineBytes>*>(bits);
+      for (std::size_t i = match.at; i < match.at + match.length && i < MaxLineBytes; ++i) set.set(i);
+    });
+  }
   const auto attribute = static_cast<std::uint8_t>(IsDateHeader(raw.View()) ? HeaderAttribute : TextAttribute);
   const int textColumns = TextColumns(pager);
   const int numberColumns = pager.columns - textColumns;
-  BoundedText<NumberColumns> numberText;
-  if (numberColumns > 0 && at.row == 0 && number > 0) AppendNumber(numberText, number, NumberColumns - 1);
+  BoundedText<24> numberText;
+  if (numberColumns > 0 && at.row == 0 && number > 0) AppendNumber(numberText, number, numberColumns - 1);
   const std::size_t first = pager.chop ? static_cast<std::size_t>(pager.shift) : static_cast<std::size_t>(at.row) * static_cast<std::size_t>(textColumns);
   const std::int64_t matchEnd = pager.matchAt + static_cast<std::int64_t>(pager.matchLength);
   const int columns = ShownColumns(pager);
@@ -75,7 +91,8 @@ void DrawLine(int row, PageRow at, std::int64_t number, const Pager& pager) {
       if (index < shown.text.Length()) {
         cell.character = static_cast<std::uint8_t>(shown.text[index]);
         const std::int64_t byte = at.line + shown.from[index];
-        if (pager.matchLength > 0 && byte >= pager.matchAt && byte < matchEnd) {
+        const bool current = pager.lit && pager.matchLength > 0 && byte >= pager.matchAt && byte < matchEnd;
+        if (current || lit.test(shown.from[index])) {
           cell.attribute = static_cast<std::uint8_t>(ReverseAttribute);
         }
       }
@@ -91,9 +108,10 @@ void DrawStatus(const Pager& pager) {
   ScreenModel& screen = Screen();
   screen.cursorVisible = pager.mode == PagerMode::Prompt || pager.mode == PagerMode::Prefix;
   if (screen.cursorVisible) {
-    const std::size_t typed = pager.mode == PagerMode::Prompt ? pager.editor.Line().Length() : 0;
+    const std::size_t typed = pager.mode == PagerMode::Prompt ? pager.editor.Line().Length() + PromptLead(pager).Length()
+                                                              : PrefixName(pager.prefix).size();
     const auto columns = static_cast<std::size_t>(ShownColumns(pager));
-    screen.cursorColumn = static_cast<int>(std::min(typed + 2, columns));
+    screen.cursorColumn = static_cast<int>(std::min(typed + 1, columns));
     screen.cursorRow = row;
   }
 }
@@ -136,10 +154,14 @@ void RunViewer(const ViewStart& start, int exitCode) {
   SetTextColour(static_cast<int>(TextAttribute & 0x0Fu));
   SetBackground(0);
   ClearScreen();
+  TakeBreakAsKey(true);
   Pager pager;
   StartPager(pager, Screen().rows - 1, Screen().columns);
   SetPagerOptions(pager, start.numbers, start.chop);
+  if (start.smartCase) pager.caseRule = CaseRule::Smart;
+  if (start.blindCase) pager.caseRule = CaseRule::Blind;
   if (start.line >= 0) PagerGoToLine(pager, start.line);
+  if (!start.day.Empty()) PagerGoToDay(pager, start.day);
   if (!start.pattern.Empty()) PagerSearchFromTop(pager, start.pattern);
   DrawView(pager);
   for (;;) {
@@ -149,7 +171,9 @@ void RunViewer(const ViewStart& start, int exitCode) {
       DrawView(pager);
     }
     const int wait = PagerWaitMs(pager);
-    const int key = ReadKeyWithin(wait);
+    // Keys typed while a search went on come first, once it is done.
+    int key = TypedAheadKey(pager);
+    if (key == KeyNone) key = ReadKeyWithin(wait);
     if (key == KeyNone) {
       if (wait < 0) continue;  // resized: laid out again above
       if (PagerWork(pager) == PagerAnswer::Redraw) {

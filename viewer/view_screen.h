@@ -27,6 +27,9 @@ struct ViewStart {
   bool chop = false;
   std::int64_t line = -1;  // the line to show first (0: the first; -1: the last page)
   Text126 pattern;         // a text to search for from the top first (empty: none)
+  bool smartCase = false;  // -i: less's rule (under both names)
+  bool blindCase = false;  // -I: searches never mind case
+  Text40 day;              // +:d DATE: that day's header first (empty: none)
 };
 
 // Shows Viewed() on the whole terminal (its alternate screen, where it has one) and follows

@@ -6,6 +6,7 @@
 #include "host/dos/piped_text.h"
 #include "viewer/line_count.h"
 #include "viewer/view_file.h"
+#include "viewer/view_keys.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ StatusText RightText(const Pager& pager) {
     right.Assign("Following the file, any key stops");
   } else if (pager.filter.on) {
     right.Assign("&");
-    right.Append(pager.filter.pattern);
+    right.Append(pager.filter.pattern.text);
     if (FilterBusy(pager)) {
       right.Append(" (");
       const std::int64_t end = TextEnd();
@@ -83,17 +84,30 @@ StatusText RightText(const Pager& pager) {
 
 }  // namespace
 
+StatusText PromptLead(const Pager& pager) {
+  StatusText lead(pager.promptLiteral ? "Literal " : "");
+  switch (pager.prompt) {
+    case PromptKind::Forward: lead.Append('/'); break;
+    case PromptKind::Backward: lead.Append('?'); break;
+    case PromptKind::Filter: lead.Append('&'); break;
+    case PromptKind::Examine: lead.Append("Examine: "); break;
+    case PromptKind::Day: lead.Append("Day: "); break;
+  }
+  return lead;
+}
+
 StatusText StatusLine(const Pager& pager) {
   const auto width = static_cast<std::size_t>(pager.columns);
   StatusText status;
   if (pager.mode == PagerMode::Prompt || pager.mode == PagerMode::Prefix) {
     if (pager.mode == PagerMode::Prefix) {
-      status.Append(pager.prefix);
+      status.Append(PrefixName(pager.prefix));
     } else {
-      status.Append(pager.prompt == PromptKind::Forward ? '/' : pager.prompt == PromptKind::Backward ? '?' : '&');
+      status.Append(PromptLead(pager));
       // The end of a long text stays in sight.
       const std::string_view typed = pager.editor.Line();
-      const std::size_t room = width > 2 ? width - 2 : 0;
+      const std::size_t lead = status.Length();
+      const std::size_t room = width > lead + 1 ? width - lead - 1 : 0;
       status.Append(typed.substr(typed.size() > room ? typed.size() - room : 0));
     }
     status.Truncate(width);

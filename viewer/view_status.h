@@ -13,3 +13,6 @@
 // "h help  q quit". What stands at the right gives way first, then the name.
 // While a text is typed the row is "/", "?" or "&" and the text.
 StatusText StatusLine(const Pager& pager);
+// What stands before the text typed at a prompt: "/", "?" or "&", after "Literal " once
+// Ctrl-R asked for the text as it is.
+StatusText PromptLead(const Pager& pager);

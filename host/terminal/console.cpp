@@ -46,6 +46,7 @@ struct ConsoleState {
   bool readTerminal = false;    // keys were read from the terminal in raw mode
   bool linePasted = false;      // the last typed line ended inside a paste
   bool wheel = false;           // the program asks for the mouse wheel's reports
+  bool breakIsKey = false;      // ReadKey gives Ctrl-Break as KeyBreak instead of ending the program
   bool inputModesSet = false;   // the raw mode's bytes for the above are set
   bool inputModesWheel = false; // with the wheel's reports or without
   LineHistory history;          // the lines typed at a prompt with readline's keys
@@ -425,11 +426,13 @@ int ReadKeyFor(const KeyWait& wait) {
   StartReading();
   int key = NextKey(Display(), wait);
   while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(Display(), wait);
-  if (key == KeyBreak) Break();
+  if (key == KeyBreak && !Console().breakIsKey) Break();
   if (key != KeyNone) LeaveRawMode();
   return key;
 }
 }  // namespace
+
+void TakeBreakAsKey(bool on) { Console().breakIsKey = on; }
 
 int ReadKey() { return ReadKeyFor({}); }
 

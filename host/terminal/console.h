@@ -44,7 +44,7 @@ Text126 ReadTypedLine(bool* atEnd = nullptr);
 // paste (not by a typed Enter).
 bool TypedLinePasted();
 
-// Reads one key (host/keys.h) without echo, showing the screen first; KeyEndOfInput when
+// Reads one key (host/terminal/keys.h) without echo, showing the screen first; KeyEndOfInput when
 // the input has ended. Ctrl-Break ends the program with exit code 255.
 int ReadKey();
 
@@ -54,6 +54,9 @@ int ReadKey();
 // screen again. After KeyNone the terminal stays in raw mode, so that a key typed while the
 // caller works between two calls is not echoed; a key, or the end of the program, ends it.
 int ReadKeyWithin(int milliseconds);
+// A program that stops its own work on Ctrl-Break (the viewer's search) takes it from ReadKey
+// and ReadKeyWithin as KeyBreak instead of the end; typed lines still end the program on it.
+void TakeBreakAsKey(bool on);
 // For a program that lays out its own screen at any size: the screen model takes the size
 // of the terminal (each side at most MaxModelSide), all blank in the current colours, the
 // cursor kept within it, when that differs from its own; true when it did. It keeps its size

@@ -131,13 +131,18 @@ LineEdit LineEditor::Insert(char c) {
     edit.character = c;
     return edit;
   }
+  return InsertAtCursor(std::string_view(&c, 1));
+}
+
+LineEdit LineEditor::InsertAtCursor(std::string_view text) {
   Text126 line(line_.View().substr(0, cursor_));
-  line.Append(c);
+  line.Append(text);
   line.Append(line_.View().substr(cursor_));
   line_ = line;
+  LineEdit edit;
   edit.kind = LineEdit::Kind::Change;
   edit.from = cursor_;
-  ++cursor_;
+  cursor_ += text.size();
   return edit;
 }
 
@@ -179,14 +184,7 @@ LineEdit LineEditor::Yank() {
   const std::size_t room = MaxLength - line_.Length();
   const std::string_view text = killed_.View().substr(0, std::min(room, killed_.Length()));
   if (text.empty()) return edit;
-  Text126 line(line_.View().substr(0, cursor_));
-  line.Append(text);
-  line.Append(line_.View().substr(cursor_));
-  line_ = line;
-  edit.kind = LineEdit::Kind::Change;
-  edit.from = cursor_;
-  cursor_ += text.size();
-  return edit;
+  return InsertAtCursor(text);
 }
 
 LineEdit LineEditor::Recall(int back) {

@@ -51,6 +51,8 @@ class LineEditor {
   LineEdit HandleDosKey(int key);
   LineEdit HandleReadlineKey(int key);
   LineEdit Insert(char c);
+  // Puts `text` (which fits) in at the cursor and the cursor behind it.
+  LineEdit InsertAtCursor(std::string_view text);
   LineEdit MoveTo(std::size_t position);
   // Deletes the characters from `begin` to `end`, keeping them for Ctrl-Y when `kill`.
   LineEdit Delete(std::size_t begin, std::size_t end, bool kill);

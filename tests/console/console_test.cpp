@@ -35,6 +35,12 @@ class ConsoleTest : public testing::Test {
     return text;
   }
   static std::pair<int, int> Cursor() { return {CursorColumn(), CursorRow()}; }
+  // A line typed at "LOG: " on row 23, as the prompt loop reads it.
+  static Text126 ReadAtThePrompt(bool* atEnd = nullptr) {
+    MoveCursor(1, 23);
+    ConsoleWrite("LOG: ");
+    return ReadTypedLine(atEnd);
+  }
 
   std::string output_;
 };
@@ -288,10 +294,8 @@ TEST_P(FaceKeysTest, EditsAsEachFaceDoes) {
     std::pair<int, int> cursor;
     for (;;) {
       ClearScreen();
-      MoveCursor(1, 23);
-      ConsoleWrite("LOG: ");
       bool atEnd = false;
-      const Text126 typed = ReadTypedLine(&atEnd);
+      const Text126 typed = ReadAtThePrompt(&atEnd);
       if (atEnd) break;
       line = typed.View();
       shown = RowText(23, 6) + RowText(24);
@@ -343,9 +347,7 @@ TEST_F(ConsoleTest, EditsBeforeATabLayTheRestOutAgain) {
     ResetConsole();
     CaptureConsoleOutput(&output_);
     FeedKeys(c.keys);
-    MoveCursor(1, 23);
-    ConsoleWrite("LOG: ");
-    EXPECT_EQ(ReadTypedLine(), c.line);
+    EXPECT_EQ(ReadAtThePrompt(), c.line);
     EXPECT_EQ(RowText(23, 6), c.row);
   }
   SetProgramName(nullptr);

@@ -478,9 +478,11 @@ TEST_F(LogbookE2e, ALineThatCannotBeRecordedIsSaidAndTheSessionGoesOn) {
   const struct {
     const char* title;
     const char* inject;  // the failing call: the new log's lines are the first write
-  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=2"},
-               {"an I/O error", "writev:error=EIO:when=2"},
-               {"a failed sync", "fdatasync:error=EIO:when=2"}};
+    const char* said;
+  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=2", "ERROR Not able to write to the log file"},
+               {"an I/O error", "writev:error=EIO:when=2", "ERROR Not able to write to the log file"},
+               // The line is in the log: it must not be typed again.
+               {"a failed sync", "fdatasync:error=EIO:when=2", "ERROR The line is in the log file but may not be on the disk"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     fs::remove(drive_ / "LOG" / "MAIN.LOG");
@@ -495,7 +497,7 @@ TEST_F(LogbookE2e, ALineThatCannotBeRecordedIsSaidAndTheSessionGoesOn) {
     tmux::Session session(options);
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     TypeLine(session, "lost");
-    ASSERT_TRUE(session.WaitForRow(1, "ERROR Not able to write to the log file")) << session.Dump();
+    ASSERT_TRUE(session.WaitForRow(1, c.said)) << session.Dump();
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     TypeLine(session, "kept");
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();

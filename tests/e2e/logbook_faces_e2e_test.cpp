@@ -15,17 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/coloured_screen.h"
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
@@ -562,16 +561,18 @@ class PromptKeysInTmux : public LogbookFacesInTmux {
         session.Type(item.substr(1));
       } else {
         session.SendKeys({item});
+        // An Esc read together with the key behind it is Alt and that key, as from a
+        // terminal: what comes after it waits until the Esc has emptied the line.
+        if (item == "Escape") {
+          ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+        }
       }
     }
   }
-  // Bounded wait until the log ends with `ending`.
-  bool WaitForLogEnding(const std::string& ending) const {
-    for (int i = 0; i < 500; ++i) {
-      if (fs::exists(Log()) && ReadBytes(Log()).ends_with(ending)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+  // Waits until the log ends with `ending`.
+  testing::AssertionResult WaitForLogEnding(const std::string& ending) const {
+    return PollUntil([&] { return fs::exists(Log()) && ReadBytes(Log()).ends_with(ending); }, kWaitLimit,
+                     [&] { return "the log holds\n" + testing::PrintToString(LogOrNone(Log())); });
   }
 };
 
@@ -612,7 +613,7 @@ TEST_F(PromptKeysInTmux, EditingKeysUnderEachName) {
       ASSERT_TRUE(session.WaitForRow(23, "LOG: " + line)) << session.Dump();
       EXPECT_EQ(session.Cursor(), std::make_pair(host ? c.hostColumn : 6 + static_cast<int>(line.size()), 23));
       session.SendKeys({"Enter"});
-      ASSERT_TRUE(WaitForLogEnding(" " + line + "\r\n")) << LogOrNone(Log());
+      ASSERT_TRUE(WaitForLogEnding(" " + line + "\r\n"));
       ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
       session.SendKeys({"Enter"});
       EXPECT_EQ(session.WaitForExit(), 0);
@@ -634,7 +635,7 @@ TEST_F(PromptKeysInTmux, UpAndDownThroughTheSessionsLines) {
       ASSERT_TRUE(session.WaitForRow(23, "LOG: " + line)) << session.Dump();
       session.SendKeys({"Enter"});
     }
-    ASSERT_TRUE(WaitForLogEnding(" second entry\r\n")) << LogOrNone(Log());
+    ASSERT_TRUE(WaitForLogEnding(" second entry\r\n"));
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.Type("draft");
     session.SendKeys({"Up", "Up"});
@@ -645,7 +646,7 @@ TEST_F(PromptKeysInTmux, UpAndDownThroughTheSessionsLines) {
     session.SendKeys({"Down"});
     ASSERT_TRUE(session.WaitForRow(23, "LOG: draft")) << session.Dump();
     session.SendKeys({"Up", "BSpace", "Enter"});
-    ASSERT_TRUE(WaitForLogEnding(host ? " second entr\r\n" : " draf\r\n")) << LogOrNone(Log());
+    ASSERT_TRUE(WaitForLogEnding(host ? " second entr\r\n" : " draf\r\n"));
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.SendKeys({"Enter"});
     EXPECT_EQ(session.WaitForExit(), 0);
@@ -663,7 +664,7 @@ TEST_F(PromptKeysInTmux, CtrlDOnAnEmptyLineEndsTheHostNamesLoop) {
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.Type("kept");
     session.SendKeys({"Enter"});
-    ASSERT_TRUE(WaitForLogEnding(" kept\r\n")) << LogOrNone(Log());
+    ASSERT_TRUE(WaitForLogEnding(" kept\r\n"));
     const std::string before = ReadBytes(Log());
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.SendKeys({"C-d"});

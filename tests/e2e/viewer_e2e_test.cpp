@@ -90,8 +90,10 @@ class ViewerInTmux : public testing::TestWithParam<int> {
   }
   static void ExpectClearedExit(tmux::Session& session) {
     EXPECT_EQ(session.WaitForExit(), 0);
-    const std::vector<std::string> rows = session.Rows();
-    for (std::size_t row = 0; row < rows.size(); ++row) EXPECT_EQ(rows[row], "") << "row " << row + 1 << "\n" << session.Dump();
+    // Polled: tmux may tell of the end before it has shown the program's last bytes.
+    EXPECT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+      return std::all_of(rows.begin(), rows.end(), [](const std::string& row) { return row.empty(); });
+    })) << "the screen is not cleared\n" << session.Dump();
   }
 
   ScratchFolder drive_;
@@ -209,7 +211,7 @@ TEST_P(ViewerInTmux, SearchesTheHeadersAndTheHelp) {
   // The keys, then back.
   session.SendKeys({"h"});
   ASSERT_TRUE(session.WaitForRow(1, "  Keys of VIEW.EXE")) << session.Dump();
-  EXPECT_TRUE(session.WaitForText("[               date header before ]                      date header after"));
+  EXPECT_TRUE(session.WaitForText("  & Enter       every line again      [, ]            day before, after"));
   session.SendKeys({"Space"});
   ASSERT_TRUE(session.WaitForRow(1, Header(21))) << session.Dump();
   session.SendKeys({"q"});
@@ -517,7 +519,7 @@ TEST_F(JottaView, TheKeysOfLess) {
       {{"g"}, 2, Entry(90)},
       {{"&", "Enter"}, 1, Entry(78)},
       {{"/", "Up", "Up", "Enter"}, 25, "Not found: zzz"},  // the texts typed before, the latest first
-      {{"h"}, 15, "  =, Ctrl-G       where the page is  r, Ctrl-L              read, draw again"},
+      {{"h"}, 17, "  :e FILE       view that file        =, Ctrl-G       where the page is"},
   };
   for (const KeyStep& step : steps) {
     session.SendKeys(step.keys);

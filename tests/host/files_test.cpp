@@ -418,6 +418,53 @@ TEST_F(FilesTest, AFileMadeAsideAppearsWholeOrNotAtAll) {
   EXPECT_EQ(names, (std::vector<std::string>{"NEW.LOG", "other.log"}));
 }
 
+// A file replaced whole keeps every name it had: one with a second name (a hard link) is
+// rewritten in place, one reached through a symbolic link is replaced behind the link, one
+// with a single name is made aside and renamed over it.
+TEST_F(FilesTest, AReplacedFileKeepsEveryNameItHad) {
+  const struct {
+    const char* title;
+    void (*open)(TextFile&);
+    const char* other;  // a second name: a hard link, a symbolic link, or none
+    bool symbolic;
+    const char* after;
+    bool inPlace;  // the file is still the one it was (same inode)
+  } cases[] = {
+      {"created, one name", CreateReplacing, nullptr, false, "new\r\n", false},
+      {"created, a hard link", CreateReplacing, "SECOND.BAT", false, "new\r\n", true},
+      {"created, through a symbolic link", CreateReplacing, "LINK.BAT", true, "new\r\n", false},
+      {"appended, one name", OpenForAppendingReplacing, nullptr, false, "old\r\nnew\r\n", false},
+      {"appended, a hard link", OpenForAppendingReplacing, "SECOND.BAT", false, "old\r\nnew\r\n", true},
+      {"appended, through a symbolic link", OpenForAppendingReplacing, "LINK.BAT", true, "old\r\nnew\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    for (const char* name : {"AUTOEXEC.BAT", "SECOND.BAT", "LINK.BAT"}) fs::remove(c_ / name);
+    WriteBytes(c_ / "AUTOEXEC.BAT", "old\r\n");
+    std::string opened = "AUTOEXEC.BAT";
+    if (c.other != nullptr && c.symbolic) {
+      fs::create_symlink("AUTOEXEC.BAT", c_ / c.other);
+      opened = c.other;
+    } else if (c.other != nullptr) {
+      fs::create_hard_link(c_ / "AUTOEXEC.BAT", c_ / c.other);
+    }
+    struct stat before {};
+    stat((c_ / "AUTOEXEC.BAT").c_str(), &before);
+    Open(c.open, opened.c_str());
+    FileWriteLine(file_, "new");
+    CloseFile(file_);
+    EXPECT_EQ(IoResult(), 0);
+    EXPECT_EQ(ReadBytes(c_ / "AUTOEXEC.BAT"), c.after);
+    if (c.other != nullptr) {
+      EXPECT_EQ(ReadBytes(c_ / c.other), c.after);
+      EXPECT_EQ(fs::is_symlink(c_ / c.other), c.symbolic);
+    }
+    struct stat after {};
+    stat((c_ / "AUTOEXEC.BAT").c_str(), &after);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+  }
+}
+
 TEST_F(FilesTest, ThePrinterGetsEachLine) {
   setenv("JOTTA_PRN", (c_ / "printed").c_str(), 1);
   Open(CreateFile, "PRN");

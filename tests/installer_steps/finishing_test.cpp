@@ -50,7 +50,7 @@ TEST_P(UpdateAutoexecTest, AppendsTheSetLineOnALineOfItsOwn) {
   } else {
     EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(missing.size() / 2), 17, missing, RedOnBlue));
   }
-  EXPECT_EQ(AuxFile.Mode(), FileMode::Closed);
+  EXPECT_EQ(SharedFiles().auxFile.Mode(), FileMode::Closed);
   EXPECT_EQ(IoResult(), 0);
 }
 
@@ -171,8 +171,8 @@ TEST_P(PrintManualTest, SendsTheManualLineByLine) {
   FeedKeys("\r");
   PrintManual();
   EXPECT_EQ(ReadBytes(scratch_ / "printed.txt"), c.printed);
-  EXPECT_EQ(AuxFile.Mode(), FileMode::Closed);
-  EXPECT_EQ(OutFile.Mode(), FileMode::Closed);
+  EXPECT_EQ(SharedFiles().auxFile.Mode(), FileMode::Closed);
+  EXPECT_EQ(SharedFiles().outFile.Mode(), FileMode::Closed);
   EXPECT_EQ(IoResult(), 0);
 }
 

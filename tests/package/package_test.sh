@@ -245,11 +245,11 @@ deb)
   [ "$(field Version)" = 2.0-1 ] || fail "Version: $(field Version)"
   [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
   [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-  # The C library and terminfo, found by dpkg-shlibdeps, and nothing else (the C++ runtime's
-  # packages too where it is not linked in).
-  depends='^libc6 \(>= [0-9.]+\), libtinfo6 \(>= [0-9.]+\)$'
+  # The C library, PCRE2 and terminfo, found by dpkg-shlibdeps, and nothing else (the C++
+  # runtime's packages too where it is not linked in).
+  depends='^libc6 \(>= [0-9.]+\), libpcre2-8-0 \(>= [0-9.]+\), libtinfo6 \(>= [0-9.]+\)$'
   [ "$JOTTA_STATIC_CXX_RUNTIME" = ON ] ||
-    depends='^libc6 \(>= [0-9.]+\)(, libgcc-s1 \(>= [0-9.]+\))?, libstdc\+\+6 \(>= [0-9.]+\), libtinfo6 \(>= [0-9.]+\)$'
+    depends='^libc6 \(>= [0-9.]+\)(, libgcc-s1 \(>= [0-9.]+\))?, libpcre2-8-0 \(>= [0-9.]+\), libstdc\+\+6 \(>= [0-9.]+\), libtinfo6 \(>= [0-9.]+\)$'
   [[ $(field Depends) =~ $depends ]] || fail "Depends: $(field Depends)"
   [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
   description=$(field Description)

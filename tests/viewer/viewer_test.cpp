@@ -13,6 +13,7 @@
 #include <fstream>
 #include <ostream>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -376,7 +377,7 @@ TEST_F(ViewerFiles, SearchesFindTextWithoutRegardToCase) {
   };
   for (const SearchCase& c : cases) {
     Search search;
-    StartSearch(search, c.pattern, c.forward, false, c.origin);
+    StartSearch(search, MakePattern(c.pattern, CaseRule::Blind, true), c.forward, false, c.origin);
     std::int64_t found = -1;
     const SearchResult result = SearchToTheEnd(search, found);
     EXPECT_EQ(result, c.found < 0 ? SearchResult::NotFound : SearchResult::Found) << testing::PrintToString(c);
@@ -399,7 +400,7 @@ TEST_F(ViewerFiles, OnlyLettersFold) {
   } cases[] = {{"Z", 14}, {"a", 15}, {"`", 0}, {"@", 2}, {"\xE1", 4}, {"\x90", 16} /* é finds É */, {"@[\xE1", 2}};
   for (const auto& c : cases) {
     Search search;
-    StartSearch(search, c.pattern, true, false, 0);
+    StartSearch(search, MakePattern(c.pattern, CaseRule::Blind, true), true, false, 0);
     std::int64_t found = -1;
     ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << c.pattern;
     EXPECT_EQ(found, c.found) << c.pattern;
@@ -430,7 +431,7 @@ TEST_F(ViewerFiles, ASearchFindsEveryMatchAPlainComparisonFinds) {
                                 static_cast<std::int64_t>(text.size() / 2), static_cast<std::int64_t>(text.size()) - 3}) {
       for (const bool forward : {true, false}) {
         Search search;
-        StartSearch(search, pattern, forward, false, origin);
+        StartSearch(search, MakePattern(pattern, CaseRule::Blind, true), forward, false, origin);
         std::int64_t found = -1;
         ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << pattern;
         std::int64_t want = -1;
@@ -465,13 +466,13 @@ TEST_F(ViewerFiles, ASearchGoesOnAcrossChunks) {
   };
   for (const SearchCase& c : cases) {
     Search search;
-    StartSearch(search, c.pattern, c.forward, false, c.origin);
+    StartSearch(search, MakePattern(c.pattern, CaseRule::Blind, true), c.forward, false, c.origin);
     std::int64_t found = -1;
     ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << testing::PrintToString(c);
     EXPECT_EQ(found, c.found) << testing::PrintToString(c);
   }
   Search search;
-  StartSearch(search, "needle", true, false, first + 1);
+  StartSearch(search, MakePattern("needle", CaseRule::Blind, true), true, false, first + 1);
   std::int64_t found = -1;
   EXPECT_EQ(SearchSome(search, found), SearchResult::Working);  // a chunk at a time
   EXPECT_GT(SearchPercent(search), 0);
@@ -969,7 +970,7 @@ TEST_F(PagerKeys, WhatTheStatusRowSaysToAKey) {
       {{'-', 'N'}, "Line numbers off"},
       {{'-', 'S'}, "Long lines chopped: Left, Right move"},
       {{'-', 'S'}, "Long lines wrap"},
-      {{'-', 'x'}, "Options: -N numbers, -S chop lines"},
+      {{'-', 'x'}, "Options: -N numbers, -S chop, -i -I case"},
       {{':', 'z'}, "Files: :n next, :p previous, :x first"},
       {{KeyRight}, "Lines wrap: -S chops, then Left, Right"},
       {{KeyHome, '='}, "Bytes 0-" + std::to_string(StartOfLine(25)) + " of " + std::to_string(TextEnd()) + " (" +
@@ -1274,6 +1275,358 @@ TEST_F(ViewerFiles, HostMessagesNameTheHostPathAndTheReason) {
     EXPECT_NE(result.code, 0) << c.name;
     EXPECT_EQ(HostOpenFailure(c.name, result), c.message);
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// less's ways: Ctrl-C, keys typed during a search, Esc, patterns and case
+
+// The program's name for one test: "jotta-view" shows the host face.
+class Face {
+ public:
+  explicit Face(const char* name) { SetProgramName(name); }
+  ~Face() { SetProgramName("VIEW.EXE"); }
+  Face(const Face&) = delete;
+  Face& operator=(const Face&) = delete;
+};
+
+// A search under way (a text of several chunks), for the keys to meet.
+class SearchUnderWay : public PagerKeys {
+ protected:
+  void StartLongSearch(std::string_view pattern) {
+    Open(std::string(3 * ScanChunkBytes, 'x') + "\r\n" + Entries(60));
+    StartPager(pager_, 24);
+    Settle();
+    PagerKey(pager_, KeyHome);
+    for (int key : Typed(pattern)) PagerKey(pager_, key);
+    PagerKey(pager_, KeyEnter);
+    ASSERT_TRUE(pager_.search.running);
+  }
+};
+
+TEST_F(SearchUnderWay, CtrlCStopsTheSearchAndTheViewStays) {
+  for (const char* name : {"VIEW.EXE", "jotta-view"}) {
+    Face face(name);
+    StartLongSearch("/no such text");
+    PagerWork(pager_);
+    EXPECT_EQ(PagerKey(pager_, KeyBreak), PagerAnswer::Redraw) << name;
+    EXPECT_FALSE(pager_.search.running) << name;
+    EXPECT_EQ(Right(), "Search stopped") << name;
+    EXPECT_EQ(pager_.top, 0) << name;
+    // Idle, it changes nothing and the viewer stays.
+    EXPECT_NE(PagerKey(pager_, KeyBreak), PagerAnswer::Leave) << name;
+    // Following stops on it too.
+    PagerKey(pager_, 'F');
+    EXPECT_TRUE(pager_.following);
+    PagerKey(pager_, KeyBreak);
+    EXPECT_FALSE(pager_.following) << name;
+  }
+}
+
+TEST_F(SearchUnderWay, KeysTypedDuringASearchWaitAndAreThenActedOn) {
+  Face face("jotta-view");
+  StartLongSearch("/entry number 1");
+  // n, then j: both wait for the search; Ctrl-C alone would stop it.
+  EXPECT_EQ(PagerKey(pager_, 'n'), PagerAnswer::Unchanged);
+  EXPECT_EQ(PagerKey(pager_, 'j'), PagerAnswer::Unchanged);
+  EXPECT_TRUE(pager_.search.running);
+  EXPECT_EQ(TypedAheadKey(pager_), KeyNone);  // not while it goes on
+  Settle();
+  EXPECT_EQ(LineBytes(LineStartAt(pager_.matchAt)), std::string_view(Entry(1)));
+  EXPECT_EQ(LineBytes(pager_.top), std::string_view(Entry(1)));
+  for (int key = TypedAheadKey(pager_); key != KeyNone; key = TypedAheadKey(pager_)) {
+    PagerKey(pager_, key);
+    Settle();
+  }
+  // n found entry 10 on the page, j moved the page one row down.
+  EXPECT_EQ(LineBytes(LineStartAt(pager_.matchAt)), std::string_view(Entry(10)));
+  EXPECT_EQ(LineBytes(pager_.top), std::string_view(Entry(2)));
+}
+
+TEST_F(PagerKeys, EscUnderTheHostNameBeginsAKeyAndQOrZZLeave) {
+  Face face("jotta-view");
+  const struct {
+    std::vector<int> keys;
+    bool leaves;
+  } cases[] = {
+      {{KeyEscape}, false}, {{KeyEscape, 'u'}, false}, {{KeyEscape, KeyEscape}, false},
+      {{'q'}, true},        {{'Q'}, true},             {{'Z', 'Z'}, true},
+      {{'Z', 'x'}, false},  {{KeyEndOfInput}, true},
+  };
+  for (const auto& c : cases) {
+    Pager pager = pager_;
+    PagerAnswer answer = PagerAnswer::Unchanged;
+    for (int key : c.keys) answer = PagerKey(pager, key);
+    EXPECT_EQ(answer == PagerAnswer::Leave, c.leaves) << testing::PrintToString(c.keys);
+  }
+  Pager pager = pager_;
+  PagerKey(pager, KeyEscape);
+  EXPECT_EQ(StatusLine(pager).View().substr(0, 4), "ESC ");
+  // Under the DOS name Esc leaves at once, as before; ZZ leaves as well.
+  SetProgramName("VIEW.EXE");
+  for (const std::vector<int>& keys : {std::vector<int>{KeyEscape}, std::vector<int>{'Z', 'Z'}}) {
+    Pager dos = pager_;
+    PagerAnswer answer = PagerAnswer::Unchanged;
+    for (int key : keys) answer = PagerKey(dos, key);
+    EXPECT_EQ(answer, PagerAnswer::Leave) << testing::PrintToString(keys);
+  }
+}
+
+TEST(Patterns, RegularExpressionsLiteralsAndCase) {
+  const struct {
+    std::string pattern;
+    CaseRule rule;
+    bool literal;
+    std::string text;
+    long at;  // the first match, -1: none
+    std::size_t length;
+  } cases[] = {
+      {"a.b", CaseRule::Smart, false, "xx a-b", 3, 3},
+      {"a.b", CaseRule::Smart, true, "xx a-b a.b", 7, 3},     // Ctrl-R: the dot is a dot
+      {"x*y", CaseRule::Smart, false, "zzxxxy", 2, 4},
+      {"[tag]", CaseRule::Smart, false, "zz g", 3, 1},
+      {"[tag]", CaseRule::Smart, true, "a [tag]", 2, 5},
+      {"colou?r|grey", CaseRule::Smart, false, "the grey color", 4, 4},
+      {"^b", CaseRule::Smart, false, "ab\r\nba", 4, 1},       // ^ at each line's start
+      {"a$", CaseRule::Smart, false, "ab\rba\r\n", 4, 1},    // $ at a CR, an LF, CR LF
+      {"friday", CaseRule::Smart, false, "On FRIDAY", 3, 6},  // no capital: case-blind
+      {"Friday", CaseRule::Smart, false, "On FRIDAY friday Friday", 17, 6},
+      {"Fri.ay", CaseRule::Smart, false, "FRIDAY Friday", 7, 6},
+      {"FRIDAY", CaseRule::Blind, false, "on friday", 3, 6},  // -I: never
+      {"FRI.AY", CaseRule::Blind, false, "on friday", 3, 6},
+      {"friday", CaseRule::Exact, false, "FRIDAY friday", 7, 6},
+      {"\x82t\x82", CaseRule::Smart, false, "\x90t\x90", 0, 3},  // been finds BEEN in code page 437
+      {"(unclosed", CaseRule::Smart, false, "(unclosed", -1, 0},
+  };
+  for (const auto& c : cases) {
+    const Pattern pattern = MakePattern(c.pattern, c.rule, c.literal);
+    Match match;
+    const bool found = FindMatch(pattern, c.text, 0, c.text.size(), false, match);
+    EXPECT_EQ(found ? static_cast<long>(match.at) : -1L, c.at) << c.pattern << " in " << c.text;
+    if (found) {
+      EXPECT_EQ(match.length, c.length) << c.pattern;
+    }
+  }
+  EXPECT_FALSE(PatternError(MakePattern("(unclosed", CaseRule::Smart)).Empty());
+  EXPECT_TRUE(PatternError(MakePattern("(unclosed", CaseRule::Smart, true)).Empty());
+}
+
+// A regular expression's search over several chunks finds what a plain look at each line
+// finds, going forward and back, near the chunks' ends too.
+TEST_F(ViewerFiles, ARegularExpressionsSearchFindsWhatEachLineHolds) {
+  std::mt19937 random(5);
+  const char letters[] = {'a', 'b', 'c', ' ', ' ', '\n', '\r'};
+  std::string text;
+  while (text.size() < 2 * ScanChunkBytes + 3000) text += letters[random() % sizeof letters];
+  Open(text);
+  const struct {
+    std::string pattern;
+    std::regex oracle;
+  } cases[] = {
+      {"ab+c", std::regex("ab+c")},
+      {"^ca", std::regex("^ca")},
+      {"cb$", std::regex("cb$")},
+      {"a c|c a", std::regex("a c|c a")},
+  };
+  for (const auto& c : cases) {
+    // The oracle: each line's matches, line by line (CR, LF and CR LF end a line).
+    std::vector<std::int64_t> expected;
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = text.find_first_of("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), c.oracle); it != std::sregex_iterator(); ++it) {
+        expected.push_back(static_cast<std::int64_t>(start + static_cast<std::size_t>(it->position())));
+      }
+      start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    ASSERT_GT(expected.size(), 2u) << c.pattern;
+    for (std::int64_t origin : {std::int64_t{0}, static_cast<std::int64_t>(ScanChunkBytes) - 1,
+                                static_cast<std::int64_t>(text.size()) - 2}) {
+      for (const bool forward : {true, false}) {
+        Search search;
+        StartSearch(search, MakePattern(c.pattern, CaseRule::Exact), forward, false, origin);
+        std::int64_t found = -1;
+        ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << c.pattern;
+        const auto next = std::lower_bound(expected.begin(), expected.end(), origin);
+        const std::int64_t want = forward ? (next == expected.end() ? expected.front() : *next)
+                                          : (next == expected.begin() ? expected.back() : *std::prev(next));
+        EXPECT_EQ(found, want) << c.pattern << (forward ? " forward from " : " back from ") << origin;
+      }
+    }
+  }
+}
+
+TEST_F(PagerKeys, EveryMatchOnThePageIsLitUntilEscU) {
+  Face face("jotta-view");
+  Keys({KeyHome});
+  Keys(Typed("/entry number 1"));
+  Keys({KeyEnter});
+  DrawView(pager_);
+  // Rows 1 and 10 to 19 hold "entry number 1...": each match lit, the rest of the row not.
+  const auto lit = [](int row) { return AttributeAt(7, row) == ReverseAttribute && AttributeAt(20, row) == ReverseAttribute; };
+  for (int row : {1, 10, 14, 19}) {
+    EXPECT_TRUE(lit(row)) << row << ": " << RowText(row);
+    EXPECT_EQ(AttributeAt(2, row), TextAttribute) << row;
+  }
+  EXPECT_FALSE(lit(2)) << RowText(2);
+  Keys({KeyEscape, 'u'});
+  DrawView(pager_);
+  for (int row : {1, 10, 19}) EXPECT_FALSE(lit(row)) << row;
+  Keys({'n'});  // the next search lights them again
+  DrawView(pager_);
+  EXPECT_TRUE(lit(10));
+}
+
+TEST_F(PagerKeys, CaseRulesAsKeys) {
+  Face face("jotta-view");
+  StartPager(pager_, 24);
+  Settle();
+  const struct {
+    std::vector<int> keys;
+    std::string found;  // the line the search lands on, empty: not found
+  } cases[] = {
+      {Typed("/ENTRY NUMBER 7\r"), ""},                // a capital minds case
+      {Typed("-I/ENTRY NUMBER 7\r"), Entry(7)},        // -I: never
+      {Typed("-I/ENTRY NUMBER 8\r"), ""},              // -I again: case minded
+      {Typed("-i/entry NUMBER 9\r"), ""},              // -i from there: smart again
+      {Typed("/entry number 9\r"), Entry(9)},
+  };
+  for (const auto& c : cases) {
+    Keys({KeyHome});
+    pager_.message.Clear();
+    std::vector<int> keys = c.keys;
+    for (int& key : keys) key = key == '\r' ? int{KeyEnter} : key;
+    Keys(keys);
+    if (c.found.empty()) {
+      EXPECT_NE(Right().find("Not found"), std::string::npos) << testing::PrintToString(c.keys) << Right();
+    } else {
+      EXPECT_EQ(LineBytes(LineStartAt(pager_.matchAt)), std::string_view(c.found)) << testing::PrintToString(c.keys);
+    }
+  }
+}
+
+TEST(ViewCommands, LessOptionsAndStandardInput) {
+  const struct {
+    std::vector<const char*> argv;
+    bool smart, blind, standardInput;
+    std::string day;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"jotta-view", "-i", "a.log"}, true, false, false, "", {"a.log"}},
+      {{"jotta-view", "-IN"}, false, true, false, "", {}},
+      {{"jotta-view", "-"}, false, false, true, "", {}},
+      {{"jotta-view", "+:d", "1/4/2027", "a.log"}, false, false, false, "1/4/2027", {"a.log"}},
+      {{"jotta-view", "+:d2027-01-04"}, false, false, false, "2027-01-04", {}},
+      {{"jotta-view", "--", "-"}, false, false, false, "", {"-"}},
+  };
+  for (const auto& c : cases) {
+    SetCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+    const ViewCommand command = ReadViewCommand();
+    const std::string what = testing::PrintToString(std::vector<std::string>(c.argv.begin(), c.argv.end()));
+    ASSERT_EQ(command.ask, ViewCommand::Ask::View) << what;
+    EXPECT_EQ(command.start.smartCase, c.smart) << what;
+    EXPECT_EQ(command.start.blindCase, c.blind) << what;
+    EXPECT_EQ(command.standardInput, c.standardInput) << what;
+    EXPECT_EQ(std::string(command.start.day.View()), c.day) << what;
+    std::vector<std::string> names;
+    for (int i = 0; i < command.nameCount; ++i) names.emplace_back(command.names[i].View());
+    EXPECT_EQ(names, c.names) << what;
+  }
+  const char* const plain[] = {"VIEW.EXE"};
+  SetCommandLine(1, plain);
+}
+
+// A log of five days, for the keys that go by day: the header of day d stands on line
+// 1 + 11 * (d - 1), ten entries after each.
+std::string DaysLog() {
+  std::string text;
+  for (int d = 1; d <= 5; ++d) {
+    char header[48];
+    std::snprintf(header, sizeof header, "===== %2d/%2d/2027 09:00 AM=====\r\n", 1, d * 2);  // 1/2, 1/4 ... 1/10
+    text += header + Entries(10, d * 10);
+  }
+  return text;
+}
+
+TEST_F(PagerKeys, MarksAndTheWayBack) {
+  const struct {
+    std::vector<int> keys;
+    std::int64_t top;  // the top line's number after them
+    std::string right;
+  } cases[] = {
+      {{'1', '0', 'g', 'm', 'a'}, 10, ""},
+      {{'G'}, 37, ""},
+      {{'\'', 'a'}, 10, ""},          // to the mark
+      {{'\'', '\''}, 37, ""},         // back where the jump came from
+      {{'\'', '\''}, 10, ""},         // and again
+      {{'\'', 'b'}, 10, "No mark b"},
+      {{'m', 'B', 'g', '\'', 'B'}, 10, ""},  // capitals are marks of their own
+      {{'m', '1'}, 10, "1: no such key (h: the keys)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Keys(c.keys), c.top) << testing::PrintToString(c.keys);
+    EXPECT_EQ(Right(), c.right.empty() ? "h help  q quit" : c.right) << testing::PrintToString(c.keys);
+  }
+}
+
+TEST_F(PagerKeys, DaysByTheirHeaders) {
+  Open(DaysLog());
+  StartPager(pager_, 5);
+  Settle();
+  const auto day = [this](std::string_view date) {
+    Keys({':', 'd'});
+    Keys(Typed(date));
+    Keys({KeyEnter});
+    return LineNumberOf(pager_.top);
+  };
+  EXPECT_EQ(day("1/4/2027"), 12);
+  EXPECT_EQ(day("2027-01-08"), 34);
+  EXPECT_EQ(day("1/5/2027"), 23);  // no header of that day: the first after it
+  EXPECT_EQ(day("1/1/2027"), 1);
+  EXPECT_EQ(day("12/31/2026"), 1);
+  EXPECT_EQ(day("2/1/2027"), 1);  // none from there on: the page stays
+  EXPECT_EQ(Right(), "No day from that date on");
+  EXPECT_EQ(day("4/2027"), 1);
+  EXPECT_EQ(Right(), "A date is 1/4/2027 or 2027-01-04");
+  EXPECT_EQ(Keys({']', ']'}), 23);
+  EXPECT_EQ(Keys({'['}), 12);
+  PagerGoToDay(pager_, "2027-01-10");
+  Settle();
+  EXPECT_EQ(LineNumberOf(pager_.top), 45);
+}
+
+TEST_F(PagerKeys, LineNumbersAsWideAsTheCountNeeds) {
+  EXPECT_EQ(NumberColumnsOf(pager_), 8);
+  // A text of more than 10,000,000 lines: eight digits and the blank.
+  Open(std::string(10'000'001, '\n'));
+  StartPager(pager_, 24);
+  Settle();
+  EXPECT_EQ(CountedLines(), 10'000'001);
+  EXPECT_EQ(NumberColumnsOf(pager_), 9);
+  pager_.numbers = true;
+  DrawView(pager_);
+  EXPECT_EQ(RowText(24), "10000001");
+  EXPECT_EQ(RowText(1), " 9999978");
+}
+
+TEST_F(PagerKeys, ExamineAddsAFileAndShowsIt) {
+  WriteBytes(drive_ / "OTHER.LOG", "other\r\n");
+  Files().count = 1;
+  Files().names[0].Assign("C:\\VIEW.LOG");
+  Files().current = 0;
+  Keys({':', 'e'});
+  Keys(Typed("C:\\OTHER.LOG"));
+  Keys({KeyEnter});
+  EXPECT_EQ(Viewed().name.View(), "C:\\OTHER.LOG");
+  EXPECT_EQ(Files().count, 2);
+  EXPECT_EQ(Right(), "File 2 of 2");
+  Keys({':', 'e'});
+  Keys(Typed("C:\\MISSING.LOG"));
+  Keys({KeyEnter});
+  EXPECT_EQ(Viewed().name.View(), "C:\\OTHER.LOG");
+  EXPECT_EQ(Files().count, 2);
+  EXPECT_EQ(Right(), "C:\\MISSING.LOG (file not found)");
+  Files().count = 0;
 }
 
 }  // namespace
