@@ -8,6 +8,7 @@
 #include "host/dos/program_face.h"
 #include "host/terminal/console.h"
 #include "host/terminal/ending.h"
+#include "logbook/host_notices.h"
 #include "logbook/log_failure.h"
 #include "logbook/log_format.h"
 #include "logbook/logbook_state.h"
@@ -20,6 +21,44 @@ bool SameDay(const DosDate& a, const DosDate& b) { return a.year == b.year && a.
 // date header there, and whether the text ends with a line end.
 constexpr std::size_t kTailBytes = 4096;
 
+// The lines not recorded in this run, and those written whose sync failed: how many
+// SayEntryNotRecorded has still to tell of, and the last failure, for the host names'
+// message at the end.
+struct WriteFailures {
+  int unsaid = 0;
+  int unsaidSyncs = 0;
+  bool any = false;
+  bool lastSynced = false;  // the last failure was a failed sync: its line is in the log
+  IoFailure last;
+  bool lastSaid = false;         // the last one is said on standard error already
+  bool lockTroubleSaid = false;  // a lock file in the way was said: the screen keeps it
+};
+
+WriteFailures& Failures() {
+  static WriteFailures failures;
+  return failures;
+}
+
+void NoteFailure(IoFailure failure, bool sync) {
+  WriteFailures& failures = Failures();
+  ++(sync ? failures.unsaidSyncs : failures.unsaid);
+  failures.any = true;
+  failures.lastSynced = sync;
+  failures.last = failure;
+  failures.lastSaid = false;
+}
+
+// Under the host names: the last failure, with the log's host path and the reason.
+void SayLastFailure() {
+  WriteFailures& failures = Failures();
+  if (failures.lastSynced) {
+    SayLogFailure("", "sync", failures.last, "the line is in the log but may not be on the disk");
+  } else {
+    SayLogFailure("", "write to", failures.last);
+  }
+  failures.lastSaid = true;
+}
+
 // How long a lock file in the way is waited for once it is said, in milliseconds.
 constexpr long kSaidLockWait = 3000;
 
@@ -29,6 +68,7 @@ constexpr long kSaidLockWait = 3000;
 void LockLog(TextFile& log) {
   LockTrouble trouble;
   if (LockFile(log, &trouble)) return;
+  Failures().lockTroubleSaid = true;
   SayLockTrouble(trouble, false);
   if (LockFileAgain(log, &trouble, kSaidLockWait)) return;
   SayLockTrouble(trouble, true);
@@ -125,30 +165,6 @@ void WriteWithDueLines(const std::string_view* line) {
   } else if (synced.code != 0) {
     EntryNotSynced(synced);
   }
-}
-
-// The lines not recorded in this run, and those written whose sync failed: how many
-// SayEntryNotRecorded has still to tell of, and the last failure, for the host names'
-// message at the end.
-struct WriteFailures {
-  int unsaid = 0;
-  int unsaidSyncs = 0;
-  bool any = false;
-  bool lastSynced = false;  // the last failure was a failed sync: its line is in the log
-  IoFailure last;
-};
-
-WriteFailures& Failures() {
-  static WriteFailures failures;
-  return failures;
-}
-
-void NoteFailure(IoFailure failure, bool sync) {
-  WriteFailures& failures = Failures();
-  ++(sync ? failures.unsaidSyncs : failures.unsaid);
-  failures.any = true;
-  failures.lastSynced = sync;
-  failures.last = failure;
 }
 
 IoFailure MakeLog() {
@@ -251,6 +267,14 @@ void EntryNotSynced(IoFailure failure) { NoteFailure(failure, true); }
 bool SayEntryNotRecorded() {
   WriteFailures& failures = Failures();
   if (failures.unsaid == 0 && failures.unsaidSyncs == 0) return false;
+  // Under the host names with no screen of the prompt's (entries piped in), on standard
+  // error at once, with the host's reason.
+  if (HostFace() && !NoticesOnScreen()) {
+    SayLastFailure();
+    failures.unsaid = 0;
+    failures.unsaidSyncs = 0;
+    return true;
+  }
   if (failures.unsaid != 0) ConsoleWriteLine("ERROR Not able to write to the log file");
   if (failures.unsaidSyncs != 0) ConsoleWriteLine("ERROR The line is in the log file but may not be on the disk");
   failures.unsaid = 0;
@@ -266,16 +290,12 @@ void EndLogbook() {
     if (!failures.any) EndProgram(0);
     // The message goes below what the program showed, on a terminal in its normal state.
     ReleaseConsole();
-    if (failures.lastSynced) {
-      SayLogFailure("", "sync", failures.last, "the line is in the log but may not be on the disk");
-    } else {
-      SayLogFailure("", "write to", failures.last);
-    }
+    if (!failures.lastSaid) SayLastFailure();
     EndProgram(1);
   }
-  // A last line that could not be recorded is said on the screen, which then stays as it
-  // is, as after a log that cannot be opened.
-  if (SayEntryNotRecorded()) EndProgram(0);
+  // A last line that could not be recorded, or a lock file in the way, is said on the
+  // screen, which then stays as it is, as after a log that cannot be opened.
+  if (SayEntryNotRecorded() || failures.lockTroubleSaid) EndProgram(0);
   ClearScreen();
   EndProgram(0);
 }

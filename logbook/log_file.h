@@ -29,7 +29,8 @@ void EntryNotRecorded(IoFailure failure);
 void EntryNotSynced(IoFailure failure);
 bool SayEntryNotRecorded();
 // Ends the program. Under the DOS names a line of the run that was not recorded is said on
-// the screen, which then stays (else the screen is cleared), exit code 0. Under the host
+// the screen, which then stays, as it does after a lock file in the way was said (else the
+// screen is cleared), exit code 0. Under the host
 // names the last such failure is then said on standard error, with the log's host path and
 // the reason, below what the program showed ("jl: cannot write to /home/ann/LOG/MAIN.LOG:
 // No space left on device"; "jl: cannot sync /home/ann/LOG/MAIN.LOG: Input/output error

@@ -927,6 +927,10 @@ const FileSystemCase kFileSystems[] = {
     {"hard links not supported", Volume::None, {"link,linkat:error=EOPNOTSUPP"}},
     {"no /proc", Volume::None, {"access:error=ENOENT"}},
     {"no /proc and no hard links", Volume::None, {"access:error=ENOENT", "link,linkat:error=EPERM"}},
+    {"no /proc, no hard links, no rename that never replaces", Volume::None,
+     {"access:error=ENOENT", "link,linkat:error=EPERM", "renameat2:error=EINVAL"}},
+    // sshfs gives EPERM, not EEXIST, where the name is taken.
+    {"the name taken given as EPERM", Volume::None, {"access:error=ENOENT", "link,linkat,renameat2:error=EPERM"}},
 };
 
 // Whether the case can run here; says why not when it cannot.
