@@ -33,6 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view Needle = "needle in the";
 constexpr std::string_view NeedleMarker = "HAYSTACK";
+constexpr const char* RegexNeedle = "needle.in th[aeiou]";  // a regular expression for the same line
 constexpr std::string_view LastMarker = "LASTQXZ";
 constexpr std::string_view FirstMarker = "Opening the new file";
 constexpr std::string_view LessPrompt = "LESSREADY";
@@ -180,6 +181,7 @@ double FirstScreen(const Program& program, const char* file, int runs) { return 
 struct Moves {
   double end = -1;
   double search = -1;
+  double regex = -1;
   long peakKiB = -1;
 };
 
@@ -188,6 +190,7 @@ struct Moves {
 Moves EndAndSearch(const Program& program, const char* file, int runs, int searchLimitMs) {
   std::vector<double> ends;
   std::vector<double> searches;
+  std::vector<double> regexes;
   Moves moves;
   for (int i = 0; i < runs; ++i) {
     std::vector<const char*> args = program.arguments;
@@ -200,10 +203,17 @@ Moves EndAndSearch(const Program& program, const char* file, int runs, int searc
     if (Step(child, program.home, FirstMarker, StepLimitMs) < 0) return moves;
     const std::string search = "/" + std::string(Needle) + "\r";
     searches.push_back(Step(child, search, NeedleMarker, searchLimitMs));
+    if (program.opensAtEnd) {
+      // The regular expression's search, from the top again (the viewer alone: less's own
+      // engine is not the one measured here).
+      if (Step(child, program.home, FirstMarker, StepLimitMs) < 0) return moves;
+      regexes.push_back(Step(child, "/" + std::string(RegexNeedle) + "\r", NeedleMarker, searchLimitMs));
+    }
     moves.peakKiB = std::max(moves.peakKiB, Quit(child, program.quit));
   }
   moves.end = Median(ends);
   moves.search = Median(searches);
+  if (!regexes.empty()) moves.regex = Median(regexes);
   return moves;
 }
 
@@ -212,8 +222,9 @@ double CountTime(const Program& program, const char* file, long long lines, int 
   return TimeToMarker(program, file, "of " + std::to_string(lines), runs);
 }
 
-// Median milliseconds of `wc -l FILE`, and the count it gave.
-double WcTime(const char* file, int runs, long long& lines) {
+// Median milliseconds of a command's run to its end (`wc -l FILE`, `grep -E ...`), and the
+// number its output begins with.
+double CommandTime(const std::vector<const char*>& command, int runs, long long& number) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     int out[2];
@@ -224,7 +235,9 @@ double WcTime(const char* file, int runs, long long& lines) {
       dup2(out[1], 1);
       close(out[0]);
       close(out[1]);
-      execlp("wc", "wc", "-l", file, static_cast<char*>(nullptr));
+      std::vector<const char*> argv = command;
+      argv.push_back(nullptr);
+      execvp(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(out[1]);
@@ -236,9 +249,17 @@ double WcTime(const char* file, int runs, long long& lines) {
     waitpid(pid, &status, 0);
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    lines = std::atoll(text.c_str());
+    number = std::atoll(text.c_str());
   }
   return Median(times);
+}
+
+double WcTime(const char* file, int runs, long long& lines) { return CommandTime({"wc", "-l", file}, runs, lines); }
+
+// The same search as the viewer's regular expression, by grep -E up to its first match.
+double GrepTime(const char* file, int runs) {
+  long long number = 0;
+  return CommandTime({"grep", "-E", "-c", "-m1", RegexNeedle, file}, runs, number);
 }
 
 std::string Cell(double ms) {
@@ -273,11 +294,13 @@ int main(int argc, char** argv) {
   Moves moves[2][2];
   double count[2] = {-1, -1};
   double wc[2] = {-1, -1};
+  double grep[2] = {-1, -1};
   for (int f = 0; f < 2; ++f) {
     start[f][0] = FirstScreen(view, files[f], StartRuns);
     moves[f][0] = EndAndSearch(view, files[f], MoveRuns, StepLimitMs);
     long long lines = 0;
     wc[f] = WcTime(files[f], CountRuns, lines);
+    grep[f] = GrepTime(files[f], CountRuns);
     count[f] = CountTime(view, files[f], lines, CountRuns);
     if (!withLess) continue;
     start[f][1] = FirstScreen(less, files[f], StartRuns);
@@ -296,15 +319,18 @@ int main(int argc, char** argv) {
   row("End from the top (ms)", {Cell(moves[0][0].end), Cell(moves[0][1].end), Cell(moves[1][0].end), Cell(moves[1][1].end)});
   row("search from the top for a text at 99% (ms)",
       {Cell(moves[0][0].search), Cell(moves[0][1].search), Cell(moves[1][0].search), Cell(moves[1][1].search)});
+  row("search from the top, a regular expression: VIEW.EXE against grep -E (ms)",
+      {Cell(moves[0][0].regex), Cell(grep[0]), Cell(moves[1][0].regex), Cell(grep[1])});
   row("count all the lines: VIEW.EXE against wc -l (ms)", {Cell(count[0]), Cell(wc[0]), Cell(count[1]), Cell(wc[1])});
   const auto kib = [](long value) { return value < 0 ? std::string("failed") : std::to_string(value); };
   row("peak resident memory of a run (KiB)",
       {kib(moves[0][0].peakKiB), kib(moves[0][1].peakKiB), kib(moves[1][0].peakKiB), kib(moves[1][1].peakKiB)});
   std::printf("\nMedians: of %d runs for the first screen, of %d for End and the search, of %d for the count\n"
-              "(from the start to the status row's \"of\" and the total; in the less columns, wc -l's time);\n"
+              "(from the start to the status row's \"of\" and the total; in the less columns, wc -l's time)\n"
+              "and grep -E (in the less columns, grep -E -m1's time for the same expression, %s);\n"
               "less on the 1 GiB log had %d runs of +G and one of End and the search, as each takes it seconds.\n",
-              StartRuns, MoveRuns, CountRuns, SlowRuns);
-  const bool failed = start[0][0] < 0 || start[1][0] < 0 || moves[1][0].search < 0 || count[1] < 0 ||
+              StartRuns, MoveRuns, CountRuns, RegexNeedle, SlowRuns);
+  const bool failed = start[0][0] < 0 || start[1][0] < 0 || moves[1][0].search < 0 || moves[1][0].regex < 0 || count[1] < 0 ||
                       (withLess && moves[1][1].search < 0);
   return failed ? 1 : 0;
 }

@@ -1,15 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "logbook/command_line.h"
 
-#include "host/terminal/console.h"
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "host/dos/codepage.h"
+#include "host/dos/dos_codes.h"
 #include "host/dos/environment.h"
 #include "host/dos/files.h"
+#include "host/dos/paths.h"
 #include "host/dos/program_face.h"
+#include "host/terminal/console.h"
 #include "host/terminal/ending.h"
 #include "logbook/entry_loop.h"
+#include "logbook/host_notices.h"
 #include "logbook/host_options.h"
-#include "logbook/log_format.h"
+#include "logbook/log_failure.h"
 #include "logbook/log_file.h"
+#include "logbook/log_format.h"
 #include "logbook/logbook_state.h"
 
 namespace {
@@ -23,10 +33,59 @@ void JoinWordsIntoEntry(int first) {
   Text80& entry = Logbook().entryText;
   entry.Clear();
   const int count = ParamCount();
+  std::size_t length = 0;
   for (int i = first; i <= count; ++i) {
     if (i > first) entry.Append(' ');
-    entry.Append(ParamWord(i));
+    const Text255 word = ParamWord(i);
+    entry.Append(word);
+    length += (i > first ? 1 : 0) + word.Length();
   }
+  NoteEntryLength(length);
+}
+
+// The host folder that a log folder names: a host folder as it stands, a DOS one mapped.
+std::string HostFolderOf(const std::string& folder) {
+  if (folder.starts_with('/')) return ToHostText(folder);
+  std::string dos = folder;
+  while (dos.size() > 1 && (dos.back() == '\\' || dos.back() == '/')) dos.pop_back();
+  if (dos.size() == 2 && dos[1] == ':') dos += '\\';  // the drive's root
+  const HostPath host = MapDosPath(dos);
+  return host.error == 0 && host.device == DeviceKind::None ? host.path : std::string();
+}
+
+// Under the host names LOGDIR is a folder of any length: the logbook works in it, and each
+// log is named there by its name alone, so that no entry lands outside it and no length of
+// the folder's path is too long. A folder that cannot be entered ends the program with the
+// reason, as a log that cannot be opened.
+void EnterLogFolder() {
+  LogbookState& state = Logbook();
+  const std::string folder = LogFolderFromEnvironment();
+  const std::string host = HostFolderOf(folder);
+  if (!host.empty() && chdir(host.c_str()) == 0) {
+    state.logDirPath.Clear();
+    return;
+  }
+  const int err = host.empty() ? ENOENT : errno;
+  const std::string log = host.empty() ? LogPathIn(folder, DefaultLogName)
+                                       : FromLocaleText(LogPathIn(host, ToHostText(DefaultLogName)));
+  EndForUnopenableLogNamed(log, IoFailure{DosCode::PathNotFound, err});
+}
+
+// VERS: the version report line, then the end. Under the host names the folder stands whole
+// and a failed write to standard output is said (exit code 1).
+[[noreturn]] void ReportVersion() {
+  if (HostFace()) {
+    std::string report(kVersionText);
+    report += "   ";
+    report += LogPathIn(LogFolderFromEnvironment(), DefaultLogName);
+    EndProgram(WriteHostText(ToHostText(report) + "\n") ? 0 : 1);
+  }
+  BoundedText<128> report(kVersionText);
+  report.Append("   ");
+  report.Append(Logbook().logDirPath);
+  report.Append(DefaultLogName);
+  ConsoleWriteLine(report);
+  EndProgram(0);
 }
 
 }  // namespace
@@ -37,8 +96,7 @@ void TakeCommandLine() {
   const bool switchWord = IsSwitchMark(state.entryText[0]);
   if (switchWord) {
     state.switchName.Assign(state.entryText.View().substr(1));
-    state.logName = state.switchName;
-    OpenLog();
+    OpenSwitchedLog();
     JoinWordsIntoEntry(2);
   } else {
     JoinWordsIntoEntry(1);
@@ -48,25 +106,18 @@ void TakeCommandLine() {
 
 void RunLogbook() {
   LogbookState& state = Logbook();
+  const bool host = HostFace();
   const bool wordsAsTheyStand = AnswerHostOption();
-  Logbook().logDirPath = LogDirectoryFromEnvironment();
-  if (!wordsAsTheyStand && ParamWord(1) == "VERS") {
-    BoundedText<128> report(kVersionText);
-    report.Append("   ");
-    report.Append(state.logDirPath);
-    report.Append(DefaultLogName);
-    ConsoleWriteLine(report);
-    EndProgram(0);
-  }
+  state.logDirPath = LogDirectoryFromEnvironment();
+  if (!wordsAsTheyStand && ParamWord(1) == "VERS") ReportVersion();
+  if (host) EnterLogFolder();
   state.logName.Assign(DefaultLogName);
   OpenLog();
   if (ParamCount() >= 1) TakeCommandLine();
-  if (ParamCount() < 2) {
-    // Under a host name the user's terminal is kept: the prompt loop works on the alternate
-    // screen, and the shell's screen comes back when it ends.
-    if (HostFace()) UseAlternateScreen(true);
-    RunEntryLoop();
-  }
+  // Under the host names one word is an entry like any other: only no words (or a lone
+  // switch word, which names a log and holds no entry) open the prompt.
+  const bool loneSwitch = ParamCount() == 1 && IsSwitchMark(ParamWord(1)[0]);
+  if (host ? ParamCount() == 0 || loneSwitch : ParamCount() < 2) RunEntryLoop();
   CloseLog();
   EndLogbook();
 }

@@ -20,6 +20,12 @@ void SayLogFailure(std::string_view dosLine, std::string_view action, IoFailure 
 // the screen. Exit code 0 under the DOS names; 1 under the host names, where the terminal is
 // given back before the message (the entry was not recorded).
 [[noreturn]] void EndForUnopenableLog(IoFailure failure);
+// The same for the log `name` (a DOS path, or a host path under the host names), which is
+// not the log file's name: its folder cannot be entered.
+[[noreturn]] void EndForUnopenableLogNamed(std::string_view name, IoFailure failure);
+// Under the host names: a log name that leads out of the log folder (a drive, a root, "..")
+// is refused. Said on standard error, exit code 1; the log open before it was closed first.
+[[noreturn]] void EndForLogNameLeadingOut(std::string_view name);
 
 // A lock file in the way of the log's lock, said at once (`goingOn` false): "ERROR The
 // log's lock file PATH cannot be removed (made by HOST, process PID, 75 s old)"; and once

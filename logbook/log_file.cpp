@@ -8,6 +8,7 @@
 #include "host/dos/program_face.h"
 #include "host/terminal/console.h"
 #include "host/terminal/ending.h"
+#include "logbook/host_notices.h"
 #include "logbook/log_failure.h"
 #include "logbook/log_format.h"
 #include "logbook/logbook_state.h"
@@ -29,6 +30,7 @@ struct WriteFailures {
   bool any = false;
   bool lastSynced = false;  // the last failure was a failed sync: its line is in the log
   IoFailure last;
+  bool lastSaid = false;         // the last one is said on standard error already
   bool lockTroubleSaid = false;  // a lock file in the way was said: the screen keeps it
 };
 
@@ -43,6 +45,18 @@ void NoteFailure(IoFailure failure, bool sync) {
   failures.any = true;
   failures.lastSynced = sync;
   failures.last = failure;
+  failures.lastSaid = false;
+}
+
+// Under the host names: the last failure, with the log's host path and the reason.
+void SayLastFailure() {
+  WriteFailures& failures = Failures();
+  if (failures.lastSynced) {
+    SayLogFailure("", "sync", failures.last, "the line is in the log but may not be on the disk");
+  } else {
+    SayLogFailure("", "write to", failures.last);
+  }
+  failures.lastSaid = true;
 }
 
 // How long a lock file in the way is waited for once it is said, in milliseconds.
@@ -253,6 +267,14 @@ void EntryNotSynced(IoFailure failure) { NoteFailure(failure, true); }
 bool SayEntryNotRecorded() {
   WriteFailures& failures = Failures();
   if (failures.unsaid == 0 && failures.unsaidSyncs == 0) return false;
+  // Under the host names with no screen of the prompt's (entries piped in), on standard
+  // error at once, with the host's reason.
+  if (HostFace() && !NoticesOnScreen()) {
+    SayLastFailure();
+    failures.unsaid = 0;
+    failures.unsaidSyncs = 0;
+    return true;
+  }
   if (failures.unsaid != 0) ConsoleWriteLine("ERROR Not able to write to the log file");
   if (failures.unsaidSyncs != 0) ConsoleWriteLine("ERROR The line is in the log file but may not be on the disk");
   failures.unsaid = 0;
@@ -268,11 +290,7 @@ void EndLogbook() {
     if (!failures.any) EndProgram(0);
     // The message goes below what the program showed, on a terminal in its normal state.
     ReleaseConsole();
-    if (failures.lastSynced) {
-      SayLogFailure("", "sync", failures.last, "the line is in the log but may not be on the disk");
-    } else {
-      SayLogFailure("", "write to", failures.last);
-    }
+    if (!failures.lastSaid) SayLastFailure();
     EndProgram(1);
   }
   // A last line that could not be recorded, or a lock file in the way, is said on the

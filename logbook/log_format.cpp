@@ -3,9 +3,27 @@
 
 #include "host/dos/environment.h"
 
+namespace {
+
+constexpr std::string_view DefaultLogFolder = "C:\\LOG\\";
+
+}  // namespace
+
 Text40 LogDirectoryFromEnvironment() {
   const Text255 value = GetEnvVar("LOGDIR");
-  return Text40(value.Length() < 2 ? std::string_view("C:\\LOG\\") : value.View());
+  return Text40(value.Length() < 2 ? DefaultLogFolder : value.View());
+}
+
+std::string LogFolderFromEnvironment() {
+  const std::string value = GetWholeEnvVar("LOGDIR");
+  return value.size() < 2 ? std::string(DefaultLogFolder) : value;
+}
+
+std::string LogPathIn(std::string_view folder, std::string_view logName) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += path.front() == '/' ? '/' : '\\';
+  path += logName;
+  return path;
 }
 
 BoundedText<8> TimeText() {

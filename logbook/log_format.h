@@ -6,6 +6,7 @@
 // on a twelve-hour clock: "=====  7/30/1990 09:05 AM=====". Lines end in CR LF.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "host/dos/clock.h"
@@ -16,6 +17,13 @@ inline constexpr std::string_view DefaultLogName = "MAIN.LOG";
 // LOGDIR's value cut to 40 characters, used exactly as set; "C:\LOG\" when it has fewer
 // than two characters.
 Text40 LogDirectoryFromEnvironment();
+
+// Under the host names LOGDIR is a folder: its whole value (any length, code page 437), or
+// "C:\LOG\" when it has fewer than two characters; and a log's path in it, the folder joined
+// to the name by a separator where it ends in none ("/" for a host folder, "/" first; "\"
+// for a DOS one).
+std::string LogFolderFromEnvironment();
+std::string LogPathIn(std::string_view folder, std::string_view logName);
 
 // The longest text one write to a log holds: the opening line, the date header and an entry.
 using LogText = BoundedText<256>;

@@ -2,16 +2,19 @@
 // VIEW.EXE [options] [file...]: shows a log file a page at a time, from its end. Without a
 // name it shows standard input when text is piped in (or a file given as standard input),
 // else the default log that the logbook would open. When standard output is not a terminal, the files are copied to it as they are.
+#include <cerrno>
 #include <string>
 
 #include "host/dos/codepage.h"
 #include "host/dos/environment.h"
+#include "host/dos/paths.h"
 #include "host/dos/piped_text.h"
 #include "host/dos/program_face.h"
 #include "host/dos/program_start.h"
 #include "host/dos/write_all.h"
 #include "host/terminal/console.h"
 #include "host/terminal/ending.h"
+#include "host/terminal/terminal_device.h"
 #include "viewer/pager.h"
 #include "viewer/view_command.h"
 #include "viewer/view_file.h"
@@ -35,9 +38,12 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
 // Standard output is no terminal: every file (or standard input) goes to it as it is.
 [[noreturn]] void CopyThrough(const ViewCommand& command) {
   int failures = 0;
+  // A reader that has gone ends the copy quietly, as cat's; any other failed write is said.
   const auto copied = [](int error) {
     if (error == 0) return;
-    SayOnStandardError(std::string("write error: ") + std::string(ErrnoText(error)));
+    ReleaseConsole();
+    if (error == EPIPE) EndForAClosedPipe();
+    SayWriteError(error);
     EndProgram(1);
   };
   if ((command.nameCount == 0 || command.standardInput) && StandardInputHasText()) {
@@ -54,7 +60,7 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
     copied(CopyFileThrough(Viewed().file));
   }
   if (command.nameCount == 0) {
-    const Text80 name = DefaultViewName();
+    const Text255 name = DefaultViewName();
     const OpenResult result = OpenViewedFile(name);
     if (result.code != 0) {
       SayOpenFailure(name, result);
@@ -66,6 +72,20 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
   EndProgram(failures > 0 && HostFace() ? 1 : 0);
 }
 
+// Under the host name each name is a host path as given, from the working directory (a DOS
+// path stays one). One the viewer cannot hold whole would name another file: it is said and
+// the viewer ends.
+void TakeNamesAsHostPaths(ViewCommand& command) {
+  for (int i = 0; i < command.nameCount; ++i) {
+    const std::string path = HostPathOfArgument(command.names[i]);
+    if (path.size() > Text255::capacity) {
+      SayHostError("cannot open " + ToHostText(path) + ": " + std::string(ErrnoText(ENAMETOOLONG)));
+      EndProgram(1);
+    }
+    command.names[i].Assign(path);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,17 +95,17 @@ int main(int argc, char** argv) {
   ViewCommand command = ReadViewCommand();
   switch (command.ask) {
     case ViewCommand::Ask::Help:
-      WriteHostText(ToHostText(ViewHelpText(HostProgramName())));
-      EndProgram(0);
+      EndProgram(WriteHostText(ToHostText(ViewHelpText(HostProgramName()))) ? 0 : 1);
     case ViewCommand::Ask::Version:
-      WriteHostText(HostVersionText("jotta-view"));
-      EndProgram(0);
+      EndProgram(WriteHostText(HostVersionText("jotta-view")) ? 0 : 1);
     case ViewCommand::Ask::Bad:
       SayUnknownOption(command.bad);
       EndProgram(2);
+
     case ViewCommand::Ask::View:
       break;
   }
+  if (HostFace()) TakeNamesAsHostPaths(command);
   if (!StandardOutputIsTerminal()) CopyThrough(command);
 
   if ((command.nameCount == 0 || command.standardInput) && StandardInputHasText()) {

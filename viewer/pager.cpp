@@ -252,14 +252,12 @@ bool GoToPercent(Pager& pager, long percent) {
 // ---------------------------------------------------------------------------------------
 // The filter
 
-// Every line again; a page at the end stays at the end.
+// Every line again; the line at the top stays there (as far as the last page allows).
 void StopFilter(Pager& pager) {
-  const bool atEnd = AtLastPage(pager);
   const std::int64_t top = pager.top;
   pager.filter = Filter{};
   pager.topRow = 0;
   SetTopLine(pager, ShownLineNear(pager, top));
-  if (atEnd) SetTop(pager, LastTop(pager));
 }
 
 void StartFilter(Pager& pager, const Pattern& pattern) {
@@ -691,6 +689,14 @@ PagerAnswer WorkSome(Pager& pager) {
   }
   const bool piped = PipedTextComing();
   if (piped) TakePipedText();
+  if (pager.following && ViewedNameMoved()) {
+    // Rotated: the new file under the name is followed, from its end.
+    ReadAgainByName(pager);
+    pager.following = true;
+    SetTop(pager, LastTop(pager));
+    pager.message.Assign("Replaced: following the new file");
+    return PagerAnswer::Redraw;
+  }
   if (pager.following || piped) {
     const bool atEnd = AtLastPage(pager);
     if (RefreshViewedFile() && (atEnd || pager.following)) {
@@ -970,8 +976,14 @@ PagerAnswer PagerKey(Pager& pager, int key) {
       SayWhere(pager);
       return PagerAnswer::Redraw;
     case ViewAction::Redraw:
-      // Everything read again from the file and drawn afresh.
+      // Everything read again from the file (from its name, when another file stands there
+      // now) and drawn afresh.
       pager.repaint = true;
+      if (ViewedNameMoved()) {
+        ReadAgainByName(pager);
+        pager.message.Assign("Replaced: read again by name");
+        return PagerAnswer::Redraw;
+      }
       ForgetReadBytes();
       RefreshViewedFile();
       KeepWithinTheText(pager);

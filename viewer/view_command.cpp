@@ -58,17 +58,19 @@ bool TakePlus(std::string_view word, ViewStart& start) {
 ViewCommand ReadViewCommand() {
   ViewCommand command;
   const bool host = HostFace();
-  const int count = ParamCount();
+  const int count = host ? HostArgumentCount() : ParamCount();
   bool namesOnly = false;
   for (int i = 1; i <= count; ++i) {
-    const Text255 word = ParamWord(i);
-    const std::string_view text = word.View();
+    // Under the host name each argument is one word as the host gave it, blanks and all.
+    const Text255 word = host ? Text255(HostArgument(i)) : ParamWord(i);
+    const std::string_view text = host ? HostArgument(i) : word.View();
     if (!namesOnly && text == "-") {
       command.standardInput = true;
       continue;
     }
     if (!namesOnly && text == "+:d" && i < count) {
-      command.start.day = Text40(ParamWord(++i).View());
+      ++i;
+      command.start.day = Text40(host ? HostArgument(i) : ParamWord(i).View());
       continue;
     }
     if (!namesOnly) {

@@ -6,6 +6,8 @@
 // every word is a name. Under a host name the
 // first word may also be -h or --help, or --version, and a word that begins with "-" and is
 // no option is refused; under the DOS name such a word is a file's name, as DOS had it.
+// Under a host name each argument is one word as the host gave it (blanks kept), a host
+// path as given (HostPathOfArgument makes it whole).
 #pragma once
 
 #include <string>

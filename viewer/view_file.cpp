@@ -8,6 +8,7 @@
 #include "host/dos/io_result.h"
 #include "host/dos/paths.h"
 #include "host/dos/piped_text.h"
+#include "host/dos/program_face.h"
 #include "logbook/log_format.h"
 
 namespace {
@@ -77,8 +78,9 @@ ViewedFile& Viewed() {
   return viewed;
 }
 
-Text80 DefaultViewName() {
-  Text80 name = LogDirectoryFromEnvironment();
+Text255 DefaultViewName() {
+  if (HostFace()) return Text255(LogPathIn(LogFolderFromEnvironment(), DefaultLogName));
+  Text255 name(LogDirectoryFromEnvironment());
   name.Append(DefaultLogName);
   return name;
 }
@@ -134,6 +136,8 @@ OpenResult OpenPipedText() {
 }
 
 void ForgetReadBytes() { DropBlocks(0); }
+
+bool ViewedNameMoved() { return Viewed().name.View() != PipedTextName && PositionedNameMoved(Viewed().file, Viewed().name); }
 
 std::string ViewedHostPath() {
   const HostPath host = MapDosPath(Viewed().name);

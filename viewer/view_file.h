@@ -45,8 +45,9 @@ struct ViewedFile {
 ViewedFile& Viewed();
 
 // The log the logbook would open by default: LOGDIR's value (its first 40 characters), or
-// C:\LOG\ when it has fewer than two characters, followed by MAIN.LOG.
-Text80 DefaultViewName();
+// C:\LOG\ when it has fewer than two characters, followed by MAIN.LOG; under the host
+// names LOGDIR is a folder of any length, MAIN.LOG joined to it by a separator.
+Text255 DefaultViewName();
 
 // Opens the file `name` for Viewed(), reading its first and last blocks. `code` is 0 or
 // the DOS code of the failure, `hostErr` the host's errno behind it when there was one;
@@ -70,6 +71,10 @@ constexpr std::string_view PipedTextName = "(standard input)";
 // The host path of the file shown (its name mapped as an open maps it), for a program
 // started on it.
 std::string ViewedHostPath();
+
+// True when the file's name now stands for another file than the one open (renamed away
+// and made again, or replaced): the log rotated.
+bool ViewedNameMoved();
 
 // Empties the cache: what is shown next is read from the file again.
 void ForgetReadBytes();

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int WorkChunksBetweenLooks = 8;
+
 // The help screen: its title, the rows of keys (view_keys's table), and a word on numbers,
 // case and the growing file.
 constexpr std::string_view HelpTitle = "  Keys of VIEW.EXE";
@@ -141,6 +143,11 @@ void DrawView(const Pager& pager) {
       }
     }
   }
+  // A long message on rows of its own above the status row.
+  const int messageRows = std::min(MessageRows(pager), pager.rows);
+  for (int i = 0; i < messageRows; ++i) {
+    PutRow(pager, pager.rows - messageRows + 1 + i, MessageRow(pager, i), static_cast<std::uint8_t>(ReverseAttribute));
+  }
   DrawStatus(pager);
   for (int row = pager.rows + 2; row <= Screen().rows; ++row) PutRow(pager, row, {}, static_cast<std::uint8_t>(TextAttribute));
 }
@@ -176,7 +183,13 @@ void RunViewer(const ViewStart& start, int exitCode) {
     if (key == KeyNone) key = ReadKeyWithin(wait);
     if (key == KeyNone) {
       if (wait < 0) continue;  // resized: laid out again above
-      if (PagerWork(pager) == PagerAnswer::Redraw) {
+      // A few chunks of the work before the next look for a key (each takes well under a
+      // millisecond), so that a scan is not slowed by a look and a frame for every chunk.
+      PagerAnswer answer = PagerWork(pager);
+      for (int chunk = 1; chunk < WorkChunksBetweenLooks && answer == PagerAnswer::Unchanged && PagerBusy(pager); ++chunk) {
+        answer = PagerWork(pager);
+      }
+      if (answer == PagerAnswer::Redraw) {
         DrawView(pager);
       } else {
         DrawStatus(pager);

@@ -11,9 +11,11 @@
 namespace {
 
 constexpr std::string_view KeysHint = "h help  q quit";
+constexpr std::size_t NameAtLeast = 16;
 
-// Where the page stands, for the status row.
-StatusText WhereText(const Pager& pager) {
+// Where the page stands, for the status row; `compact` where the row is too narrow for the
+// words, every figure kept: "97-120/120 end", "97-120 45%", "45%".
+StatusText WhereText(const Pager& pager, bool compact = false) {
   StatusText where;
   if (TextEnd() == 0) {
     where.Assign(PipedTextComing() ? "Waiting for text" : "Empty file");
@@ -29,6 +31,16 @@ StatusText WhereText(const Pager& pager) {
       int lines = 0;
       for (int row = 0; row < page.count; ++row) lines += row == 0 || page.rows[row].line != page.rows[row - 1].line ? 1 : 0;
       const std::int64_t last = pager.filter.on ? LineNumberOf(page.rows[page.count - 1].line) : first + lines - 1;
+      if (compact) {
+        AppendNumber(where, first);
+        where.Append('-');
+        AppendNumber(where, std::max(last, first));
+        where.Append(CountDone() ? "/" : " ");
+        AppendNumber(where, CountDone() ? static_cast<long>(CountedLines()) : static_cast<long>(CountPercent()));
+        if (!CountDone()) where.Append('%');
+        if (page.atEnd) where.Append(" end");
+        return where;
+      }
       where.Assign("Lines ");
       AppendNumber(where, first);
       where.Append('-');
@@ -42,12 +54,12 @@ StatusText WhereText(const Pager& pager) {
         where.Append('%');
       }
     } else {
-      where.Assign("Counting lines ");
+      where.Assign(compact ? "" : "Counting lines ");
       AppendNumber(where, CountPercent());
       where.Append('%');
     }
   }
-  if (page.atEnd) where.Append(" (end)");
+  if (page.atEnd) where.Append(compact ? " end" : " (end)");
   return where;
 }
 
@@ -58,7 +70,7 @@ StatusText RightText(const Pager& pager) {
   } else if (pager.search.running) {
     right.Assign("Searching ");
     AppendNumber(right, SearchPercent(pager.search));
-    right.Append("%, Esc stops");
+    right.Append("%, Ctrl-C stops");
   } else if (!pager.message.Empty()) {
     right = pager.message;
   } else if (pager.following) {
@@ -83,6 +95,39 @@ StatusText RightText(const Pager& pager) {
 }
 
 }  // namespace
+
+namespace {
+
+// The room the status row has at its right for a message, the name left out.
+std::size_t RightRoom(const Pager& pager) {
+  const auto width = static_cast<std::size_t>(pager.columns);
+  const std::size_t inner = width > 2 ? width - 2 : 0;
+  StatusText where = WhereText(pager);
+  if (where.Length() > inner) where = WhereText(pager, true);
+  const std::size_t room = inner - std::min(where.Length(), inner);
+  return room > 2 ? room - 2 : 0;
+}
+
+}  // namespace
+
+bool ShowsMessage(const Pager& pager) {
+  return pager.mode == PagerMode::Page && !pager.message.Empty() && !pager.search.running;
+}
+
+int MessageRows(const Pager& pager) {
+  if (!ShowsMessage(pager) || pager.message.Length() <= RightRoom(pager)) return 0;
+  const auto width = static_cast<std::size_t>(std::max(1, pager.columns - 2));
+  return pager.message.Length() <= width ? 1 : 2;
+}
+
+StatusText MessageRow(const Pager& pager, int index) {
+  const auto width = static_cast<std::size_t>(std::max(1, pager.columns - 2));
+  const std::string_view message = pager.message.View();
+  StatusText row(" ");
+  const std::size_t from = static_cast<std::size_t>(index) * width;
+  if (from < message.size()) row.Append(message.substr(from, width));
+  return row;
+}
 
 StatusText PromptLead(const Pager& pager) {
   StatusText lead(pager.promptLiteral ? "Literal " : "");
@@ -119,16 +164,24 @@ StatusText StatusLine(const Pager& pager) {
   // as far as the width allows; then the name, at least its last NameAtLeast characters
   // (cut from the left, where a path says least); then what stands at the right; and what
   // room is left goes to the rest of the name.
-  constexpr std::size_t NameAtLeast = 16;
-  const StatusText where = WhereText(pager);
-  const StatusText right = RightText(pager);
   const std::string_view name = Viewed().name.View();
   const std::size_t inner = width > 2 ? width - 2 : 0;
+  StatusText where = WhereText(pager);
+  if (where.Length() > inner) where = WhereText(pager, true);
+  // A message too long for the row stands on rows of its own above it (MessageRows).
+  const StatusText right = MessageRows(pager) > 0 ? StatusText{} : RightText(pager);
   const std::size_t whereShown = std::min(where.Length(), inner);
   std::size_t room = inner - whereShown;
   std::size_t nameShown = std::min(name.size(), room > 2 ? std::min(room - 2, NameAtLeast) : 0);
+  // A message comes before the name: the name yields to it, down to nothing.
+  const bool message = ShowsMessage(pager);
+  if (message && right.Length() + 2 + (nameShown > 0 ? nameShown + 2 : 0) > room) {
+    nameShown = room >= right.Length() + 2 + 2 + 4 ? std::min(name.size(), room - right.Length() - 4) : 0;
+  }
+  if (nameShown < std::min<std::size_t>(name.size(), 4)) nameShown = 0;  // a "<" and a letter or two say nothing
   room -= nameShown > 0 ? nameShown + 2 : 0;
-  const std::size_t rightShown = std::min(right.Length(), room > 2 ? room - 2 : 0);
+  std::size_t rightShown = std::min(right.Length(), room > 2 ? room - 2 : 0);
+  if (!message && rightShown < right.Length()) rightShown = 0;  // the keys' hint whole, or not at all
   room -= rightShown > 0 ? rightShown + 2 : 0;
   if (nameShown > 0) nameShown = std::min(name.size(), nameShown + room);
 

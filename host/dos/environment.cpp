@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/dos/codepage.h"
 #include "host/dos/program_face.h"
@@ -13,6 +14,12 @@ namespace {
 std::string& Tail() {
   static std::string tail;
   return tail;
+}
+
+// The host's arguments one by one, in code page 437.
+std::vector<std::string>& Arguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
 }
 
 bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -38,16 +45,18 @@ std::string_view FindWord(int index) {
 void SetCommandLine(int argc, const char* const* argv) {
   SetProgramName(argc > 0 ? argv[0] : nullptr);
   std::string joined;
+  Arguments().clear();
   for (int i = 1; i < argc; ++i) {
     if (i > 1) joined += ' ';
     joined += argv[i];
+    Arguments().push_back(FromLocaleText(argv[i]));
   }
   Tail() = FromLocaleText(joined);
 }
 
 std::string_view CommandTail() { return Tail(); }
 
-Text255 GetEnvVar(std::string_view name) {
+std::string GetWholeEnvVar(std::string_view name) {
   char upper[256];
   std::size_t length = 0;
   for (char c : name) {
@@ -56,9 +65,10 @@ Text255 GetEnvVar(std::string_view name) {
   }
   upper[length] = '\0';
   const char* value = std::getenv(upper);
-  if (value == nullptr) return {};
-  return Text255(FromLocaleText(value));
+  return value == nullptr ? std::string() : FromLocaleText(value);
 }
+
+Text255 GetEnvVar(std::string_view name) { return Text255(GetWholeEnvVar(name)); }
 
 int ParamCount() {
   int count = 0;
@@ -76,6 +86,13 @@ void DropFirstParamWord() {
   if (first.empty()) return;
   const std::size_t end = static_cast<std::size_t>(first.data() - Tail().data()) + first.size();
   Tail().erase(0, end);
+}
+
+int HostArgumentCount() { return static_cast<int>(Arguments().size()); }
+
+std::string_view HostArgument(int index) {
+  if (index < 1 || index > HostArgumentCount()) return {};
+  return Arguments()[static_cast<std::size_t>(index - 1)];
 }
 
 HostOption ReadHostOption(std::string_view word, bool first) {

@@ -10,6 +10,7 @@
 #include "host/dos/codepage.h"
 #include "host/dos/files.h"
 #include "host/dos/paths.h"
+#include "host/dos/positioned_file.h"
 #include "host/dos/write_all.h"
 
 namespace {
@@ -76,7 +77,7 @@ std::string ShellWord(std::string_view text) {
 
 FailureReason DescribeFileFailure(std::string_view dosName, IoFailure failure) {
   FailureReason out;
-  if (dosName.size() > FileNameLength) {
+  if (dosName.size() > LongestReadName(dosName)) {
     out.path = Printable(ToHostText(dosName));
     out.reason = std::strerror(ENAMETOOLONG);
     return out;

@@ -36,8 +36,8 @@ void ResetFile(TextFile& file);
 
 // The one preamble of every open: the screen brought up to date, and `dosName` mapped onto
 // the host. Gives false, with the code pending, when it maps onto nothing. A name that
-// would have to be cut names no file: cut, it would name another one.
-bool BeginHostOpen(std::string_view dosName, HostPath& host);
+// would have to be cut (longer than `longest`) names no file: cut, it would name another one.
+bool BeginHostOpen(std::string_view dosName, HostPath& host, std::size_t longest = FileNameLength);
 // A text file's open begins so: the file closed (DOS opens a file that is open already only
 // after closing it), the preamble, and a device that the name gives opened. Gives true when
 // `host.path` is left to open.

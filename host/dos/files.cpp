@@ -32,9 +32,10 @@ void CloseIfOpen(TextFile& file) {
 }
 
 // Maps `dosName` onto the host; gives false, with the code pending, when it maps onto
-// nothing. A name that would have to be cut names no file: cut, it would name another one.
-bool MapFileName(std::string_view dosName, HostPath& host) {
-  if (dosName.size() > FileNameLength) {
+// nothing. A name that would have to be cut (longer than `longest`) names no file: cut, it
+// would name another one.
+bool MapFileName(std::string_view dosName, HostPath& host, std::size_t longest = FileNameLength) {
+  if (dosName.size() > longest) {
     SetIoError(DosCode::PathNotFound);
     return false;
   }
@@ -258,9 +259,9 @@ void ResetFile(TextFile& file) {
   state.name = name;
 }
 
-bool BeginHostOpen(std::string_view dosName, HostPath& host) {
+bool BeginHostOpen(std::string_view dosName, HostPath& host, std::size_t longest) {
   BeforeSlowOperation();
-  return MapFileName(dosName, host);
+  return MapFileName(dosName, host, longest);
 }
 
 bool BeginOpen(TextFile& file, FileMode mode, HostPath& host) {

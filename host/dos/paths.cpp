@@ -364,3 +364,17 @@ HostPath MapDosPath(std::string_view dosPath) {
     folders.push_back(std::move(name));
   }
 }
+
+std::string HostPathOfArgument(std::string_view word) {
+  const bool drive = word.size() >= 2 && word[1] == ':' &&
+                     ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'));
+  if (drive || word.find('\\') != std::string_view::npos || word.starts_with('/') || word.empty()) {
+    return std::string(word);
+  }
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return std::string(word);
+  std::string path = FromLocaleText(cwd);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += word;
+  return path;
+}

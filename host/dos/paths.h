@@ -56,3 +56,9 @@ bool IsValidDosName(std::string_view name);
 
 // Cuts a component to DOS's 8.3 form ("verylongname.text" -> "verylong.tex"), case kept.
 std::string CutToEightDotThree(std::string_view name);
+
+// A path a user gives under the host names (a viewer's argument): a DOS path (a drive letter
+// and ":" in front, or a "\" in it) and a host path from "/" stand as they are; any other
+// word is a host path relative to the working directory, given whole as the working
+// directory and the word (blanks, case and length kept). Code page 437 in and out.
+std::string HostPathOfArgument(std::string_view word);

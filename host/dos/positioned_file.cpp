@@ -8,6 +8,12 @@
 
 #include "host/dos/file_layer.h"
 #include "host/dos/io_result.h"
+#include "host/dos/paths.h"
+#include "host/dos/program_face.h"
+
+std::size_t LongestReadName(std::string_view name) {
+  return HostFace() && name.starts_with('/') ? HostPathNameLength : FileNameLength;
+}
 
 void OpenPositioned(PositionedFile& file, std::string_view dosName, bool* notAFile) {
   ClosePositioned(file);
@@ -17,7 +23,7 @@ void OpenPositioned(PositionedFile& file, std::string_view dosName, bool* notAFi
     SetIoError(DosCode::AccessDenied);
   };
   HostPath host;
-  if (!BeginHostOpen(dosName, host)) return;
+  if (!BeginHostOpen(dosName, host, LongestReadName(dosName))) return;
   if (host.device == DeviceKind::Nul) {
     file.nul = true;
     return;
@@ -84,4 +90,14 @@ long ReadPositioned(const PositionedFile& file, std::int64_t offset, char* out, 
 void ClosePositioned(PositionedFile& file) {
   if (file.fd >= 0) close(file.fd);
   file = PositionedFile{};
+}
+
+bool PositionedNameMoved(const PositionedFile& file, std::string_view dosName) {
+  if (file.fd < 0) return false;
+  const HostPath host = MapDosPath(dosName);
+  if (host.error != 0 || host.device != DeviceKind::None) return false;
+  struct stat named {};
+  struct stat open {};
+  if (stat(host.path.c_str(), &named) != 0 || fstat(file.fd, &open) != 0) return false;
+  return named.st_dev != open.st_dev || named.st_ino != open.st_ino;
 }

@@ -54,7 +54,13 @@ bool HostFace() { return State().host; }
 
 std::string_view HostProgramName() { return State().name; }
 
-void WriteHostText(std::string_view text) { (void)WriteStandardOutput(text); }
+bool WriteHostText(std::string_view text) {
+  const int error = WriteStandardOutput(text);
+  if (error != 0) SayWriteError(error);
+  return error == 0;
+}
+
+void SayWriteError(int error) { SayHostError(std::string("write error: ") + std::strerror(error)); }
 
 void SayHostError(std::string_view message) {
   std::string line(HostProgramName());

@@ -21,9 +21,13 @@ bool HostFace();
 std::string_view HostProgramName();
 
 // Under the host face: a text for standard output as it stands (the usage, the version), and
-// a message on standard error as "name: message" and a line end.
-void WriteHostText(std::string_view text);
+// a message on standard error as "name: message" and a line end. A failed write to standard
+// output is said on standard error ("name: write error: No space left on device") and gives
+// false: the program then ends with exit code 1.
+bool WriteHostText(std::string_view text);
 void SayHostError(std::string_view message);
+// "name: write error: " and the host's words for `error` (an errno) on standard error.
+void SayWriteError(int error);
 
 // The version under the host face, the one text of every program: "jotta 2.0" and a line
 // end, for the program `program` (its package name, whatever name it was started under).

@@ -165,6 +165,7 @@ ConsoleDisplay& DisplayToTake() {
   if (!Taken() && console.sink == nullptr && StandardOutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
   // Ctrl-Break ends the program here, as DOS's console did: the terminal is handed back first.
   ReleaseConsole();
+  if (HostFace()) EndByInterrupt();
   std::exit(255);
 }
 
@@ -308,7 +309,9 @@ Text126 ReadPipedLine(bool* atEnd) {
     if (atEnd != nullptr) *atEnd = true;
     return {};
   }
-  WriteText({}, true);
+  // The line end echoed, as DOS's line input did; under the host names a piped line is no
+  // typing, and nothing of it goes to standard output.
+  if (!HostFace()) WriteText({}, true);
   return line;
 }
 

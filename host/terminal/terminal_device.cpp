@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/dos/program_face.h"
+
 namespace {
 
 struct RawState {
@@ -98,7 +100,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
   const bool hadTerminal = Raw().saved || HandBack().length[HandBack().current] > 0;
   GiveTerminalBack();
   if (hadTerminal) ::tcflush(STDIN_FILENO, TCIFLUSH);
-  if (sig == SIGINT) ::_exit(255);
+  if (sig == SIGINT) EndByInterrupt();
   // A signal sent ends the program by itself now; a fault returns and happens again under
   // the handling before ours.
   if (info != nullptr && info->si_code > 0 && IsFault(sig)) {
@@ -326,3 +328,28 @@ Retake TakeRedraw() {
   return retake;
 }
 
+
+namespace {
+
+// Ends the program by `sig` with its default action (`otherwise` as the exit code should the
+// signal not end it).
+[[noreturn]] void EndBySignal(int sig, int otherwise) {
+  DefaultHandling(sig);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(sig);
+  ::_exit(otherwise);
+}
+
+}  // namespace
+
+void EndForAClosedPipe() { EndBySignal(SIGPIPE, 1); }
+
+void EndByInterrupt() {
+  // Under the host names an interrupted program ends as the shell expects of one: by SIGINT,
+  // with its default action, so that a loop around it stops too.
+  if (HostFace()) EndBySignal(SIGINT, 255);
+  ::_exit(255);
+}

@@ -28,11 +28,17 @@ bool KeysWaiting();
 
 // Signals. Every signal that ends the program by default first hands the terminal back
 // (its saved mode, and these bytes, which the console keeps current after every frame);
-// then SIGINT ends it with exit code 255 (the console's Ctrl-Break), every other one by the
-// signal itself; what was typed and not read is thrown away then, when the program read
+// then SIGINT ends it as EndByInterrupt does, every other one by the signal itself; what was typed and not read is thrown away then, when the program read
 // keys or showed its screen on the terminal. SIGTSTP, SIGTTIN and SIGTTOU hand it back the same way and stop the
 // program; once it is continued, TakeRedraw puts raw mode back and says to draw it all.
 void SetSignalHandBack(std::string_view bytes);
+// The end after an interrupt (Ctrl-C, Ctrl-Break; the terminal given back already): exit
+// code 255 under the DOS names, as DOS's Ctrl-Break; under the host names by SIGINT itself.
+// Safe in a signal handler.
+[[noreturn]] void EndByInterrupt();
+// The end of a program whose standard output lost its reader (a pipe closed early, as by
+// head): by SIGPIPE and without a word, as cat ends. The terminal is given back already.
+[[noreturn]] void EndForAClosedPipe();
 // Installs the handlers once. A signal that was ignored when the program started stays
 // ignored.
 void InstallTerminalSignals();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -89,9 +90,11 @@ class LogbookFaces : public testing::Test {
     return environment;
   }
 
-  // Runs argv with standard input at its end; standard output and error are kept apart.
+  // Runs argv with standard input at its end, or a pipe that brings `input` and ends;
+  // standard output and error are kept apart (standard output goes to `output` when given).
   Outcome Run(std::vector<std::string> argv, const std::map<std::string, std::string>& changes = {},
-              bool realClock = false) {
+              bool realClock = false, const std::optional<std::string>& input = std::nullopt,
+              const fs::path& output = {}) {
     std::vector<std::string> environment = Environment(changes, realClock);
     std::vector<char*> envp;
     for (std::string& text : environment) envp.push_back(text.data());
@@ -99,11 +102,17 @@ class LogbookFaces : public testing::Test {
     std::vector<char*> args;
     for (std::string& text : argv) args.push_back(text.data());
     args.push_back(nullptr);
-    const fs::path out = scratch_ / "stdout";
+    const fs::path out = output.empty() ? scratch_ / "stdout" : output;
     const fs::path err = scratch_ / "stderr";
+    int pipeEnds[2] = {-1, -1};
+    if (input && pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input) {
+      posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, C().c_str());
@@ -111,20 +120,28 @@ class LogbookFaces : public testing::Test {
     Outcome outcome;
     const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (input) {
+      close(pipeEnds[0]);
+      // A program that ends before it reads leaves the pipe without a reader.
+      std::signal(SIGPIPE, SIG_IGN);
+      if (spawned == 0) (void)!write(pipeEnds[1], input->data(), input->size());
+      close(pipeEnds[1]);
+    }
     if (spawned != 0) return outcome;
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-    outcome.out = ReadBytes(out);
+    if (output.empty()) outcome.out = ReadBytes(out);  // a given output may be no file to read (/dev/full)
     outcome.err = ReadBytes(err);
     return outcome;
   }
 
   Outcome RunNamed(const std::string& name, const std::vector<std::string>& words,
-                   const std::map<std::string, std::string>& changes = {}) {
+                   const std::map<std::string, std::string>& changes = {},
+                   const std::optional<std::string>& input = std::nullopt, const fs::path& output = {}) {
     std::vector<std::string> argv = {Program(name).string()};
     argv.insert(argv.end(), words.begin(), words.end());
-    return Run(argv, changes);
+    return Run(argv, changes, false, input, output);
   }
 
   ScratchFolder scratch_;
@@ -145,6 +162,7 @@ struct FirstWordCase {
   std::vector<std::string> words;
   std::string hostLog;  // MAIN.LOG afterwards under the host names ("none": not made)
   std::string dosLog;   // ... under the DOS names
+  bool refused = false; // under the host names: an unknown option, exit code 2
 };
 
 std::string Usage(const std::string& name) { return "Usage: " + name + " [WORD]...\n"; }
@@ -162,7 +180,13 @@ TEST_F(LogbookFaces, FirstWordsUnderBothFaces) {
       {{"VERS"}, "none", "none"},
       {{"VERS", "--help"}, "none", "none"},
       {{"meeting", "--help"}, kHeader + "14:30 meeting --help\r\n", kHeader + "14:30 meeting --help\r\n"},
-      {{"-H", "x"}, kHeader + "14:30 -H x\r\n", kHeader + "14:30 -H x\r\n"},
+      {{"-H", "x"}, "none", kHeader + "14:30 -H x\r\n", true},
+      {{"-v"}, "none", kHeader + "14:30 -v\r\n", true},
+      {{"-V"}, "none", kHeader + "14:30 -V\r\n", true},
+      {{"--verison"}, "none", kHeader + "14:30 --verison\r\n", true},
+      {{"--", "-v"}, kHeader + "14:30 -v\r\n", kHeader + "14:30 -- -v\r\n"},
+      {{"-"}, kHeader + "-\r\n", kHeader + "-\r\n"},
+      {{"x", "-v"}, kHeader + "14:30 x -v\r\n", kHeader + "14:30 x -v\r\n"},
   };
   for (const std::string name : {"jl", "jotta", "L.EXE", "JOTTA.EXE"}) {
     for (const FirstWordCase& c : cases) {
@@ -172,9 +196,10 @@ TEST_F(LogbookFaces, FirstWordsUnderBothFaces) {
       fs::remove_all(C() / "LOG");
       fs::create_directories(C() / "LOG");
       const Outcome run = RunNamed(name, c.words);
-      EXPECT_EQ(run.exitCode, 0);
-      EXPECT_EQ(run.err, "");
       const bool host = IsHostName(name);
+      const bool refused = host && c.refused;
+      EXPECT_EQ(run.exitCode, refused ? 2 : 0);
+      EXPECT_EQ(run.err, refused ? name + ": unknown option " + c.words.front() + "\nTry '" + name + " --help'.\n" : "");
       EXPECT_EQ(LogOrNone(Log()), host ? c.hostLog : c.dosLog);
       const std::string& first = c.words.front();
       if (first == "VERS") {
@@ -194,6 +219,144 @@ TEST_F(LogbookFaces, FirstWordsUnderBothFaces) {
   fs::create_directories(C() / "LOG");
   EXPECT_EQ(RunNamed("jl", {"--", ":work", "x"}).exitCode, 0);
   EXPECT_EQ(ReadBytes(Log("WORK")), "Opening the new file work . \r\n===== 12/22/2026 02:30 PM=====\r\nx\r\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// Under the host names LOGDIR is a folder of any length, its trailing separator optional;
+// under the DOS names its first 40 characters with the log name written right behind them.
+
+TEST_F(LogbookFaces, TheLogFolderUnderBothFaces) {
+  const std::string c = C().string();
+  const std::string longFolder = c + "/Documents/projects/2027/the-whole-teams-notes";
+  const struct {
+    std::string title;
+    std::string logdir;
+    std::string hostLog;  // where the entry goes under the host names
+    std::string dosLog;   // ... under the DOS names
+  } cases[] = {
+      {"a host folder with its slash", c + "/notes/", c + "/notes/MAIN.LOG", c + "/notes/MAIN.LOG"},
+      {"a host folder without it", c + "/notes", c + "/notes/MAIN.LOG", c + "/notesMAIN.LOG"},
+      {"a DOS folder without its backslash", "C:\\NOTES", c + "/NOTES/MAIN.LOG", c + "/NOTESMAI.LOG"},
+      {"a DOS folder with it", "C:\\notes\\", c + "/notes/MAIN.LOG", c + "/notes/MAIN.LOG"},
+      {"a folder longer than 40 characters", longFolder + "/", longFolder + "/MAIN.LOG",
+       (longFolder + "/").substr(0, 40) + "MAIN.LOG"},
+  };
+  for (const std::string name : {"jl", "L.EXE"}) {
+    for (const auto& t : cases) {
+      SCOPED_TRACE(name + ": " + t.title);
+      fs::remove_all(C());
+      fs::create_directories(C() / "notes");
+      fs::create_directories(C() / "NOTES");
+      fs::create_directories(longFolder);
+      const Outcome run = RunNamed(name, {"one", "entry"}, {{"LOGDIR", t.logdir}});
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.err, "");
+      const std::string& log = IsHostName(name) ? t.hostLog : t.dosLog;
+      EXPECT_EQ(LogOrNone(log), kHeader + "14:30 one entry\r\n");
+      const std::string& other = IsHostName(name) ? t.dosLog : t.hostLog;
+      if (other != log) {
+        EXPECT_FALSE(fs::exists(other));
+      }
+    }
+  }
+  // VERS says the default log's path in that folder, whole.
+  const Outcome vers = RunNamed("jl", {"VERS"}, {{"LOGDIR", longFolder}});
+  EXPECT_EQ(vers.out, kVersLine.substr(0, 67) + longFolder + "/MAIN.LOG\n");
+}
+
+// Log names stay DOS names; under the host names a cut one is said, with the name on disk.
+TEST_F(LogbookFaces, LogNamesUnderBothFaces) {
+  const struct {
+    std::vector<std::string> words;
+    std::string log;      // the file in the log folder that gets the entry
+    std::string hostErr;  // after "NAME: "
+    int hostExit;
+  } cases[] = {
+      {{":meeting-notes", "a", "b"}, "MEETING-", "log name meeting-notes is MEETING- on disk\n", 0},
+      {{":meeting-minutes", "c", "d"}, "MEETING-", "log name meeting-minutes is MEETING- on disk\n", 0},
+      {{":notes.text", "e", "f"}, "NOTES.TEX", "log name notes.text is NOTES.TEX on disk\n", 0},
+      {{":work", "g", "h"}, "WORK", "", 0},
+      {{":..\\x", "i", "j"}, "../X", "log name ..\\x leads out of the log folder\n", 1},
+  };
+  for (const std::string name : {"jl", "L.EXE"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(name + " " + c.words.front());
+      fs::remove_all(C());
+      fs::create_directories(C() / "LOG");
+      const Outcome run = RunNamed(name, c.words);
+      const bool host = IsHostName(name);
+      EXPECT_EQ(run.exitCode, host ? c.hostExit : 0);
+      EXPECT_EQ(run.err, host && !c.hostErr.empty() ? name + ": " + c.hostErr : "");
+      const bool written = !host || c.hostExit == 0;
+      EXPECT_EQ(fs::exists(C() / "LOG" / c.log), written);
+    }
+  }
+}
+
+// Standard input that is not a terminal (a pipe): under the host names every line is an
+// entry up to the end, nothing goes to standard output, messages go to standard error; under
+// the DOS names the lines are typed lines, the prompts on standard output, a short line the
+// end. One word on the command line is an entry and the end under the host names.
+TEST_F(LogbookFaces, PipedLinesUnderBothFaces) {
+  const std::string eighty(80, 'e');
+  const struct {
+    std::vector<std::string> words;
+    std::string input;
+    std::string hostLog, hostOut, hostErr;  // hostErr after "jl: "
+    std::string dosLog, dosOut;
+  } cases[] = {
+      {{}, "first\n\nthird\n", kHeader + "14:30 first\r\n\r\n14:30 third\r\n", "", "",
+       kHeader + "14:30 first\r\n\r\n", "LOG: \nLOG: \n"},
+      {{}, "x\nok\n", kHeader + "x\r\n14:30 ok\r\n", "", "", kHeader + "x\r\n", "LOG: \n"},
+      {{}, "no line end", kHeader + "14:30 no line end\r\n", "", "", kHeader + "14:30 no line end\r\n", "LOG: \nLOG: "},
+      {{}, eighty + "cut\n", kHeader + "14:30 " + eighty + "\r\n", "", "entry cut to its first 80 characters\n",
+       kHeader + "14:30 " + eighty + "\r\n", "LOG: \nLOG: "},
+      {{"hello"}, "more\n\n", kHeader + "14:30 hello\r\n", "", "", kHeader + "14:30 hello\r\n14:30 more\r\n\r\n",
+       "LOG: \nLOG: \n"},
+  };
+  for (const std::string name : {"jl", "L.EXE"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(name + " <<< " + c.input);
+      fs::remove_all(C() / "LOG");
+      fs::create_directories(C() / "LOG");
+      const Outcome run = RunNamed(name, c.words, {}, c.input);
+      const bool host = IsHostName(name);
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(LogOrNone(Log()), host ? c.hostLog : c.dosLog);
+      EXPECT_EQ(run.out, host ? c.hostOut : c.dosOut);
+      EXPECT_EQ(run.err, host && !c.hostErr.empty() ? name + ": " + c.hostErr : "");
+    }
+  }
+}
+
+// A command-line entry longer than 80 characters: cut under both faces, said under the host
+// names.
+TEST_F(LogbookFaces, AnEntryCutAt80UnderBothFaces) {
+  const std::vector<std::string> words = {std::string(50, 'a'), std::string(50, 'b')};
+  const std::string kept = std::string(50, 'a') + " " + std::string(29, 'b');
+  for (const std::string name : {"jl", "L.EXE"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(C() / "LOG");
+    fs::create_directories(C() / "LOG");
+    const Outcome run = RunNamed(name, words);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(LogOrNone(Log()), kHeader + "14:30 " + kept + "\r\n");
+    EXPECT_EQ(run.err, IsHostName(name) ? name + ": entry cut to its first 80 characters\n" : "");
+  }
+}
+
+// Standard output that cannot be written (a full disk): under the host names said on
+// standard error with exit code 1; under the DOS names unseen.
+TEST_F(LogbookFaces, StandardOutputThatCannotBeWrittenUnderBothFaces) {
+  for (const std::string name : {"jl", "L.EXE"}) {
+    for (const std::string word : {"--help", "--version", "VERS"}) {
+      SCOPED_TRACE(name + " " + word);
+      const Outcome run = RunNamed(name, {word}, {}, std::nullopt, "/dev/full");
+      const bool host = IsHostName(name);
+      EXPECT_EQ(run.exitCode, host ? 1 : 0);
+      EXPECT_EQ(run.err, host ? name + ": write error: No space left on device\n" : "");
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -469,10 +632,11 @@ TEST_F(LogbookFacesInTmux, TheHostNamesKeepTheShellsScreen) {
   };
   const Case cases[] = {
       {"jl meeting moved", {}, true},
-      {"jotta one", {"two", ""}, true},
-      {"jl", {"", }, true},
+      // One word is an entry under the host names; only no words open the prompt.
+      {"jotta one", {}, true},
+      {"jl", {"two", ""}, true},
       {"L.EXE meeting moved", {}, false},
-      {"L.EXE", {""}, false},
+      {"L.EXE three", {"four", ""}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -509,6 +673,62 @@ TEST_F(LogbookFacesInTmux, TheHostNamesKeepTheShellsScreen) {
   EXPECT_NE(log.find(" meeting moved\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" one\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" two\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" three\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" four\r\n"), std::string::npos) << log;
+}
+
+// Ctrl-C at the prompt gives the terminal back; under the host names the program then ends
+// by SIGINT, so that the shell stops a loop around it at the first Ctrl-C (exit status 130);
+// under the DOS names it ends with exit code 255 and the loop goes on.
+TEST_F(LogbookFacesInTmux, CtrlCEndsByInterruptUnderTheHostNames) {
+  const struct {
+    std::string program;
+    std::string after;  // what the shell says after the first Ctrl-C
+    bool loopGoesOn;
+  } cases[] = {
+      {"jl", "rc=130", false},
+      {"L.EXE", "rc=255", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    tmux::Session session(Shell());
+    ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+    // The shell's next command: a shell stops the whole command line at an interrupted one.
+    session.Type(c.program);
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.SendKeys({"C-c"});
+    // The shell's prompt again, on a row of its own.
+    ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+      return std::find(rows.begin(), rows.end(), "$") != rows.end();
+    })) << session.Dump();
+    session.Type("echo rc=$?");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText(c.after)) << session.Dump();
+    // Each round the loop goes on leaves a line in a file and clears the screen, so that the
+    // next round's prompt is not the last one's, still on the screen.
+    const fs::path rounds = C() / "rounds";
+    session.Type("for f in a b; do " + c.program + "; echo round-$f >>rounds; clear; done; echo loop-end >>rounds");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.SendKeys({"C-c"});
+    if (c.loopGoesOn) {
+      ASSERT_TRUE(PollUntil([&rounds] { return fs::exists(rounds) && ReadBytes(rounds) == "round-a\n"; }, kWaitLimit,
+                            [&rounds] { return LogOrNone(rounds); }));
+      ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+      session.SendKeys({"C-c"});
+      ASSERT_TRUE(PollUntil([&rounds] { return ReadBytes(rounds) == "round-a\nround-b\nloop-end\n"; }, kWaitLimit,
+                            [&rounds] { return LogOrNone(rounds); }));
+    } else {
+      ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+        return std::find(rows.begin(), rows.end(), "$") != rows.end();
+      })) << session.Dump();
+      session.Type("echo next-command");
+      session.SendKeys({"Enter"});
+      ASSERT_TRUE(session.WaitForText("next-command")) << session.Dump();
+      EXPECT_FALSE(fs::exists(rounds));
+    }
+  }
 }
 
 // Ctrl-Z at the host names' prompt: the shell's own screen comes back with the job stopped;

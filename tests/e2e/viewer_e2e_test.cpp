@@ -393,6 +393,7 @@ TEST_F(JottaView, APipeOrAFileAsOutputGetsTheFileAsItIs) {
 
 TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
   WriteLog(Entries(1, 3));
+  WriteBytes(drive_ / "big.txt", std::string(4 << 20, 'b'));
   fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "VIEW.EXE");
   const struct {
     std::string line;
@@ -400,12 +401,18 @@ TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
     std::string output;  // standard output, then "|" and standard error
   } cases[] = {
       {"./jotta-view --version 2>&1", 0, "jotta-view 2.0\n"},
-      {"./jotta-view missing.log 2>&1 >/dev/null", 1, "jotta-view: cannot open " + drive_.Path().string() + "/MISSING.LOG: No such file or directory\n"},
+      {"./jotta-view missing.log 2>&1 >/dev/null", 1, "jotta-view: cannot open " + drive_.Path().string() + "/missing.log: No such file or directory\n"},
       {"./jotta-view 'C:\\NOTES\\GONE.LOG' >out 2>&1; s=$?; cat out; exit $s", 1, "jotta-view: cannot open " + drive_.Path().string() + "/NOTES/GONE.LOG: No such file or directory\n"},
       {"./jotta-view NOTES >out 2>&1; s=$?; cat out; exit $s", 1, "jotta-view: cannot open " + drive_.Path().string() + "/NOTES: not a regular file\n"},
       {"./jotta-view -q 2>&1", 2, "jotta-view: unknown option -q\nTry 'jotta-view --help'.\n"},
       {"./jotta-view missing.log NOTES/MAIN.LOG 2>/dev/null >out; s=$?; cat out; exit $s", 1, Entries(1, 3)},
       {"./VIEW.EXE missing.log >out; s=$?; cat out; exit $s", 0, "ERROR Not able to open missing.log (file not found)\n"},
+      // Standard output that cannot be written: said, exit 1; a reader that goes ends the
+      // copy quietly, by SIGPIPE, as cat's.
+      {"./jotta-view --version 2>&1 >/dev/full", 1, "jotta-view: write error: No space left on device\n"},
+      {"./jotta-view --help 2>&1 >/dev/full", 1, "jotta-view: write error: No space left on device\n"},
+      {"./jotta-view NOTES/MAIN.LOG 2>&1 >/dev/full", 1, "jotta-view: write error: No space left on device\n"},
+      {"(./jotta-view big.txt 2>err; echo $? >rc) | head -c 1 >/dev/null; cat err rc", 0, "141\n"},
   };
   for (const auto& c : cases) {
     const tmux::Result result = Shell(c.line + "; exit $?");
@@ -416,6 +423,42 @@ TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.output.starts_with("Usage: jotta-view [OPTION]... [FILE]...\n")) << help.output;
   EXPECT_NE(help.output.find("  -N          show line numbers\n"), std::string::npos) << help.output;
+}
+
+// Under the host name each argument is one host path as given (blanks, case, length, from
+// the working directory); a DOS path is still mapped. VIEW.EXE reads the same words the DOS
+// way: split at blanks, 8.3 names, at most 79 characters.
+TEST_F(JottaView, EachArgumentIsOneHostPathUnderTheHostName) {
+  fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "VIEW.EXE");
+  WriteBytes(drive_ / "my notes.txt", "blank kept\n");
+  WriteBytes(drive_ / "bytecheck.py", "long name kept\n");
+  WriteBytes(drive_ / "Mixed.Txt", "case kept\n");
+  const std::string deep = std::string(30, 'd') + "/" + std::string(30, 'e') + "/" + std::string(30, 'f');
+  fs::create_directories(drive_ / deep);
+  WriteBytes(drive_ / deep / "far.log", "far\n");
+  WriteBytes(drive_ / "NOTES" / "MAIN.LOG", "dos path\n");
+  const std::string drive = drive_.Path().string();
+  const struct {
+    std::string words;      // as the shell gets them, after the program
+    std::string host;       // standard output, then "|" and standard error, under jotta-view
+    std::string dos;        // ... under VIEW.EXE
+  } cases[] = {
+      {"'my notes.txt'", "blank kept\n|", "ERROR Not able to open my (file not found)\nERROR Not able to open notes.txt (file not found)\n|"},
+      {"bytecheck.py", "long name kept\n|", "ERROR Not able to open bytecheck.py (file not found)\n|"},
+      {"Mixed.Txt", "case kept\n|", "case kept\n|"},
+      {"mixed.txt", "|jotta-view: cannot open " + drive + "/mixed.txt: No such file or directory\n", "case kept\n|"},
+      {deep + "/far.log", "far\n|", "ERROR Not able to open " + deep + "/far.log (path not found)\n|"},
+      {"'C:\\NOTES\\MAIN.LOG'", "dos path\n|", "dos path\n|"},
+      {"'C:\\notes\\main.log'", "dos path\n|", "dos path\n|"},
+  };
+  for (const auto& c : cases) {
+    for (const bool host : {true, false}) {
+      const std::string line = std::string(host ? "./jotta-view " : "./VIEW.EXE ") + c.words +
+                               " >out 2>err; cat out; printf '|'; cat err";
+      const tmux::Result result = Shell(line);
+      EXPECT_EQ(result.output, host ? c.host : c.dos) << line;
+    }
+  }
 }
 
 // Text piped in is shown, the keys come from the terminal, q leaves; text that comes
@@ -517,7 +560,7 @@ TEST_F(JottaView, TheKeysOfLess) {
       {{"&", "n", "u", "m", "b", "e", "r", " ", "9", "Enter"}, 1, Entry(9)},
       {{"&", "n", "u", "m", "b", "e", "r", " ", "9", "Enter"}, 25, "&number 9  h help  q quit"},
       {{"g"}, 2, Entry(90)},
-      {{"&", "Enter"}, 1, Entry(78)},
+      {{"&", "Enter"}, 1, Entry(9)},  // every line again, the top line kept
       {{"/", "Up", "Up", "Enter"}, 25, "Not found: zzz"},  // the texts typed before, the latest first
       {{"h"}, 17, "  :e FILE       view that file        =, Ctrl-G       where the page is"},
   };

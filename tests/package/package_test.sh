@@ -366,7 +366,7 @@ completion)
   }
   while IFS='|' read -r variables function line expected; do
     read -ra words <<<"$line"
-    [ "${#words[@]}" -eq 2 ] || words+=("")
+    [ "${#words[@]}" -ge 2 ] || words+=("")
     got=$(offered "$variables" "$function" "${words[@]}")
     [ "$got" = "$expected" ] || fail "$line ($variables) offered [$got], not [$expected]"
   done <<CASES
@@ -382,6 +382,14 @@ JOTTA_DRIVE_C=$drive|_jotta|jotta :x|
 JOTTA_DRIVE_C=$drive|_jotta_view|jotta-view|$drive/Log/MAIN.LOG $drive/Log/WORK $drive/Log/WORKOUT.LOG notes.txt
 JOTTA_DRIVE_C=$drive|_jotta_view|jotta-view n|notes.txt
 JOTTA_DRIVE_C=$drive|_jotta_view|jotta-view $drive/Log/W|$drive/Log/WORK $drive/Log/WORKOUT.LOG
+JOTTA_DRIVE_C=$drive|_jotta_view|jotta-view MA|$drive/Log/MAIN.LOG
+JOTTA_DRIVE_C=$drive|_jotta_view|jotta-view wo|$drive/Log/WORK $drive/Log/WORKOUT.LOG
+JOTTA_DRIVE_C=$drive|_jotta_view|jotta-view -N no|notes.txt
+JOTTA_DRIVE_C=$drive|_jotta_view|jotta-view -|
+JOTTA_DRIVE_C=$drive|_jotta_view|jotta-view -- -|
+LOGDIR=$drive/Log|_jotta|jotta :W|:WORK :WORKOUT.LOG
+LOGDIR=$drive/Log|_jotta_view|jotta-view MA|$drive/Log/MAIN.LOG
+LOGDIR=$drive|_jotta|jotta :|
 CASES
   # As bash calls it when its word breaks split the : off: the word after it is completed alone.
   got=$(cd "$drive/here" && env -i HOME="$drive" bash --norc --noprofile -c \

@@ -1087,7 +1087,7 @@ TEST_F(ViewerFiles, StatusRowsOfAnyWidthKeepTheFiguresAndTheNamesEnd) {
     int columns;
     std::string status;
   } cases[] = {
-      {20, " Lines 109-120 of 1 "},  // 20 columns: each entry takes two rows
+      {20, " 109-120/120 end    "},  // 20 columns: each entry takes two rows; every figure kept
       {29, " Lines 97-120 of 120 (end)   "},
       {46, " <" + std::string(16, 'N') + "  Lines 97-120 of 120 (end) "},
       {62, " <" + std::string(16, 'N') + "  Lines 97-120 of 120 (end)  h help  q quit "},
@@ -1129,11 +1129,12 @@ TEST_F(PagerKeys, TheFilterShowsOnlyTheLinesThatHoldItsText) {
   expected.push_back(Entry(100));
   expected.push_back(Entry(101));
   EXPECT_EQ(rows(), expected);
-  // & and Enter alone: every line again, the page at the end as it was.
+  // & and Enter alone: every line again, the top line kept at the top, as in less.
+  const std::int64_t top = pager_.top;
   Keys({'&', KeyEnter});
   EXPECT_FALSE(pager_.filter.on);
   EXPECT_EQ(LinesOnPage(pager_).count, 24);
-  EXPECT_TRUE(LinesOnPage(pager_).atEnd);
+  EXPECT_EQ(pager_.top, top);
   // A filter that nothing matches.
   Keys(Typed("&no such text"));
   Keys({KeyEnter});
@@ -1626,6 +1627,52 @@ TEST_F(PagerKeys, ExamineAddsAFileAndShowsIt) {
   EXPECT_EQ(Viewed().name.View(), "C:\\OTHER.LOG");
   EXPECT_EQ(Files().count, 2);
   EXPECT_EQ(Right(), "C:\\MISSING.LOG (file not found)");
+  Files().count = 0;
+}
+
+TEST_F(PagerKeys, FollowingAndRFollowTheName) {
+  for (const int key : {int{'F'}, int{'r'}}) {
+    Open(Entries(30));
+    StartPager(pager_, 24);
+    Settle();
+    if (key == 'F') Keys({'F'});
+    // The log rotates: renamed away, a new one made under its name.
+    std::filesystem::rename(drive_ / "VIEW.LOG", drive_ / "VIEW.OLD");
+    WriteBytes(drive_ / "VIEW.LOG", Entries(3, 500));
+    if (key == 'F') {
+      PagerWork(pager_);
+      EXPECT_TRUE(pager_.following);
+      EXPECT_EQ(Right(), "Replaced: following the new file");
+    } else {
+      Keys({'r'});
+      EXPECT_EQ(Right(), "Replaced: read again by name");
+    }
+    Settle();
+    EXPECT_EQ(CountedLines(), 3) << key;
+    EXPECT_EQ(LineBytes(LastPageTop(1)), std::string_view(Entry(502))) << key;
+    pager_.following = false;
+    std::filesystem::remove(drive_ / "VIEW.OLD");
+  }
+}
+
+TEST_F(PagerKeys, AMessageTooLongForTheStatusRowTakesRowsAboveItWhole) {
+  Files().count = 2;  // "=" then names the file too
+  for (const int columns : {80, 40, 24}) {
+    SetPagerSize(pager_, 24, columns);
+    Keys({'='});
+    const std::string message(pager_.message.View());
+    ASSERT_EQ(message.substr(0, 6), "Bytes ");
+    const int rows = MessageRows(pager_);
+    std::string shown;
+    if (rows == 0) {
+      shown = Right();
+    } else {
+      for (int i = 0; i < rows; ++i) shown += std::string(MessageRow(pager_, i).View()).substr(1);
+      EXPECT_EQ(StatusLine(pager_).View().find("Bytes"), std::string_view::npos) << columns;
+    }
+    EXPECT_EQ(shown, message) << columns << ": every figure shown";
+    EXPECT_EQ(StatusLine(pager_).Length(), static_cast<std::size_t>(columns));
+  }
   Files().count = 0;
 }
 
