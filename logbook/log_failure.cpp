@@ -8,6 +8,7 @@
 #include "host/dos/program_face.h"
 #include "host/terminal/console.h"
 #include "host/terminal/ending.h"
+#include "logbook/host_notices.h"
 #include "logbook/log_format.h"
 #include "logbook/logbook_state.h"
 
@@ -87,7 +88,9 @@ void SayLockTrouble(const LockTrouble& trouble, bool goingOn) {
     if (trouble.age >= 0) text += ", " + std::to_string(trouble.age) + " s old";
     text += ")";
   }
-  if (HostFace()) {
+  // Under the host names on standard error, unless the prompt loop shows its screen: at the
+  // cursor then, as the loop's other messages.
+  if (HostFace() && !NoticesOnScreen()) {
     SayHostError(text);
   } else {
     ConsoleWriteLine("ERROR " + text);
