@@ -2,25 +2,36 @@
 # cmake --install: the logbook and the viewer in bin/ under names that clash with no common
 # command (jotta, its short name jl, jotta-view), their man pages and bash completion, the
 # manual, the README, the licence and the changes, and the DOS package (the distribution disk
-# as dist/ holds it) for a DOS installation with INSTALL.EXE. Installed programs carry no
-# symbols; the build folder keeps them. The target uninstall removes what it put in place.
+# as dist/ holds it) for a DOS installation with INSTALL.EXE; its JOTTA.EXE and VIEW.EXE are
+# links to jotta and jotta-view (each program tells its face from the name it is started by).
+# Installed programs carry no symbols unless JOTTA_STRIP is off; the build folder keeps them.
+# The target uninstall removes what each installation put in place.
 #
 # Every file is staged under stage/ in the build folder first: stripped copies of the
-# programs, the man pages and the changes compressed, and the links, so that cmake --install
-# and cpack copy the same finished files.
+# programs, the man pages and the documents compressed, and the links, so that cmake --install
+# and cpack copy the same finished files. Every file and folder is installed with a mode of
+# its own (never one the umask gives), so that any user's build installs the same.
 
 # The documentation folder is named after the package, not after the CMake project.
 set(CMAKE_INSTALL_DOCDIR share/doc/jotta CACHE PATH "Documentation (DOCDIR)")
 include(GNUInstallDirs)
 
+# Off for a Debian package built by dh (debian/rules), whose dh_strip strips the programs
+# itself and keeps their symbols for the -dbgsym package.
 option(JOTTA_STRIP "Install the programs without their symbols" ON)
 if(JOTTA_STRIP AND NOT CMAKE_STRIP)
   message(FATAL_ERROR "JOTTA_STRIP is on, but there is no strip program: set CMAKE_STRIP, or JOTTA_STRIP=OFF")
 endif()
 # Programs for another system, started from their own folder: a folder of the package's own
-# under the library folder, as for any program that the user does not start from PATH.
-set(JOTTA_INSTALL_DOSDIR ${CMAKE_INSTALL_LIBDIR}/jotta/dos CACHE PATH
+# under lib/, as for any program that the user does not start from PATH. Not under the
+# library folder of a multiarch system (lib/x86_64-linux-gnu, which dh passes as LIBDIR):
+# these are no libraries, and the man page and the README name lib/jotta/dos.
+set(JOTTA_INSTALL_DOSDIR lib/jotta/dos CACHE PATH
   "Where the DOS package goes (INSTALL.EXE and what it installs)")
+# Folders that an installation makes are rwxr-xr-x whatever the umask (files get their modes
+# from install(FILES) and install(PROGRAMS)).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(JOTTA_STAGE_DIR ${CMAKE_BINARY_DIR}/stage)
 set(JOTTA_STAGED_FILES "")
@@ -61,28 +72,34 @@ endfunction()
 jotta_stage_program(jotta bin/jotta)
 jotta_stage_program(jotta_view bin/jotta-view)
 jotta_stage_program(jotta_install dos/INSTALL.EXE)
-jotta_stage_program(jotta dos/JOTTA.EXE)
-jotta_stage_program(jotta_view dos/VIEW.EXE)
 jotta_stage_program(jotta_command dos/DOS/COMMAND.COM)
 jotta_stage_compressed(${PROJECT_SOURCE_DIR}/docs/jotta.1 man/jotta.1)
 jotta_stage_compressed(${PROJECT_SOURCE_DIR}/docs/jotta-view.1 man/jotta-view.1)
 jotta_stage_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG.md doc/changelog)
-# The Debian package's own changes (cpack's alone: see cmake/Package.cmake), signed by its
-# maintainer.
-set(JOTTA_PACKAGE_MAINTAINER "Jotta developers <jotta@example.org>" CACHE STRING
-  "The Debian package's Maintainer field")
-set(JOTTA_DEBIAN_VERSION ${PROJECT_VERSION}-1)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog.Debian @ONLY)
-jotta_stage_compressed(${CMAKE_BINARY_DIR}/debian/changelog.Debian debian/changelog.Debian)
+jotta_stage_compressed(${PROJECT_SOURCE_DIR}/README.md doc/README.md)
+jotta_stage_compressed(${PROJECT_SOURCE_DIR}/docs/JOTTA.DOC doc/JOTTA.DOC)
+# The Debian package's own changes, for cpack's package (dh installs them itself).
+jotta_stage_compressed(${PROJECT_SOURCE_DIR}/debian/changelog debian/changelog.Debian)
 add_custom_target(jotta_stage ALL DEPENDS ${JOTTA_STAGED_FILES})
 
 # The short names are links, made once here; installing copies a link as a link.
-file(MAKE_DIRECTORY ${JOTTA_STAGE_DIR}/bin ${JOTTA_STAGE_DIR}/man ${JOTTA_STAGE_DIR}/completions)
+file(MAKE_DIRECTORY ${JOTTA_STAGE_DIR}/bin ${JOTTA_STAGE_DIR}/man ${JOTTA_STAGE_DIR}/completions
+  ${JOTTA_STAGE_DIR}/dos)
 file(CREATE_LINK jotta ${JOTTA_STAGE_DIR}/bin/jl SYMBOLIC)
 file(CREATE_LINK jotta.1.gz ${JOTTA_STAGE_DIR}/man/jl.1.gz SYMBOLIC)
 file(CREATE_LINK jotta ${JOTTA_STAGE_DIR}/completions/jl SYMBOLIC)
 file(CREATE_LINK jotta ${JOTTA_STAGE_DIR}/completions/jotta-view SYMBOLIC)
 configure_file(${PROJECT_SOURCE_DIR}/docs/jotta.bash-completion ${JOTTA_STAGE_DIR}/completions/jotta COPYONLY)
+# The DOS package's JOTTA.EXE and VIEW.EXE are the host programs: links from the DOS folder to
+# bin/, relative where both folders lie under the prefix (so that DESTDIR and a moved prefix
+# keep them), else to bin/'s full path.
+if(IS_ABSOLUTE "${JOTTA_INSTALL_DOSDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+  set(JOTTA_DOS_TO_BIN ${CMAKE_INSTALL_FULL_BINDIR})
+else()
+  file(RELATIVE_PATH JOTTA_DOS_TO_BIN /prefix/${JOTTA_INSTALL_DOSDIR} /prefix/${CMAKE_INSTALL_BINDIR})
+endif()
+file(CREATE_LINK ${JOTTA_DOS_TO_BIN}/jotta ${JOTTA_STAGE_DIR}/dos/JOTTA.EXE SYMBOLIC)
+file(CREATE_LINK ${JOTTA_DOS_TO_BIN}/jotta-view ${JOTTA_STAGE_DIR}/dos/VIEW.EXE SYMBOLIC)
 
 # Where bash-completion looks for a command's completion: share/bash-completion/completions
 # beside the command's bin/ (and in ~/.local/share for ~/.local/bin).
@@ -90,12 +107,13 @@ set(JOTTA_INSTALL_COMPLETIONDIR ${CMAKE_INSTALL_DATADIR}/bash-completion/complet
 set(JOTTA_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${JOTTA_INSTALL_COMPLETIONDIR}
   ${CMAKE_INSTALL_DOCDIR} ${JOTTA_INSTALL_DOSDIR}/DOS)
 
-# The folders that the installation is about to make, for the uninstall to take away again
-# (install_folders.txt beside CMake's own install_manifest.txt; a component's install, as
-# cpack's, keeps both lists of the whole installation as they are).
+# The record of each installation, for the uninstall (cmake/InstallRecord.cmake): the folders
+# it is about to make, before the first file; its files, after the last.
+set(JOTTA_RECORDS_DIR ${CMAKE_BINARY_DIR}/installs)
 install(CODE "set(JOTTA_INSTALL_FOLDERS \"${JOTTA_INSTALL_FOLDERS}\")
-  set(JOTTA_FOLDERS_FILE \"${CMAKE_BINARY_DIR}/install_folders.txt\")
-  include(\"${PROJECT_SOURCE_DIR}/cmake/InstallFolders.cmake\")")
+  set(JOTTA_RECORDS_DIR \"${JOTTA_RECORDS_DIR}\")
+  set(JOTTA_RECORD_STEP folders)
+  include(\"${PROJECT_SOURCE_DIR}/cmake/InstallRecord.cmake\")")
 
 install(PROGRAMS ${JOTTA_STAGE_DIR}/bin/jotta ${JOTTA_STAGE_DIR}/bin/jl ${JOTTA_STAGE_DIR}/bin/jotta-view
   DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -105,24 +123,30 @@ install(FILES ${JOTTA_STAGE_DIR}/man/jotta.1.gz ${JOTTA_STAGE_DIR}/man/jl.1.gz
 install(FILES ${JOTTA_STAGE_DIR}/completions/jotta ${JOTTA_STAGE_DIR}/completions/jl
   ${JOTTA_STAGE_DIR}/completions/jotta-view
   DESTINATION ${JOTTA_INSTALL_COMPLETIONDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/JOTTA.DOC
+install(FILES ${JOTTA_STAGE_DIR}/doc/README.md.gz ${JOTTA_STAGE_DIR}/doc/JOTTA.DOC.gz
   ${JOTTA_STAGE_DIR}/doc/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence, in the form Debian reads (as every installation must carry it).
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${JOTTA_STAGE_DIR}/debian/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+install(FILES ${PROJECT_SOURCE_DIR}/debian/jotta.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
   RENAME jotta COMPONENT debian EXCLUDE_FROM_ALL)
 install(PROGRAMS ${JOTTA_STAGE_DIR}/dos/INSTALL.EXE ${JOTTA_STAGE_DIR}/dos/JOTTA.EXE
   ${JOTTA_STAGE_DIR}/dos/VIEW.EXE
   DESTINATION ${JOTTA_INSTALL_DOSDIR})
+# The DOS package's manual as DOS reads it (uncompressed).
 install(FILES ${PROJECT_SOURCE_DIR}/docs/JOTTA.DOC DESTINATION ${JOTTA_INSTALL_DOSDIR})
 install(PROGRAMS ${JOTTA_STAGE_DIR}/dos/DOS/COMMAND.COM DESTINATION ${JOTTA_INSTALL_DOSDIR}/DOS)
 
-# cmake --build build --target uninstall: removes every file of install_manifest.txt, then
-# the folders that the installation made, where they are empty.
+# Last of all (after the rules of every folder: CMP0082), the files of this installation.
+install(CODE "set(JOTTA_RECORDS_DIR \"${JOTTA_RECORDS_DIR}\")
+  set(JOTTA_RECORD_STEP files)
+  include(\"${PROJECT_SOURCE_DIR}/cmake/InstallRecord.cmake\")")
+
+# cmake --build build --target uninstall: undoes every installation from this build folder
+# into the DESTDIR given (none without one), files first, then the folders each made where
+# they are empty (cmake/Uninstall.cmake).
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DJOTTA_MANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
-    -DJOTTA_FOLDERS=${CMAKE_BINARY_DIR}/install_folders.txt -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+  COMMAND ${CMAKE_COMMAND} -DJOTTA_RECORDS_DIR=${JOTTA_RECORDS_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
   COMMENT "Uninstalling what cmake --install put in place" VERBATIM)

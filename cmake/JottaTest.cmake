@@ -4,7 +4,9 @@
 #                [PREFIX <test name prefix>])
 # One GoogleTest program: built with our warnings against the named libraries, its tests
 # registered with ctest under PREFIX (the room and a dot by default) and labelled with both
-# the room and the kind, so that `ctest -L installer` or `ctest -L e2e` selects them.
+# the room and the kind, so that `ctest -L installer` or `ctest -L e2e` selects them. Unit
+# tests need no root, no terminal and no network, and carry the label standalone too: the
+# tests that a package build runs (debian/rules).
 function(jotta_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 T "" "ROOM;KIND;PREFIX" "SOURCES;LIBS;DEPENDS;DEFINES")
   if(NOT T_ROOM OR NOT T_KIND OR NOT T_SOURCES)
@@ -23,10 +25,14 @@ function(jotta_add_test name)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
   gtest_discover_tests(${name} TEST_PREFIX "${T_PREFIX}" TEST_LIST ${name}_TESTS)
-  # Both labels go on once the tests are known: ctest reads this after the discovered list.
-  set(labels "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-  file(WRITE "${labels}" "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_ROOM};${T_KIND}\")\n"
+  # The labels go on once the tests are known: ctest reads this after the discovered list.
+  set(labels "${T_ROOM};${T_KIND}")
+  if(T_KIND STREQUAL "unit")
+    list(APPEND labels standalone)
+  endif()
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${include}" "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
     "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()

@@ -3,16 +3,16 @@
 
 #include <cstddef>
 
+#include "host/dos/codepage.h"
+
 namespace {
 
 bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }
@@ -39,7 +39,7 @@ ParsedCommand ParseCommandLine(std::string_view line) {
   ParsedCommand parsed;
   std::size_t pos = 0;
   SkipSeparators(line, pos);
-  if (line.size() - pos < 2 || line[pos] != '/' || Upper(line[pos + 1]) != 'C') return parsed;
+  if (line.size() - pos < 2 || line[pos] != '/' || AsciiUpper(line[pos + 1]) != 'C') return parsed;
   parsed.commandSwitch = true;
   pos += 2;
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "command/command_parse.h"
+#include "host/dos/codepage.h"
 #include "host/dos/console_device.h"
 #include "host/dos/copy_file.h"
 #include "host/dos/directories.h"
@@ -98,9 +99,7 @@ std::string DeviceName(std::string_view destination) {
                                                                     : destination);
   name = name.substr(0, name.find('.'));
   std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upper) c = AsciiUpper(c);
   return upper;
 }
 

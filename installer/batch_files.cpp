@@ -10,8 +10,6 @@
 #include "host/terminal/ending.h"
 #include "installer/answers.h"
 
-TextFile OutFile;
-
 namespace {
 
 // One batch line: plain joining of the pieces, nothing quoted or escaped. The answers hold
@@ -27,15 +25,16 @@ BatchLine Join(std::initializer_list<std::string_view> pieces) {
 // Creates ProgramDir + name and writes the lines; every step must succeed. A name too long
 // for a file name fails (3) rather than name another file, such as V.B.
 void WriteBatch(std::string_view name, std::initializer_list<BatchLine> lines) {
+  TextFile& out = SharedFiles().outFile;
   Text255 path = Answers().programDir;
   path.Append(name);
-  if (AssignWholeFileName(OutFile, path)) CreateReplacing(OutFile);
+  if (AssignWholeFileName(out, path)) CreateReplacing(out);
   MustSucceed();
   for (const BatchLine& line : lines) {
-    FileWriteLine(OutFile, line);
+    FileWriteLine(out, line);
     MustSucceed();
   }
-  CloseFile(OutFile);
+  CloseFile(out);
   MustSucceed();
 }
 

@@ -2,8 +2,7 @@
 // V.BAT and P.BAT in the program directory.
 #pragma once
 
-#include "host/dos/files.h"
+#include "installer/shared_files.h"
 
-extern TextFile OutFile;
 void WriteViewBatch();
 void WritePrintBatch();

@@ -23,6 +23,6 @@ void RunInstaller() {
   // step asks before it changes anything.
   UpdateAutoexec();
   PrintManual();
-  ShowHelpPage(9);
+  ShowHelpPage(ClosingPage);
   EndProgram(0);  // the closing page stays on the screen
 }

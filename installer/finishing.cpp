@@ -10,11 +10,9 @@
 #include "host/dos/text.h"
 #include "host/terminal/ending.h"
 #include "installer/answers.h"
-#include "installer/batch_files.h"
 #include "installer/prompts.h"
+#include "installer/shared_files.h"
 #include "screen/screen_writer.h"
-
-TextFile AuxFile;
 
 namespace {
 
@@ -24,9 +22,6 @@ bool AssignWholeName(TextFile& file, std::string_view first, std::string_view se
   name.Append(second);
   return AssignWholeFileName(file, name);
 }
-
-// One manual line on its way to the printer; the rest of a longer line is skipped.
-Text80 ManualLine;
 
 // What has to go before the SET line so that it stands on a line of its own: nothing when
 // the text ends with a line end (or the file is empty), LF after a lone CR, else CR LF.
@@ -51,14 +46,15 @@ std::string_view LineEndNeededBefore(TextFile& file) {
 
 void UpdateAutoexec() {
   const InstallationAnswers& answers = Answers();
-  ShowHelpPage(6);
+  TextFile& aux = SharedFiles().auxFile;
+  ShowHelpPage(AutoexecHelp);
   WriteCentred(5, Red, Blue, "5. Do you want the autoexec.bat file fixed  [Y]  ");
   WriteAt(1, 23, Green, Blue, "Do we change it?[Y]");
   MoveCursor(20, 23);
   if (!AskYesNo()) return;
 
-  const bool named = AssignWholeName(AuxFile, answers.bootDrive, "\\AUTOEXEC.BAT");
-  if (named) OpenForAppendingReplacing(AuxFile);
+  const bool named = AssignWholeName(aux, answers.bootDrive, "\\AUTOEXEC.BAT");
+  if (named) OpenForAppendingReplacing(aux);
   std::string_view lineEnd;
   if (IoResult() != 0) {
     WriteCentred(17, Red, Blue, "There isn't an AUTOEXEC.BAT on that drive, Making one now");
@@ -66,12 +62,12 @@ void UpdateAutoexec() {
     // write does nothing and its check ends the installer with that code. A file that is
     // there but could not be opened is never emptied: only a missing one is made.
     if (named) {
-      CreateNewFile(AuxFile);
+      CreateNewFile(aux);
     } else {
       SetIoError(DosCode::PathNotFound);
     }
   } else {
-    lineEnd = LineEndNeededBefore(AuxFile);
+    lineEnd = LineEndNeededBefore(aux);
   }
   // The whole line, however long the log directory: the line end the text lacks, "SET
   // LOGDIR=", a Text255 and "\", in one write, so that a disk too full for it leaves the
@@ -80,36 +76,39 @@ void UpdateAutoexec() {
   setLine.Append("SET LOGDIR=");
   setLine.Append(answers.logDir);
   setLine.Append("\\");
-  FileWriteLine(AuxFile, setLine);
+  FileWriteLine(aux, setLine);
   MustSucceed();
-  CloseFile(AuxFile);
+  CloseFile(aux);
   MustSucceed();
 }
 
 void PrintManual() {
-  ShowHelpPage(8);
+  InstallerFiles& files = SharedFiles();
+  TextFile& aux = files.auxFile;
+  TextFile& out = files.outFile;
+  ShowHelpPage(ManualHelp);
   WriteCentred(5, Red, Blue, "5. Do you want the manual printed [Y]  ");
   WriteAt(1, 23, Green, Blue, "Do we Print it?[Y]");
   MoveCursor(17, 23);
   if (!AskYesNo()) return;
 
-  if (AssignWholeName(AuxFile, Answers().programDir, "\\JOTTA.DOC")) OpenForReading(AuxFile);
+  if (AssignWholeName(aux, Answers().programDir, "\\JOTTA.DOC")) OpenForReading(aux);
   MustSucceed();
-  AssignFile(OutFile, "PRN");
-  CreateFile(OutFile);
+  AssignFile(out, "PRN");
+  CreateFile(out);
   MustSucceed();
   while (true) {
-    bool atEnd = FileAtEnd(AuxFile);
+    bool atEnd = FileAtEnd(aux);
     MustSucceed();
     if (atEnd) break;
-    FileReadLine(AuxFile, ManualLine);
+    FileReadLine(aux, files.manualLine);
     MustSucceed();
-    FileWriteLine(OutFile, ManualLine);
+    FileWriteLine(out, files.manualLine);
     MustSucceed();
   }
   // Closing the printer hands the spooler the end of the job.
-  CloseFile(OutFile);
+  CloseFile(out);
   MustSucceed();
-  CloseFile(AuxFile);
+  CloseFile(aux);
   MustSucceed();
 }

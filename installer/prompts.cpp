@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "installer/prompts.h"
 
+#include "host/dos/codepage.h"
 #include "host/terminal/console.h"
 #include "host/terminal/ending.h"
 #include "screen/screen_writer.h"
@@ -62,7 +63,7 @@ constexpr std::string_view ContinuePrompt = "Shall we continue ?[Y]";
 
 // The prompt that closes the introduction and the preview: a no ends the installer.
 void AskToContinue() {
-  WriteAt(1, 24, 2, 1, ContinuePrompt);
+  WriteAt(1, 24, Green, Blue, ContinuePrompt);
   MoveCursor(21, 24);  // on the "Y" inside the brackets
   if (!AskYesNo()) EndProgram(0);
 }
@@ -83,28 +84,25 @@ constexpr PreviewLine PreviewItems[] = {
 };
 
 void ShowPreview() {
-  SetBackground(0);
+  SetBackground(Black);
   ClearScreen();
-  WriteCentred(1, 15, 1, InstallerTitle);
-  SetBackground(1);
-  DrawPanel(3, 5, 75, 21, 15, 1, 2);
-  WriteCentred(8, 4, 1, "Preview of Installation Options");
-  WriteCentred(10, 2, 1, "Installation Options and Defaults");
-  for (const PreviewLine& item : PreviewItems) WriteAt(15, item.row, 2, 1, item.text);
+  WriteCentred(1, White, Blue, InstallerTitle);
+  SetBackground(Blue);
+  DrawPanel(3, 5, 75, 21, White, Blue, 2);
+  WriteCentred(8, Red, Blue, "Preview of Installation Options");
+  WriteCentred(10, Green, Blue, "Installation Options and Defaults");
+  for (const PreviewLine& item : PreviewItems) WriteAt(15, item.row, Green, Blue, item.text);
 }
 
 }  // namespace
 
 const HelpPage& HelpPageAt(int page) {
-  if (page < 1 || page > 9) return NoPage;
+  if (page < InstallDriveHelp || page > ClosingPage) return NoPage;
   return HelpPages[page - 1];
 }
 
 void UpperCaseText(Text255& text) {
-  for (std::size_t i = 0; i < text.Length(); ++i) {
-    const char c = text[i];
-    if (c >= 'a' && c <= 'z') text.Set(i, static_cast<char>(c - 'a' + 'A'));
-  }
+  for (std::size_t i = 0; i < text.Length(); ++i) text.Set(i, AsciiUpper(text[i]));
 }
 
 bool AskYesNo() {
@@ -135,18 +133,18 @@ void ConfirmStop(std::string_view message, std::string_view detail) {
 }
 
 void ShowHelpPage(int page) {
-  SetBackground(0);
+  SetBackground(Black);
   ClearScreen();
-  WriteCentred(1, 15, 1, InstallerTitle);
-  SetBackground(1);
-  SetTextColour(15);
-  DrawPanel(3, 5, 75, 18, 15, 1, 1);
+  WriteCentred(1, White, Blue, InstallerTitle);
+  SetBackground(Blue);
+  SetTextColour(White);
+  DrawPanel(3, 5, 75, 18, White, Blue, 1);
   const HelpPage& help = HelpPageAt(page);
-  for (int i = 1; i <= help.count; ++i) WriteCentred(7 + i, 15, 1, help.lines[i - 1]);
+  for (int i = 1; i <= help.count; ++i) WriteCentred(7 + i, White, Blue, help.lines[i - 1]);
 }
 
 void ShowIntroduction() {
-  ShowHelpPage(5);
+  ShowHelpPage(IntroductionPage);
   AskToContinue();
   ShowPreview();
   AskToContinue();

@@ -16,7 +16,20 @@ inline constexpr int White = 15;
 
 inline constexpr std::string_view InstallerTitle = "Jotta      Installation  Version : 2.0a";
 
-void UpperCaseText(Text255& text);
+// The help pages by name, with their numbers (ShowHelpPage and HelpPageAt take 1 to 9).
+enum HelpPageNumber : int {
+  InstallDriveHelp = 1,
+  ProgramDirHelp = 2,
+  LogDirHelp = 3,
+  ListerNameHelp = 4,
+  IntroductionPage = 5,
+  AutoexecHelp = 6,
+  BootDriveHelp = 7,
+  ManualHelp = 8,
+  ClosingPage = 9,
+};
+
+void UpperCaseText(Text255& text);  // a to z to their capitals (AsciiUpper), nothing else
 bool AskYesNo();
 void ConfirmStop(std::string_view message, std::string_view detail);
 void ShowHelpPage(int page);

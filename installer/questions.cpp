@@ -12,26 +12,28 @@
 namespace {
 
 struct Question {
-  int helpPage;
+  HelpPageNumber helpPage;
   std::string_view header;  // empty: none
   std::string_view prompt;
   int cursorColumn;
 };
 
-constexpr Question BootDriveQuestion = {7, "1. What is your Boot Drive?                 [C:]", "What Drive[C]", 12};
-constexpr Question InstallDriveQuestion = {1, "2. What drive to install TALLIX on?         [C:]", "What Drive?[C]", 13};
-constexpr Question ProgramDirQuestion = {2, "", "What Directory?", 17};
-constexpr Question LogDirQuestion = {3, "3. What directory path for the log files?   [C:\\log\\] ",
+constexpr Question BootDriveQuestion = {BootDriveHelp, "1. What is your Boot Drive?                 [C:]",
+                                        "What Drive[C]", 12};
+constexpr Question InstallDriveQuestion = {InstallDriveHelp, "2. What drive to install TALLIX on?         [C:]",
+                                           "What Drive?[C]", 13};
+constexpr Question ProgramDirQuestion = {ProgramDirHelp, "", "What Directory?", 17};
+constexpr Question LogDirQuestion = {LogDirHelp, "3. What directory path for the log files?   [C:\\log\\] ",
                                      "What Directory?[LOG]", 16};
-constexpr Question ListerNameQuestion = {4, "4. What is your \"file lister\" program?      [LIST]  ",
+constexpr Question ListerNameQuestion = {ListerNameHelp, "4. What is your \"file lister\" program?      [LIST]  ",
                                          "What File Name?[LIST]", 17};
 
 // Draws the question's screen and reads its answer, upper-cased. STOP, or the end of the
 // input, ends the installer before any default or test applies.
 Text255 AskQuestion(const Question& question) {
   ShowHelpPage(question.helpPage);
-  if (!question.header.empty()) WriteCentred(5, 4, 1, question.header);
-  WriteAt(1, 23, 2, 1, question.prompt);
+  if (!question.header.empty()) WriteCentred(5, Red, Blue, question.header);
+  WriteAt(1, 23, Green, Blue, question.prompt);
   MoveCursor(question.cursorColumn, 23);
   bool atEnd = false;
   Text255 answer = ReadTypedLine(&atEnd);

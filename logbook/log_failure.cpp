@@ -9,13 +9,13 @@
 #include "host/terminal/ending.h"
 #include "logbook/logbook_state.h"
 
-void SayLogFailure(std::string_view dosLine, std::string_view action, IoFailure failure) {
+void SayLogFailure(std::string_view dosLine, std::string_view action, IoFailure failure, std::string_view note) {
   if (!HostFace()) {
     ConsoleWriteLine(dosLine);
     return;
   }
   const FailureReason why = DescribeFileFailure(Logbook().logFile.Name(), failure);
-  SayHostError(HostFailureText(action, why, FailureCures{"the log folder is missing", "the log is read-only"}));
+  SayHostError(HostFailureText(action, why, FailureCures{"the log folder is missing", "the log is read-only", note}));
 }
 
 void EndForUnopenableLog(IoFailure failure) {
@@ -24,4 +24,42 @@ void EndForUnopenableLog(IoFailure failure) {
   if (HostFace()) ReleaseConsole();
   SayLogFailure("ERROR Not able to open a log file", "open", failure);
   EndProgram(HostFace() ? 1 : 0);
+}
+
+namespace {
+
+// Who made a lock file, from what it says ("host boot pid token"): "made by HOST, process
+// PID"; what it says, cut, where it is not in that form; "maker unknown" where it says
+// nothing.
+std::string MakerOf(std::string_view said) {
+  if (said.empty()) return "maker unknown";
+  std::string_view fields[4];
+  std::size_t count = 0;
+  for (std::string_view rest = said; !rest.empty() && count < 4;) {
+    const std::size_t blank = rest.find(' ');
+    fields[count++] = rest.substr(0, blank);
+    rest.remove_prefix(blank == std::string_view::npos ? rest.size() : blank + 1);
+  }
+  if (count == 4) return "made by " + std::string(fields[0]) + ", process " + std::string(fields[2]);
+  std::string text = "it says \"";
+  for (char c : said.substr(0, 40)) text += (static_cast<unsigned char>(c) < 32) ? '?' : c;
+  return text + "\"";
+}
+
+}  // namespace
+
+void SayLockTrouble(const LockTrouble& trouble, bool goingOn) {
+  std::string text;
+  if (goingOn) {
+    text = "The entry goes on without the log's lock file " + trouble.path;
+  } else {
+    text = "The log's lock file " + trouble.path + " " + trouble.what + " (" + MakerOf(trouble.maker);
+    if (trouble.age >= 0) text += ", " + std::to_string(trouble.age) + " s old";
+    text += ")";
+  }
+  if (HostFace()) {
+    SayHostError(text);
+  } else {
+    ConsoleWriteLine("ERROR " + text);
+  }
 }

@@ -8,14 +8,22 @@
 
 #include <string_view>
 
+#include "host/dos/file_locks.h"
 #include "host/dos/io_result.h"
 
 // Says that the current log (the name the log file was given) could not be `action` ("open")
 // for `failure`: `dosLine` on the console under the DOS face, the host's message under the
-// host face.
-void SayLogFailure(std::string_view dosLine, std::string_view action, IoFailure failure);
+// host face, with `note` behind it in brackets where no cure is given.
+void SayLogFailure(std::string_view dosLine, std::string_view action, IoFailure failure, std::string_view note = {});
 
 // The current log can be neither opened nor created: said, then the end, without clearing
 // the screen. Exit code 0 under the DOS names; 1 under the host names, where the terminal is
 // given back before the message (the entry was not recorded).
 [[noreturn]] void EndForUnopenableLog(IoFailure failure);
+
+// A lock file in the way of the log's lock, said at once (`goingOn` false): "ERROR The
+// log's lock file PATH cannot be removed (made by HOST, process PID, 75 s old)"; and once
+// it was waited for (`goingOn`): "ERROR The entry goes on without the log's lock file PATH".
+// On the console under the DOS face; on standard error under the host face, without
+// "ERROR".
+void SayLockTrouble(const LockTrouble& trouble, bool goingOn);

@@ -105,3 +105,20 @@ bool IsDateHeader(std::string_view line) {
   DosDate date{};
   return ReadDateHeader(line, date);
 }
+
+bool LastHeaderDate(std::string_view tail, bool fromStart, DosDate& date) {
+  std::size_t end = tail.size();
+  while (end > 0) {
+    const std::size_t feed = tail.rfind('\n', end - 1);
+    const std::size_t start = feed == std::string_view::npos ? 0 : feed + 1;
+    if (start == 0 && !fromStart) return false;
+    std::string_view line = tail.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (ReadDateHeader(line, date)) return true;
+    if (start == 0) return false;
+    end = start - 1;
+  }
+  return false;
+}
+
+bool IsNewLogMark(const DosDate& stamp) { return stamp.year == 1980 && stamp.month == 1 && stamp.day == 1; }

@@ -37,3 +37,15 @@ void AppendOpeningLines(LogText& text, std::string_view logName, const DosDate& 
 // and the date it gives (dayOfWeek left 0).
 bool ReadDateHeader(std::string_view line, DosDate& date);
 bool IsDateHeader(std::string_view line);
+
+// The date of the last date header among the lines of `tail`, the end of a log's text; its
+// first line is taken as whole only when `fromStart` (the tail is all of the text), since
+// it may otherwise be the end of a longer line. False when no header stands there.
+bool LastHeaderDate(std::string_view tail, bool fromStart, DosDate& date);
+
+// The stamp that marks an empty log just made by name (where a log cannot be made aside) as
+// new, so that the logbook that first finds it empty gives it its opening lines: noon of
+// 1 January 1980 (UTC), a day of that date wherever the clock stands and the oldest a FAT
+// volume keeps. An empty log under any other stamp is an existing one.
+inline constexpr std::time_t NewLogMark = 315576000;
+bool IsNewLogMark(const DosDate& stamp);

@@ -15,6 +15,7 @@ struct LogbookState {
   bool switchSeen = false;     // the last typed line began with ":" or ";"
   bool inputEnded = false;     // the typed input has ended: the prompt loop stops
   bool dueLinesUnwritten = false;  // the log was opened and is not written since
+  bool logLost = false;        // the log could not be opened again mid-session: the next entry tries
   bool linePasted = false;     // the last typed line was ended inside a paste
 };
 LogbookState& Logbook();

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "host/dos/codepage.h"
 #include "host/dos/environment.h"
 #include "host/terminal/screen_model.h"
 
@@ -31,10 +32,10 @@ BoxCharacters BoxFor(std::uint16_t boxStyle) {
 void AwaitRetrace() {}
 
 // The cell a store at (column, row) plus `offset` characters lands in, or nullptr when that
-// lies outside the 2,000 cells.
+// lies outside the screen's cells (2,000 of them at 80 by 25).
 Cell* CellAt(int column, int row, int offset) {
   const int index = CellIndex(column, row) + offset;
-  if (index < 0 || index >= ScreenCells) return nullptr;
+  if (index < 0 || index >= Screen().cells.Size()) return nullptr;
   return &Screen().cells[index];
 }
 
@@ -121,9 +122,7 @@ void DrawPanel(int left, int top, int right, int bottom, unsigned foreground, un
 void InitScreen() {
   ScreenWriterState& state = ScreenWriter();
   Text255 video = GetEnvVar("JOTTA_VIDEO");
-  for (std::size_t i = 0; i < video.Length(); ++i) {
-    if (video[i] >= 'a' && video[i] <= 'z') video.Set(i, static_cast<char>(video[i] - 'a' + 'A'));
-  }
+  for (std::size_t i = 0; i < video.Length(); ++i) video.Set(i, AsciiUpper(video[i]));
   state.videoSegment = video == std::string_view("MONO") ? 0xB000 : 0xB800;
   state.retraceWait = false;
 }

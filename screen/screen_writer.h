@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The installer's screen writer: coloured text, frames and blanked rectangles stored straight
-// into the cells of the one screen model (host/screen_model.h). Each call names its own
-// colours; nothing here moves the console's cursor or changes its colours.
+// into the cells of the one screen model (host/terminal/screen_model.h). Each call names its
+// own colours; nothing here moves the console's cursor or changes its colours.
 //
 // Cells are addressed as on the PC's text screen: (column, row) is cell (row - 1) * 80 +
-// (column - 1), and a text runs on into the next row after column 80. A store that falls
-// outside the 2,000 cells is dropped, cell by cell, and the rest of the text is still
-// written: column 0 of row 1 lies before the first cell, so a text starting there loses only
-// its first character; a text running past column 80 of row 25 loses what lies beyond.
+// (column - 1) (CellIndex, at the model's width), and a text runs on into the next row after
+// column 80. A store that falls outside the 2,000 cells is dropped, cell by cell, and the
+// rest of the text is still written: column 0 of row 1 lies before the first cell, so a text
+// starting there loses only its first character; a text running past column 80 of row 25
+// loses what lies beyond.
 //
 // Columns, rows and colours are small unsigned numbers (8 bits) on the PC; here they are
 // ints, and a count that the PC works out in 8 bits (the width of a box or a blanked row)

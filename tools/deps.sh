@@ -3,6 +3,7 @@
 # Installs the Debian packages of tools/packages.txt that are missing.
 #   tools/deps.sh build          what building the programs needs (tools/build.sh)
 #   tools/deps.sh package        that and what building the Debian package needs
+#   tools/deps.sh debian         those and what dpkg-buildpackage needs for debian/
 #   tools/deps.sh test           all of those and what the tests need (tools/test.sh)
 #   tools/deps.sh --list GROUP   prints the packages of one group, installs nothing
 # Without root or sudo it says what is missing and leaves the rest to the build, which fails
@@ -27,8 +28,9 @@ fi
 case ${1:-} in
   build) read -ra packages <<<"$(group_packages build)" ;;
   package) read -ra packages <<<"$(group_packages build) $(group_packages package)" ;;
-  test) read -ra packages <<<"$(group_packages build) $(group_packages package) $(group_packages test)" ;;
-  *) echo "usage: tools/deps.sh build|package|test|--list GROUP" >&2; exit 2 ;;
+  debian) read -ra packages <<<"$(group_packages build) $(group_packages package) $(group_packages debian)" ;;
+  test) read -ra packages <<<"$(group_packages build) $(group_packages package) $(group_packages debian) $(group_packages test)" ;;
+  *) echo "usage: tools/deps.sh build|package|debian|test|--list GROUP" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null; then

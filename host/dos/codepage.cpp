@@ -151,8 +151,8 @@ std::string_view ShownCharacter(std::uint8_t c, bool utf8) {
 }
 
 std::uint8_t FileNameUpper(std::uint8_t c) {
-  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 'A');
-  if (c < 128 || c > 164) return c;
+  if (c < 128) return static_cast<std::uint8_t>(AsciiUpper(static_cast<char>(c)));
+  if (c > 164) return c;
   // Bytes 128 to 164: their upper case in DOS's file-name table.
   static constexpr std::uint8_t kUpper[37] = {
       128, 154, 'E', 'A', 142, 'A', 143, 128,  // 128 to 135: Ç ü é â ä à å ç

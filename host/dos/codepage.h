@@ -31,10 +31,16 @@ std::string_view ShownCharacter(std::uint8_t c, bool utf8);
 // Code points below 128 map to themselves.
 std::uint8_t Cp437FromCodePoint(char32_t cp);
 
-// The upper case of a byte in a DOS file name, through code page 437's file-name table:
-// a to z, and the accented small letters to their capitals (129 to 154, 132 to 142, ...)
-// or, where the code page has no capital, to the plain letter (130 to 'E', 131 to 'A', ...).
-// Every other byte is its own upper case.
+// The two upper-case rules, one for each meaning.
+//
+// Letters alone: a to z become A to Z, every other byte is its own upper case. For the
+// installer's answers, drive letters, environment names, program and device names, and
+// the words of a command.
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// DOS file names, through code page 437's file-name table: a to z, and the accented small
+// letters to their capitals (129 to 154, 132 to 142, ...) or, where the code page has no
+// capital, to the plain letter (130 to 'E', 131 to 'A', ...). Every other byte is its own
+// upper case.
 std::uint8_t FileNameUpper(std::uint8_t c);
 
 // Host file names (and texts that name them) across the edge: UTF-8 in a UTF-8 locale and

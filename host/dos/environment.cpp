@@ -52,7 +52,7 @@ Text255 GetEnvVar(std::string_view name) {
   std::size_t length = 0;
   for (char c : name) {
     if (length + 1 == sizeof upper) break;
-    upper[length++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    upper[length++] = AsciiUpper(c);
   }
   upper[length] = '\0';
   const char* value = std::getenv(upper);

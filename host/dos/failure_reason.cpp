@@ -42,7 +42,7 @@ std::string Printable(std::string text) {
 char DriveLetterOf(std::string_view dosName) {
   const bool hasDrive = dosName.size() >= 2 && dosName[1] == ':';
   const char letter = hasDrive ? dosName[0] : 'C';
-  return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  return AsciiUpper(letter);
 }
 
 // The folder that would hold `hostPath`, when it does not exist (so that making it is the cure).
@@ -145,6 +145,10 @@ std::string HostFailureText(std::string_view action, const FailureReason& why, c
   } else if (!cures.readOnly.empty() && why.readOnly) {
     message += " (";
     message += cures.readOnly;
+    message += ')';
+  } else if (!cures.otherwise.empty()) {
+    message += " (";
+    message += cures.otherwise;
     message += ')';
   }
   return message;

@@ -27,8 +27,9 @@ FailureReason DescribeFileFailure(std::string_view dosName, IoFailure failure);
 struct FailureCures {
   std::string_view missingFolder;  // "the log folder is missing": followed by ": mkdir -p FOLDER"
   std::string_view readOnly;       // "the log is read-only"
+  std::string_view otherwise;      // said in brackets when none of the above holds
 };
 
 // "cannot " `action` " " the path ": " the reason, then the first cure that holds in
-// brackets: the missing folder, the drive to map, the read-only file.
+// brackets: the missing folder, the drive to map, the read-only file, else `otherwise`.
 std::string HostFailureText(std::string_view action, const FailureReason& why, const FailureCures& cures = {});

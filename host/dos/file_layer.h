@@ -56,11 +56,19 @@ int Opened(int fd, const std::string& path, FileMode mode, struct stat& info);
 // The open descriptor `fd` becomes the file's.
 void Take(TextFile& file, int fd, FileMode mode, const struct stat& info);
 
+// Creates `path` as a new entry (O_EXCL) and commits the folder's new name. Gives false,
+// with nothing pending, when an entry of that name exists.
+bool CreateEntry(TextFile& file, const std::string& path);
+
 // Where the first end-of-file mark among the file's last bytes stands, or -1.
 off_t EndMarkAt(int fd, off_t size);
 
 // DOS stamps a file it wrote from its own clock when it commits or closes it.
 void StampWritten(const TextFile& file);
+
+// The lock file that stands in for the lock of `hostPath` where locks may stay local: a
+// hidden name beside it.
+std::string LockFileOf(const std::string& hostPath);
 
 // Whether the file system of `fd` may keep its locks to this machine.
 bool LocksMayStayLocal(int fd);

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 
 #include <string>
@@ -12,17 +13,11 @@
 #include "host/dos/temporary_file.h"
 #include "host/dos/write_all.h"
 
-namespace {
-
-// The lock file that stands in for the lock of `hostPath` where locks may stay local: a
-// hidden name beside it.
 std::string LockFileOf(const std::string& hostPath) {
   const std::size_t slash = hostPath.rfind('/');
   const std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
   return HostFolderOf(hostPath) + "/." + base + ".LCK";
 }
-
-}  // namespace
 
 // Whether the file system of `fd` may keep its locks to this machine: FUSE (sshfs, bindfs,
 // and others that take no locks of their own), SMB/CIFS, NFS (mounted nolock or local_lock),
@@ -40,9 +35,32 @@ bool LocksMayStayLocal(int fd) {
   return type == kFuse || type == kNfs || type == kSmb || type == kSmb2 || type == kCifs || type == kNinePee;
 }
 
-void LockFile(TextFile& file) {
+namespace {
+
+// The lock file beside the file, a held one waited for `held` milliseconds and a troubled
+// one `grace`; `trouble`, when
+// given, says what stood in the way. Gives false only for a lock file in the way.
+bool TakeLockFileBeside(FileState& state, LockTrouble* trouble, long grace, long held) {
+  if (state.lockFile || state.hostPath.empty()) return true;
+  LockFileTrouble found;
+  const LockFileResult result = TakeLockFile(LockFileOf(state.hostPath), found, grace, held);
+  state.lockFile = result == LockFileResult::Taken;
+  if (result != LockFileResult::InTheWay) return true;
+  if (trouble != nullptr) {
+    trouble->path = found.path;
+    trouble->maker = found.maker;
+    trouble->age = found.age;
+    trouble->what = found.what;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LockFile(TextFile& file, LockTrouble* trouble, long grace) {
   FileState& state = State(file);
-  if (state.fd < 0 || !state.regular || state.locked) return;
+  if (state.fd < 0 || !state.regular) return true;
+  if (state.locked) return true;
   bool own = true;
   while (flock(state.fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
@@ -56,8 +74,20 @@ void LockFile(TextFile& file) {
     while (fcntl(state.fd, F_OFD_SETLKW, &whole) != 0 && errno == EINTR) {
     }
   }
-  if ((state.shared || !own) && !state.hostPath.empty()) state.lockFile = TakeLockFile(LockFileOf(state.hostPath));
   state.locked = true;
+  if (!state.shared && own) return true;
+  return TakeLockFileBeside(state, trouble, grace, kLockFileHeldWait);
+}
+
+bool LockFileAgain(TextFile& file, LockTrouble* trouble, long grace) {
+  FileState& state = State(file);
+  if (!state.locked) return LockFile(file, trouble, grace);
+  return TakeLockFileBeside(state, trouble, grace, grace);
+}
+
+void LockFileBeside(TextFile& file) {
+  FileState& state = State(file);
+  if (state.locked) TakeLockFileBeside(state, nullptr, kLockFileGrace, kLockFileHeldWait);
 }
 
 void UnlockFile(TextFile& file) {

@@ -66,7 +66,9 @@ bool BeginReplacing(TextFile& file, HostPath& host, struct stat& existing, bool&
     SetIoError(DosCode::AccessDenied);
     return false;
   }
-  plain = !S_ISREG(existing.st_mode);
+  // A file with more than one name (a hard link) is written in place, as editors do, so
+  // that every name keeps it; it is synced at its close.
+  plain = !S_ISREG(existing.st_mode) || existing.st_nlink > 1;
   char* real = realpath(host.path.c_str(), nullptr);
   if (real != nullptr) {
     host.path = real;
@@ -182,15 +184,14 @@ void PlaceFile(TextFile& file) {
   if (state.asidePath.empty()) {
     char self[40];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", state.fd);
-    linked = linkat(AT_FDCWD, self, AT_FDCWD, host.path.c_str(), AT_SYMLINK_FOLLOW);
+    linked = linkat(AT_FDCWD, self, AT_FDCWD, host.path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : NameTakenOr(errno, host.path);
   } else {
     linked = PlaceTemporary(host.path, false);
     state.asidePath.clear();
-    errno = linked;
   }
   if (linked != 0) {
     // EEXIST, the name made meanwhile, is code 5.
-    SetIoErrorFromErrno(errno);
+    SetIoErrorFromErrno(linked);
     DropAside(file);
     return;
   }

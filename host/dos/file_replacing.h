@@ -13,7 +13,9 @@
 // the permission bits of a file it replaces; OpenForAppendingReplacing is
 // OpenForAppending's, the old text (cut at an end-of-file mark among its last bytes) copied
 // in first. A folder or a read-only file is refused with 5; an entry that is no file (a
-// FIFO, a device), and for appending one that cannot be read, is written in place.
+// FIFO, a device), a file with more than one name (a hard link: every name keeps it), and
+// for appending one that cannot be read, is written in place. A symbolic link is followed:
+// the file it names is replaced.
 void CreateReplacing(TextFile& file);
 void OpenForAppendingReplacing(TextFile& file);
 

@@ -8,6 +8,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "host/dos/attributes.h"
@@ -64,21 +66,6 @@ void FailOpen(const std::string& path, int err) {
   SetIoErrorFromErrno(err);
 }
 
-// Creates `path` as a new entry (O_EXCL) and commits the folder's new name. Gives false,
-// with nothing pending, when an entry of that name exists.
-bool CreateEntry(TextFile& file, const std::string& path) {
-  const int fd = OpenNoWait(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
-  if (fd < 0) {
-    if (errno == EEXIST) return false;
-    SetIoErrorFromErrno(errno);
-    return true;
-  }
-  struct stat info {};
-  fstat(fd, &info);
-  Take(file, fd, FileMode::Output, info);
-  SyncFolderOf(path);
-  return true;
-}
 
 // Cuts the file at the first end-of-file mark among its last bytes. The cut is no new
 // content, so the file keeps the date of its last real write. Looked for without the lock
@@ -380,6 +367,21 @@ void PlaceReplacement(TextFile& file) {
 
 }  // namespace
 
+bool CreateEntry(TextFile& file, const std::string& path) {
+  const int fd = OpenNoWait(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
+  if (fd < 0) {
+    const int err = NameTakenOr(errno, path);
+    if (err == EEXIST) return false;
+    SetIoErrorFromErrno(err);
+    return true;
+  }
+  struct stat info {};
+  fstat(fd, &info);
+  Take(file, fd, FileMode::Output, info);
+  SyncFolderOf(path);
+  return true;
+}
+
 void AssignFile(TextFile& file, std::string_view dosName) {
   CloseIfOpen(file);
   ResetFile(file);
@@ -429,6 +431,21 @@ void CreateNewFile(TextFile& file) {
   HostPath host;
   if (!BeginOpen(file, FileMode::Output, host)) return;
   if (!CreateEntry(file, host.path)) SetIoError(DosCode::AccessDenied);
+}
+
+void CreateNewFileMarked(TextFile& file, std::time_t mark) {
+  HostPath host;
+  if (!BeginOpen(file, FileMode::Output, host)) return;
+  FileState& state = State(file);
+  LockFileTrouble trouble;
+  const bool guarded = TakeLockFile(LockFileOf(host.path), trouble, kLockFileGrace, kLockFileHeldWait) == LockFileResult::Taken;
+  if (!CreateEntry(file, host.path)) {
+    SetIoError(DosCode::AccessDenied);
+  } else if (state.fd >= 0) {
+    const timespec times[2] = {{mark, 0}, {mark, 0}};
+    futimens(state.fd, times);
+  }
+  if (guarded) GiveUpLockFile();
 }
 
 // A code left pending by an earlier failure stays pending (the first failure is kept), but it
@@ -482,7 +499,10 @@ bool FileStillNamed(const TextFile& file) {
   if (state.fd < 0 || !state.regular || state.aside || state.hostPath.empty()) return true;
   struct stat named {};
   struct stat open {};
-  if (fstat(state.fd, &open) != 0) return true;
+  // A descriptor that can no longer be looked at (on some shared folders, once the name it
+  // was made under is gone) is taken for one that lost its name: the file is looked for by
+  // its name again.
+  if (fstat(state.fd, &open) != 0) return false;
   if (stat(state.hostPath.c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
   return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
@@ -549,18 +569,32 @@ void CloseFile(TextFile& file) {
 }
 
 TextEnding FileTextEnding(const TextFile& file) {
-  const FileState& state = State(file);
-  if (state.fd < 0 || state.device != DeviceKind::None) return TextEnding::Other;
-  // Asked of the server itself on a shared folder, where another machine may have written.
-  struct statx info {};
-  const int flags = AT_EMPTY_PATH | (state.shared ? AT_STATX_FORCE_SYNC : 0);
-  if (syscall(SYS_statx, state.fd, "", flags, STATX_SIZE, &info) != 0) return TextEnding::Other;
-  if (info.stx_size == 0) return TextEnding::Empty;
   char last = 0;
-  if (pread(state.fd, &last, 1, static_cast<off_t>(info.stx_size) - 1) != 1) return TextEnding::Other;
+  const long got = FileTail(file, &last, 1);
+  if (got == 0) return TextEnding::Empty;
+  if (got < 0) return TextEnding::Other;
   if (last == '\n') return TextEnding::LineFeed;
   if (last == '\r') return TextEnding::CarriageReturn;
   return TextEnding::Other;
+}
+
+long FileTail(const TextFile& file, char* out, std::size_t capacity) {
+  const FileState& state = State(file);
+  if (state.fd < 0 || state.device != DeviceKind::None) return -1;
+  struct statx info {};
+  const int flags = AT_EMPTY_PATH | (state.shared ? AT_STATX_FORCE_SYNC : 0);
+  if (syscall(SYS_statx, state.fd, "", flags, STATX_SIZE, &info) != 0) return -1;
+  if (info.stx_size == 0) return 0;
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(info.stx_size, capacity));
+  const off_t from = static_cast<off_t>(info.stx_size - want);
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t read = pread(state.fd, out + got, want - got, from + static_cast<off_t>(got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return -1;
+    got += static_cast<std::size_t>(read);
+  }
+  return static_cast<long>(got);
 }
 
 FileDateTime FileStamp(TextFile& file) {

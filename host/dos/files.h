@@ -88,6 +88,10 @@ void CreateFile(TextFile& file);
 // Creates the file only when no entry of that name exists (exists: code 5), so that an
 // existing file is never emptied.
 void CreateNewFile(TextFile& file);
+// CreateNewFile's create, the file stamped `mark` at once, under the lock file beside its
+// name (file_locks.h): a program that looks at the file under LockFileBeside finds it
+// marked or not made yet.
+void CreateNewFileMarked(TextFile& file, std::time_t mark);
 // Opens an existing file for appending (missing: code 2). When any of the last 128 bytes is
 // the end-of-file mark 26, the file is first cut at the first such byte among them.
 void OpenForAppending(TextFile& file);
@@ -118,6 +122,12 @@ void CloseFile(TextFile& file);
 // a lone carriage return, or anything else (also when the file cannot be read back).
 enum class TextEnding { Empty, LineFeed, CarriageReturn, Other };
 TextEnding FileTextEnding(const TextFile& file);
+
+// Reads the last bytes of the open file's text, up to `capacity` of them, into `out` (asked
+// of the server itself on a shared folder, where another machine may have written). Gives
+// how many it read: 0 for an empty file; -1 when the file cannot be read back (a device, a
+// file opened for writing alone, a failed read).
+long FileTail(const TextFile& file, char* out, std::size_t capacity);
 
 // The date and time of the open file's last write, to even seconds, in local time: the file
 // system's stamp, read anew at each call (another program may have written the file since),

@@ -33,8 +33,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-char DriveLetterUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool EntryExists(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0;
@@ -219,7 +217,7 @@ HostPath Failed(int error, PathProblem problem, std::string shown) {
 }  // namespace
 
 std::string DriveFolder(char drive) {
-  drive = DriveLetterUpper(drive);
+  drive = AsciiUpper(drive);
   if (drive < 'A' || drive > 'Z') return {};
   char name[] = "JOTTA_DRIVE_X";
   name[sizeof name - 2] = drive;
@@ -288,7 +286,7 @@ HostPath MapDosPath(std::string_view dosPath) {
   const bool hasDrive = rest.size() >= 2 && rest[1] == ':' &&
                         ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'));
   if (hasDrive) {
-    const char drive = DriveLetterUpper(rest[0]);
+    const char drive = AsciiUpper(rest[0]);
     rest.remove_prefix(2);
     root = DriveFolder(drive);
     if (root.empty()) return Failed(DosCode::PathNotFound, PathProblem::NoDrive, ToHostText(dosPath));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/dos/codepage.h"
+#include "host/dos/codepage.h"
 #include "host/dos/write_all.h"
 
 #ifndef JOTTA_VERSION
@@ -29,9 +30,7 @@ bool IsDosName(std::string_view base) {
   const std::string_view extension = base.substr(base.size() - 4);
   auto same = [](std::string_view a, const char* b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
-      char c = a[i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != b[i]) return false;
+      if (AsciiUpper(a[i]) != b[i]) return false;
     }
     return true;
   };

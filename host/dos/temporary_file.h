@@ -7,11 +7,12 @@
 // machine. One temporary file at a time.
 //
 // A lock file is the lock of last resort, for a file on a folder whose own locks may not
-// reach other machines: made by exclusive create beside the file it guards, holding the
-// maker's host and process id, removed when the lock is given up, by every signal that
-// ends the program and at exit. One held by a process of this machine that is gone, or
-// older than a minute (no holder keeps it longer than one entry takes), is removed by the
-// next program that wants the lock.
+// reach other machines: made by exclusive create beside the file it guards, saying who made
+// it: the machine's full name, its boot, the process id and a random token. Only its maker
+// removes it, and only while it still says so: when the lock is given up, by every signal
+// that ends the program and at exit. One that outlived its maker (a process of this boot of
+// this machine that no longer runs, a boot gone, or older than a minute, which no holder
+// keeps it for) is removed by the next program that wants the lock.
 #pragma once
 
 #include <string>
@@ -28,9 +29,27 @@ int PlaceTemporary(const std::string& target, bool replace);
 // Removes the temporary file; the signals' own handling is back.
 void DropTemporary();
 
-// Takes the lock file `path`, waiting while another program holds it. Gives false, taking
-// nothing, when none can be made there (a folder that cannot be written, a holder that
-// keeps it for a minute and refreshes it).
-bool TakeLockFile(const std::string& path);
-// Removes the lock file this program holds.
+// Why a lock file could not be taken: its path, what it said of its maker (empty where
+// nothing could be read), its age in seconds (-1: unknown), and what is wrong: "is held",
+// "cannot be read", "cannot be removed" (abandoned, but not ours to remove), "is empty" or
+// "cannot be judged".
+struct LockFileTrouble {
+  std::string path;
+  std::string maker;
+  long age = -1;
+  const char* what = "";
+};
+enum class LockFileResult {
+  Taken,
+  NotPossible,  // none can be made there (a folder that cannot be written): nothing taken
+  InTheWay,     // another stands in the way: `trouble` says which
+};
+
+// Takes the lock file `path`, with growing pauses between tries. One held by a holder that
+// runs is waited for up to `heldPatienceMilliseconds`; one that cannot be read, judged or
+// removed up to `troublePatienceMilliseconds` (it may be being written or removed that
+// moment).
+LockFileResult TakeLockFile(const std::string& path, LockFileTrouble& trouble, long troublePatienceMilliseconds,
+                            long heldPatienceMilliseconds);
+// Removes the lock file this program holds, while it is still its own.
 void GiveUpLockFile();

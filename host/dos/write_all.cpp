@@ -97,3 +97,9 @@ int SyncFolderOf(const std::string& hostPath) {
   close(fd);
   return err;
 }
+
+int NameTakenOr(int err, const std::string& path) {
+  struct stat entry {};
+  if (err == EPERM && lstat(path.c_str(), &entry) == 0) return EEXIST;
+  return err;
+}

@@ -43,3 +43,8 @@ std::string HostFolderOf(const std::string& hostPath);
 // Puts the entries of the folder that holds `hostPath` on stable storage (a new name in it
 // survives a power cut). Gives 0 or errno.
 int SyncFolderOf(const std::string& hostPath);
+
+// What a failed link() or exclusive create of `path` meant: some shared folders (sshfs)
+// give EPERM where the name is taken, so EPERM with an entry now under the name is EEXIST.
+// Any other errno is given back as it is.
+int NameTakenOr(int err, const std::string& path);

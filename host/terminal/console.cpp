@@ -19,12 +19,14 @@
 #include "host/dos/console_services.h"
 #include "host/dos/files.h"
 #include "host/dos/io_result.h"
+#include "host/dos/program_face.h"
 #include "host/dos/write_all.h"
 #include "host/terminal/console_display.h"
 #include "host/terminal/glyphs.h"
 #include "host/terminal/key_input.h"
 #include "host/terminal/keys.h"
 #include "host/terminal/line_editor.h"
+#include "host/terminal/line_history.h"
 #include "host/terminal/screen_model.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminfo.h"
@@ -47,6 +49,7 @@ struct ConsoleState {
   bool breakIsKey = false;      // ReadKey gives Ctrl-Break as KeyBreak instead of ending the program
   bool inputModesSet = false;   // the raw mode's bytes for the above are set
   bool inputModesWheel = false; // with the wheel's reports or without
+  LineHistory history;          // the lines typed at a prompt with readline's keys
 };
 
 ConsoleState& Console() {
@@ -212,15 +215,78 @@ void EchoErase(int count) {
   Display().Echoed(false);
 }
 
+// The echo of a typed line's edit, on the model and as plain text. The line began at
+// `startColumn`; a Tab shows as blanks up to its tab stop (LineCells).
+class LineEcho {
+ public:
+  explicit LineEcho(int startColumn) : startColumn_(startColumn) {}
+  int Cells(const Text126& line, std::size_t count) const {
+    return LineCells(line.View(), count, startColumn_, Screen().columns);
+  }
+  // `character` added at the end of `line`.
+  void Inserted(const Text126& line, char character) {
+    if (character != '\t') {
+      WriteText(std::string_view(&character, 1), false, true);
+      return;
+    }
+    const std::size_t length = line.Length();
+    const std::string blanks(static_cast<std::size_t>(Cells(line, length) - Cells(line, length - 1)), ' ');
+    WriteText(blanks, false, true);
+  }
+  // The last characters of `before` taken back, leaving `after`.
+  void Erased(const Text126& before, const Text126& after) {
+    EchoErase(Cells(before, before.Length()) - Cells(after, after.Length()));
+  }
+  // The line was `before` with the cursor at `cursorBefore`; from `from` on it is `after`
+  // now, the cursor at `cursor`.
+  void Changed(const Text126& before, std::size_t cursorBefore, const Text126& after, std::size_t cursor,
+               std::size_t from) {
+    ScreenModel& screen = Screen();
+    {
+      PlainText plain(true);
+      const bool moveOnly = before == after;
+      from = std::min(from, cursorBefore);
+      int at = Cells(before, cursorBefore);
+      for (const int start = Cells(after, from); at > start; --at) StepBack(screen, plain);
+      // What changed is written again (a move to the right writes what it passes over).
+      const std::size_t end = moveOnly ? std::max(cursor, from) : after.Length();
+      for (std::size_t i = from; i < end; ++i) {
+        const int cells = Cells(after, i + 1) - Cells(after, i);
+        const auto c = static_cast<std::uint8_t>(after[i] == '\t' ? ' ' : after[i]);
+        for (int n = 0; n < cells; ++n) Put(screen, plain, c);
+        at += cells;
+      }
+      // What the line no longer holds is blanked.
+      if (!moveOnly) {
+        for (const int oldEnd = Cells(before, before.Length()); at < oldEnd; ++at) Put(screen, plain, ' ');
+      }
+      for (const int target = Cells(after, cursor); at > target; --at) StepBack(screen, plain);
+    }
+    Display().Echoed(false);
+  }
+
+ private:
+  static void Put(ScreenModel& screen, PlainText& plain, std::uint8_t c) {
+    PutModelCharacter(screen, c);
+    plain.AppendCharacter(c);
+  }
+  static void StepBack(ScreenModel& screen, PlainText& plain) {
+    ModelStepBack(screen);
+    plain.Append("\b");
+  }
+  int startColumn_;
+};
+
 // A line of standard input that is not a terminal: converted from the locale, without
-// control characters, its first 126 characters kept. A Ctrl-Z ends the input, as in DOS.
+// control characters but the Tab (kept, as DOS's line input kept it), its first 126
+// characters kept. A Ctrl-Z ends the input, as in DOS.
 Text126 ReadPipedLine(bool* atEnd) {
   PresentScreen();
   Text126 line;
   HostTextDecoder decoder(HostSet());
   const auto take = [&line](char32_t cp) {
     const std::uint8_t c = Cp437FromCodePoint(cp);
-    if (c >= 32 && c != 127) line.Append(static_cast<char>(c));
+    if ((c >= 32 && c != 127) || c == '\t') line.Append(static_cast<char>(c));
   };
   bool any = false;
   for (;;) {
@@ -310,17 +376,25 @@ Text126 ReadTypedLine(bool* atEnd) {
   }
   StartReading();
   console.linePasted = false;
-  LineEditor editor;
+  // Under a host name the line edits as readline's do, with the session's lines behind it.
+  const LineKeys keys = HostFace() ? LineKeys::Readline : LineKeys::Dos;
+  LineEditor editor(keys, &console.history);
+  LineEcho echo(Screen().cursorColumn);
   for (;;) {
+    const Text126 before = editor.Line();
+    const std::size_t cursorBefore = editor.Cursor();
     LineEdit edit = editor.HandleKey(NextKey(Display()));
     switch (edit.kind) {
       case LineEdit::Kind::None:
         break;
       case LineEdit::Kind::Insert:
-        WriteText(std::string_view(&edit.character, 1), false, true);
+        echo.Inserted(editor.Line(), edit.character);
         break;
       case LineEdit::Kind::Erase:
-        EchoErase(edit.count);
+        echo.Erased(before, editor.Line());
+        break;
+      case LineEdit::Kind::Change:
+        echo.Changed(before, cursorBefore, editor.Line(), editor.Cursor(), edit.from);
         break;
       case LineEdit::Kind::Break:
         Break();
@@ -332,6 +406,11 @@ Text126 ReadTypedLine(bool* atEnd) {
         }
         [[fallthrough]];  // a last line without its Enter still counts
       case LineEdit::Kind::Done:
+        // The cursor goes to the line's end first, so that the line end comes below it.
+        if (editor.Cursor() < editor.Line().Length()) {
+          echo.Changed(editor.Line(), editor.Cursor(), editor.Line(), editor.Line().Length(), editor.Cursor());
+        }
+        if (keys == LineKeys::Readline) console.history.Add(editor.Line().View());
         WriteText({}, true, true);
         console.linePasted = InsidePaste();
         // The rest of a paste is on its way: raw mode stays, so that none of it is echoed

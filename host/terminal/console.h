@@ -36,14 +36,15 @@ void ConsoleWriteLine(std::string_view text = {});
 //
 // A bracketed paste is typed text, with the terminal's own editing: its characters go into
 // the line as typed ones do (a line longer than 126 characters is cut there, as a typed
-// one; Esc, Ctrl-C, Backspace and other controls inside a paste are no keys and are left
-// out), and each pasted line end ends a line.
+// one; a Tab is kept, but Esc, Ctrl-C, Backspace and other controls inside a paste are no
+// keys and are left out), and each pasted line end ends a line. A Tab, typed, pasted or
+// piped, is a character of the line, echoed as blanks up to the next tab stop.
 Text126 ReadTypedLine(bool* atEnd = nullptr);
 // True when the line ReadTypedLine gave last was ended by a line end inside a bracketed
 // paste (not by a typed Enter).
 bool TypedLinePasted();
 
-// Reads one key (host/keys.h) without echo, showing the screen first; KeyEndOfInput when
+// Reads one key (host/terminal/keys.h) without echo, showing the screen first; KeyEndOfInput when
 // the input has ended. Ctrl-Break ends the program with exit code 255.
 int ReadKey();
 

@@ -1,4 +1,43 @@
 // SPDX-License-Identifier: MIT
+// The decoder's rules.
+//
+// Bytes: printable characters (decoded from the locale's character set), Backspace (DEL and
+// Ctrl-H), Esc alone, Enter (CR or LF), Ctrl-C as Ctrl-Break, Ctrl-L as KeyRedraw, Ctrl-Z as
+// KeySuspend; every other control character comes out as its own code above 255 (Ctrl-F as
+// ControlKey('F')), which typed text ignores but for the Tab.
+//
+// Escape sequences are swallowed whole: those of the cursor and editing keys (Ctrl-Left and
+// Ctrl-Right too) and F1 to F12 come out as their own codes, Esc and a letter sent together
+// as Alt and that letter, Esc and DEL or Ctrl-H as KeyAltBackspace, every other one as
+// KeyIgnored.
+//
+// The terminal's reports are swallowed whole as well: mouse reports (SGR's ESC [ < b;x;y M
+// or m, X10's ESC [ M and three bytes of any value) are KeyIgnored, but for the wheel
+// (button 64 or 65, whatever the Shift, Alt and Ctrl bits, pressed), which is KeyWheelUp or
+// KeyWheelDown; OSC strings (ESC ] up to BEL or ESC \) and DCS strings (ESC P up to ESC \)
+// are KeyIgnored, whatever their length; focus events and cursor-position replies are
+// sequences like any other. A string is cut short by a control character (a key typed after
+// an Alt-] or Alt-P, which send the same ESC ] and ESC P): the string is dropped and the
+// control counts as its key.
+//
+// A bracketed paste (ESC [ 200 ~ up to ESC [ 201 ~) comes out as KeyPasteStart, the pasted
+// text and KeyPasteEnd. Inside it, nothing is a key but text and line ends: printable
+// characters are themselves, CR, LF and CR LF are one KeyEnter each, a Tab is the Tab key
+// (ControlKey('I')), and every other byte (Esc, Ctrl-C, Backspace...) is KeyIgnored, the
+// bytes behind a pasted Esc text again. A paste whose end never comes ends at the next quiet
+// moment.
+//
+// An Esc is held until the input goes quiet (Timeout), so that a sequence split over a slow
+// link is still one key. Bytes that come after a pause (a later read, Pause) go on from a
+// held Esc only when they could go on a split sequence ('[', 'O', ']', 'P'): anything else
+// typed after an Esc by hand is the Esc key and that key, not Alt and the key.
+//
+// A sequence ends where ECMA-48 ends it (ESC [ parameters final, ESC O final, ESC and one
+// character), and where the common terminals end their own keys outside those rules (the
+// Linux console's ESC [ [ A to ESC [ [ E, rxvt's ESC [ 2 3 $). A terminal's own sequences,
+// from its terminfo entry, are handed in as a KeyTable: they name the key a sequence stands
+// for and may run on past where the rules would end it.
+
 #include "host/terminal/keys.h"
 
 #include <algorithm>
@@ -186,6 +225,11 @@ void KeyDecoder::PastedAscii(std::uint8_t byte) {
     return;
   }
   pastedCr_ = false;
+  // A pasted Tab is the Tab key: a character of a typed line.
+  if (byte == '\t') {
+    Push(KeyControl + byte);
+    return;
+  }
   Push(IsControl(byte) ? static_cast<int>(KeyIgnored) : static_cast<int>(byte));
 }
 
@@ -258,6 +302,14 @@ int KeyDecoder::Resolve() const {
     const int key = table_->Find(sequence);
     if (key != KeyNone) return key;
   }
+  if (sequence.size() == 2) {
+    // Alt and a letter.
+    const char letter = static_cast<char>(sequence[1] | 0x20);
+    return letter >= 'a' && letter <= 'z' ? AltKey(letter) : static_cast<int>(KeyIgnored);
+  }
+  // Ctrl and Left or Right: xterm's and its kin's form, and rxvt's.
+  if (sequence == "\x1b[1;5D" || sequence == "\x1bOd") return KeyControlLeft;
+  if (sequence == "\x1b[1;5C" || sequence == "\x1bOc") return KeyControlRight;
   if (sequence.size() == 3 && (sequence[1] == '[' || sequence[1] == 'O')) {
     const int key = CursorKey(sequence[2]);
     if (key != KeyIgnored) return key;
@@ -417,6 +469,10 @@ void KeyDecoder::Feed(std::uint8_t byte) {
         Finish(key);
         return;
       }
+    }
+    if (!paused_ && (byte == 0x7F || byte == 0x08)) {
+      Finish(KeyAltBackspace);
+      return;
     }
     // Esc and then a control key: the Esc was alone; the control key counts.
     state_ = State::Ground;

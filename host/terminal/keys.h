@@ -1,40 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Keys as the programs see them: a code page 437 character (0 to 255) or one of the codes
-// above 255. The decoder turns the bytes of a terminal into keys: printable characters
-// (decoded from the locale's character set), Backspace (DEL and Ctrl-H), Esc alone, Enter
-// (CR or LF), Ctrl-C as Ctrl-Break, Ctrl-L as KeyRedraw, Ctrl-Z as KeySuspend. Escape sequences are swallowed whole: those of the
-// cursor and editing keys and F1 to F12 come out as their own codes, every other one as
-// KeyIgnored; every other control character comes out as its own code above 255 (Ctrl-F as
-// ControlKey('F')), which typed text ignores, so no half sequence and no control byte ever
-// becomes text.
-//
-// The terminal's reports are swallowed whole as well: mouse reports (SGR's ESC [ < b;x;y M
-// or m, X10's ESC [ M and three bytes of any value) are KeyIgnored, but for the wheel
-// (button 64 or 65, whatever the Shift, Alt and Ctrl bits, pressed), which is KeyWheelUp or
-// KeyWheelDown; OSC strings (ESC ] up to BEL or ESC \) and DCS strings (ESC P up to ESC \)
-// are KeyIgnored, whatever their length; focus events and cursor-position replies are
-// sequences like any other. A string is cut short by a control character (a key typed after
-// an Alt-] or Alt-P, which send the same ESC ] and ESC P): the string is dropped and the
-// control counts as its key.
-//
-// A bracketed paste (ESC [ 200 ~ up to ESC [ 201 ~) comes out as KeyPasteStart, the pasted
-// text and KeyPasteEnd. Inside it, nothing is a key but text and line ends: printable
-// characters are themselves, CR, LF and CR LF are one KeyEnter each, and every other byte
-// (Esc, Ctrl-C, Backspace, Tab...) is KeyIgnored, the bytes behind a pasted Esc text again.
-// A paste whose end never comes ends at the next quiet moment.
-//
-// An Esc is held until the input goes quiet (Timeout), so that a sequence split over a slow
-// link is still one key. Bytes that come after a pause (a later read, Pause) go on from a
-// held Esc only when they could go on a split sequence ('[', 'O', ']', 'P'): anything else
-// typed after an Esc by hand is the Esc key and that key, not Alt and the key.
-//
-// A sequence ends where ECMA-48 ends it (ESC [ parameters final, ESC O final, ESC and one
-// character), and where the common terminals end their own keys outside those rules (the
-// Linux console's ESC [ [ A to ESC [ [ E, rxvt's ESC [ 2 3 $). A terminal's own sequences,
-// from its terminfo entry, are handed in as a KeyTable: they name the key a sequence stands
-// for and may run on past where the rules would end it.
-//
-// It is a pure state machine: fed bytes and told when the input went quiet, it queues keys.
+// above 255 (Enter, Backspace, Esc, Ctrl-Break, the cursor and editing keys, F1 to F12,
+// Alt and a letter, the other control characters, the wheel, a paste's start and end).
+// KeyDecoder turns a terminal's bytes into keys, a pure state machine fed bytes and told
+// when the input went quiet: an escape sequence or a terminal's report is swallowed whole
+// and is its key or KeyIgnored, so that no half sequence and no control byte ever becomes
+// text. A terminal's own sequences come in as a KeyTable. The rules of each sequence are
+// told in keys.cpp.
 #pragma once
 
 #include <cstdint>
@@ -70,10 +42,18 @@ enum Key : int {
   KeySuspend,    // Ctrl-Z: stop the program, as the terminal's suspend character would
   KeyPasteStart, // a bracketed paste begins: the keys up to KeyPasteEnd were pasted
   KeyPasteEnd,
+  KeyAltBackspace,  // Esc and DEL or Ctrl-H, sent together
+  KeyControlLeft,   // Ctrl and the cursor keys Left and Right
+  KeyControlRight,
+  KeyAlt,           // KeyAlt + n is Esc and the n-th letter (0: a), sent together (Alt and a letter)
+  KeyAltLast = KeyAlt + 25,
 };
 
 // The key of Ctrl and a letter (either case), as the byte the terminal sends for it.
 constexpr int ControlKey(char letter) { return KeyControl + (letter & 0x1F); }
+
+// The key of Alt and a letter (either case; Alt-O and Alt-P send what begins a sequence).
+constexpr int AltKey(char letter) { return KeyAlt + ((letter | 0x20) - 'a'); }
 
 // True for a key that is a character to put into a text (32 to 126 and 128 to 255).
 constexpr bool IsCharacterKey(int key) { return key >= 32 && key <= 255 && key != 127; }

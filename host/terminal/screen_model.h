@@ -62,10 +62,11 @@ struct ScreenModel {
 // The screen of this process: 80 by 25 unless the console fits it to the terminal.
 ScreenModel& Screen();
 
-// The cell number of (column, row) on the screen of this process: (row - 1) * 80 + (column - 1).
-constexpr int CellIndex(int column, int row) { return (row - 1) * ScreenColumns + (column - 1); }
-// The cell number of (column, row) in `screen`.
+// The cell number of (column, row) in `screen`: (row - 1) * its columns + (column - 1).
 inline int ModelIndex(const ScreenModel& screen, int column, int row) { return (row - 1) * screen.columns + (column - 1); }
+// The cell number of (column, row) on the screen of this process, at its width (80 for the
+// DOS programs).
+inline int CellIndex(int column, int row) { return ModelIndex(Screen(), column, row); }
 
 // The attribute byte of the current colours: background in bits 4 to 6, the foreground in
 // bits 0 to 3 and blinking in bit 7.

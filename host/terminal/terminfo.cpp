@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/dos/codepage.h"
+#include "host/dos/program_face.h"
 
 bool KnownAnsiTerminal(std::string_view term) {
   static constexpr std::string_view known[] = {"xterm", "screen", "tmux", "linux", "rxvt", "vt100", "vt102",
@@ -81,7 +82,11 @@ void LoadKeys(KeyTable& keys) {
       const std::size_t length = std::strlen(base);
       std::memcpy(name, base, length);
       name[length] = modifier;
-      keys.Add(CapabilityText(name, buffer), KeyIgnored);
+      // Ctrl-Left and Ctrl-Right move by words at the prompt; the others are swallowed.
+      int key = KeyIgnored;
+      if (modifier == '5' && std::strcmp(base, "kLFT") == 0) key = KeyControlLeft;
+      if (modifier == '5' && std::strcmp(base, "kRIT") == 0) key = KeyControlRight;
+      keys.Add(CapabilityText(name, buffer), key);
     }
   }
 }
@@ -194,6 +199,10 @@ const TerminalCaps& LoadTerminalCaps() {
     caps.eraseCharacters = false;
   }
   caps.utf8 = HostIsUtf8();
+  // Under a host name, NO_COLOR (set and not empty) asks for no colour: the cells show in the
+  // terminal's own colours, their attributes as a terminal without colours shows them.
+  const char* noColour = std::getenv("NO_COLOR");
+  if (HostFace() && noColour != nullptr && *noColour != '\0') caps.colours = TerminalCaps::Colours::None;
   return caps;
 }
 

@@ -55,6 +55,7 @@ struct TerminalCaps {
 bool KnownAnsiTerminal(std::string_view term);
 // The capabilities of $TERM (loaded on the first call only). A type terminfo does not know
 // gets the safe ECMA-48 subset when KnownAnsiTerminal says so, else no cursor addressing.
+// Under a host name with NO_COLOR set and not empty, no colours are used.
 const TerminalCaps& LoadTerminalCaps();
 // The capabilities of a named terminal type from its terminfo entry, keys included; false
 // when terminfo has no entry for it.

@@ -9,6 +9,7 @@
 #include "host/dos/codepage.h"
 #include "host/terminal/console.h"
 #include "host/dos/files.h"
+#include "host/dos/program_face.h"
 #include "host/terminal/keys.h"
 #include "host/terminal/screen_model.h"
 #include "tests/support/console_feed.h"
@@ -34,6 +35,12 @@ class ConsoleTest : public testing::Test {
     return text;
   }
   static std::pair<int, int> Cursor() { return {CursorColumn(), CursorRow()}; }
+  // A line typed at "LOG: " on row 23, as the prompt loop reads it.
+  static Text126 ReadAtThePrompt(bool* atEnd = nullptr) {
+    MoveCursor(1, 23);
+    ConsoleWrite("LOG: ");
+    return ReadTypedLine(atEnd);
+  }
 
   std::string output_;
 };
@@ -222,7 +229,12 @@ const TypedCase kTypedCases[] = {
     {"Backspace", "abx\x7f\x08" "c\r", "ac", "ac"},
     {"EscDeletesTheLine", "wrong|\x1b|right\r", "right", "right"},
     {"ArrowsAndFunctionKeysIgnored", "a\x1b[A\x1b[D\x1bOP\x1b[15~\x1b[5~b\r", "ab", "ab"},
-    {"ControlKeysIgnored", std::string_view("a\x01\x1a\x09\x00" "b\r", 7), "ab", "ab"},
+    {"ControlKeysIgnored", std::string_view("a\x01\x1a\x00" "b\r", 6), "ab", "ab"},
+    // A Tab is kept, and echoed as blanks to the next tab stop (columns 9, 17...).
+    {"TabIsKept", "a\tb\r", "a\tb", "a  b"},
+    {"TabAtATabStopTakesEightCells", "abc\t\tx\r", "abc\t\tx", "abc" "        " "        " "x"},
+    {"BackspaceTakesTheWholeTabBack", "a\t\x7f" "b\r", "ab", "ab"},
+    {"PastedTabIsKept", "\x1b[200~x\ty\x1b[201~\r", "x\ty", "x  y"},
     {"Utf8Keys", "caf\xc3\xa9 \xe2\x96\x91\r", "caf\x82 \xb0", "caf\x82 \xb0"},
     {"BrokenUtf8", "a\xc3z\xff\r", "a?z?", "a?z?"},
     {"CtrlZNeverReachesTheLine", "end\x1a\r", "end", "end"},
@@ -249,6 +261,114 @@ TEST_F(ConsoleTest, PastedLinesAreSaidToBePasted) {
 
 INSTANTIATE_TEST_SUITE_P(Console, TypedLineTest, testing::ValuesIn(kTypedCases),
                          [](const testing::TestParamInfo<TypedCase>& param) { return std::string(param.param.name); });
+
+// The same keys under a host name (readline's keys) and under a DOS name (DOS's): the line,
+// and row 23 from column 6 as the echo leaves it. Under the DOS name the cursor and editing
+// keys do nothing.
+struct FaceKeysCase {
+  const char* name;
+  std::string_view keys;
+  std::string_view hostLine;  // also what row 23 shows from column 6
+  std::string_view dosLine;
+};
+
+class FaceKeysTest : public ConsoleTest, public testing::WithParamInterface<FaceKeysCase> {
+ protected:
+  void TearDown() override {
+    SetProgramName(nullptr);
+    ConsoleTest::TearDown();
+  }
+};
+
+TEST_P(FaceKeysTest, EditsAsEachFaceDoes) {
+  const FaceKeysCase& c = GetParam();
+  for (const char* name : {"jl", "JOTTA.EXE"}) {
+    SCOPED_TRACE(name);
+    SetProgramName(name);
+    ResetConsole();
+    CaptureConsoleOutput(&output_);
+    FeedKeys(c.keys);
+    // The last of the lines typed, as the prompt loop reads each.
+    std::string line;
+    std::string shown;
+    std::pair<int, int> cursor;
+    for (;;) {
+      ClearScreen();
+      bool atEnd = false;
+      const Text126 typed = ReadAtThePrompt(&atEnd);
+      if (atEnd) break;
+      line = typed.View();
+      shown = RowText(23, 6) + RowText(24);
+      cursor = Cursor();
+    }
+    const std::string_view wanted = HostFace() ? c.hostLine : c.dosLine;
+    EXPECT_EQ(line, wanted);
+    EXPECT_EQ(shown, wanted);
+    EXPECT_EQ(cursor, std::make_pair(1, wanted.size() > 75 ? 25 : 24));
+  }
+}
+
+const FaceKeysCase kFaceKeysCases[] = {
+    {"InsertAfterLeft", "ac\x1b[Db\r", "abc", "acb"},
+    {"HomeAndEnd", "bc\x1b[Ha\x1b[Fd\r", "abcd", "bcad"},
+    {"CtrlAAndCtrlE", "bc\x01" "a\x05" "d\r", "abcd", "bcad"},
+    {"BackspaceInTheMiddleClosesTheGap", "abxc\x1b[D\x7f\r", "abc", "abx"},
+    {"DeleteUnderTheCursor", "abxc\x1b[D\x1b[D\x1b[3~\r", "abc", "abxc"},
+    {"CtrlUAndTheTailMovesLeft", "wrong right\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x15\r", "right", "wrong right"},
+    {"CtrlKBlanksTheTail", "keep gone\x1b" "b\x1b[D\x0b\r", "keep", "keep gone"},
+    {"CtrlWDeletesAWord", "one two\x1b[D\x1b[D\x1b[D\x17\r", "two", "one two"},
+    {"AltBackspaceDeletesAWord", "a/b/c\x1b\x7f\r", "a/b/", "a/b/c"},
+    {"AltBAndAltF", "one two\x1b" "b\x1b" "bX\x1b" "fY\r", "XoneY two", "one twoXY"},
+    {"UpBringsTheLastLineBack", "earlier\r\x1b[A!\r", "earlier!", "!"},
+    {"LongLineEditedAcrossTheWrap", "0123456789012345678901234567890123456789012345678901234567890123456789"
+                                    "0123456789\x1b[H>\r",
+     ">0123456789012345678901234567890123456789012345678901234567890123456789" "0123456789",
+     "0123456789012345678901234567890123456789012345678901234567890123456789" "0123456789>"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Console, FaceKeysTest, testing::ValuesIn(kFaceKeysCases),
+                         [](const testing::TestParamInfo<FaceKeysCase>& param) { return std::string(param.param.name); });
+
+// Under a host name, what stands behind a Tab inserted or deleted before it moves to its
+// new tab stop, and what the line no longer covers is blanked.
+TEST_F(ConsoleTest, EditsBeforeATabLayTheRestOutAgain) {
+  SetProgramName("jl");
+  const struct {
+    std::string_view keys;
+    std::string_view line;
+    std::string_view row;  // row 23 from column 6
+  } cases[] = {
+      {"a\tb\x1b[Hx\r", "xa\tb", "xa b"},
+      {"a\tb\x1b[Hx\x1b[H\t\r", "\txa\tb", "   xa      b"},
+      {"\txa\tb\x1b[H\x1b[3~\r", "xa\tb", "xa b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ResetConsole();
+    CaptureConsoleOutput(&output_);
+    FeedKeys(c.keys);
+    EXPECT_EQ(ReadAtThePrompt(), c.line);
+    EXPECT_EQ(RowText(23, 6), c.row);
+  }
+  SetProgramName(nullptr);
+}
+
+// Under a host name, Ctrl-D on an empty line ends the input: no line, nothing echoed;
+// the next read takes what follows. Under a DOS name it is ignored.
+TEST_F(ConsoleTest, CtrlDOnAnEmptyLineEndsTheInputUnderAHostName) {
+  SetProgramName("jl");
+  FeedKeys("ab\x01\x04\x04\x04next\r");
+  bool atEnd = false;
+  EXPECT_EQ(ReadTypedLine(&atEnd), "");
+  EXPECT_TRUE(atEnd);
+  EXPECT_EQ(ReadTypedLine(&atEnd), "next");
+  EXPECT_FALSE(atEnd);
+  SetProgramName("L.EXE");
+  FeedKeys("\x04x\r");
+  EXPECT_EQ(ReadTypedLine(&atEnd), "x");
+  EXPECT_FALSE(atEnd);
+  SetProgramName(nullptr);
+}
 
 TEST_F(ConsoleTest, EchoIsInTheCurrentColours) {
   SetTextColour(14);

@@ -66,4 +66,48 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ConsoleColoursE2e, testing::ValuesIn(kColour
                            return name;
                          });
 
+// NO_COLOR set and not empty: the viewer under its host name sends no colour (the date
+// header's blue shows in the terminal's own colours, reversed); VIEW.EXE keeps its colours,
+// and so does the host name with NO_COLOR empty.
+TEST(NoColourE2e, OnlyTheHostNameGoesWithoutColour) {
+  struct Case {
+    const char* name;
+    const char* noColour;  // nullptr: not set
+    bool coloured;
+  };
+  const Case cases[] = {
+      {"jotta-view", "1", false},
+      {"jotta-view", "", true},
+      {"jotta-view", nullptr, true},
+      {"VIEW.EXE", "1", true},
+  };
+  const std::string header = "===== 12/22/2026 09:05 AM=====";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " NO_COLOR=" + (c.noColour == nullptr ? "(unset)" : c.noColour));
+    const ScratchFolder drive;
+    ASSERT_FALSE(drive.Path().empty());
+    WriteBytes(drive / "MAIN.LOG", header + "\r\n 9:05 an entry\r\n");
+    const std::string program = (drive / c.name).string();
+    ASSERT_EQ(symlink((std::string(JOTTA_DIST_DIR) + "/VIEW.EXE").c_str(), program.c_str()), 0);
+    tmux::Options options;
+    options.command = {program, "C:\\MAIN.LOG"};
+    options.environment = {{"JOTTA_DRIVE_C", drive.Path().string()}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+    if (c.noColour != nullptr) options.environment.emplace_back("NO_COLOR", c.noColour);
+    options.workingDirectory = drive.Path().string();
+    tmux::Session session(options);
+    ASSERT_TRUE(session.WaitForRow(1, header)) << session.Dump();
+    const std::string coloured = session.RowsWithColours();
+    const Colours shown = ColouredScreen(coloured).At(1, 1);
+    if (c.coloured) {
+      EXPECT_EQ(shown.background, 44) << coloured;
+    } else {
+      EXPECT_EQ(shown.foreground, 39) << coloured;
+      EXPECT_EQ(shown.background, 49) << coloured;
+      EXPECT_TRUE(shown.reverse) << coloured;
+    }
+    session.SendKeys({"q"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+  }
+}
+
 }  // namespace

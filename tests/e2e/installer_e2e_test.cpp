@@ -81,8 +81,10 @@ TEST_F(InstallerInTmux, TheIntroductionShowsPageFiveInItsColoursAndWaitsOnTheY) 
 
   Answer(session, "n");  // a no ends the installer before the preview
   EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+  // (Polled, as every look at the last screen: tmux may tell of the end before it has shown
+  // the program's last bytes.)
+  EXPECT_TRUE(session.WaitForRow(24, "Shall we continue ?[n]")) << session.Dump();
   EXPECT_EQ(tmux::TrimRight(session.Row(15)), "  │             Now, let's look at a preview of the questions.            │");
-  EXPECT_EQ(tmux::TrimRight(session.Row(24)), "Shall we continue ?[n]");
 }
 
 TEST_F(InstallerInTmux, ARefusedDriveIsExplainedAndAskedAgain) {
@@ -119,7 +121,7 @@ TEST_F(InstallerInTmux, ARefusedDriveIsExplainedAndAskedAgain) {
 
   Answer(session, "stop");
   EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
-  EXPECT_EQ(tmux::TrimRight(session.Row(23)), "What Drive?[stop");
+  EXPECT_TRUE(session.WaitForRow(23, "What Drive?[stop")) << session.Dump();
   EXPECT_FALSE(fs::exists(drive_ / "LOG"));
 }
 
@@ -151,7 +153,7 @@ TEST_F(InstallerInTmux, StopAtAQuestionLeavesItsScreenAndEndsWithExitCodeZero) {
     ASSERT_TRUE(session.WaitForRow(23, Prompts[c.question])) << session.Dump();
     Answer(session, "STOP");
     EXPECT_EQ(session.WaitForExit(), 0) << "row 23 reads \"" << session.Row(23) << "\"";
-    EXPECT_EQ(tmux::TrimRight(session.Row(23)), c.prompt);
+    EXPECT_TRUE(session.WaitForRow(23, c.prompt)) << session.Dump();
     EXPECT_EQ(tmux::TrimRight(session.Row(1)), Title);
     EXPECT_TRUE(fs::is_empty(drive_.Path())) << "nothing is made after STOP";
   }

@@ -164,7 +164,7 @@ TEST_F(LogbookE2e, EditingKeysAndIgnoredKeys) {
   EXPECT_EQ(session.Cursor(), std::make_pair(6, 23));
   session.Type("ri");
   session.SendKeys({"Up", "Down", "Left", "Right", "Home", "End", "PageUp", "PageDown", "F1", "F5", "F12", "IC", "DC",
-                    "M-x", "C-a", "C-z", "Tab"});
+                    "M-x", "C-a", "C-z"});
   session.Type("ght");
   ASSERT_TRUE(session.WaitForRow(23, "LOG: right")) << session.Dump();
   session.SendKeys({"Enter"});
@@ -173,6 +173,33 @@ TEST_F(LogbookE2e, EditingKeysAndIgnoredKeys) {
   session.SendKeys({"Enter"});
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(Log(), kHeader + "14:30 right\r\n\r\n");
+}
+
+// A Tab typed or pasted is kept in the entry, and shows as blanks up to its tab stop.
+TEST_F(LogbookE2e, ATabTypedOrPastedIsKept) {
+  const struct {
+    const char* name;
+    std::string bytes;  // as the terminal sends them
+    std::string row;    // row 23 before Enter
+    std::string entry;
+  } cases[] = {
+      {"typed", "a\ttab", "LOG: a  tab", "14:30 a\ttab\r\n"},
+      {"typed at a tab stop", "abc\tx", "LOG: abc        x", "14:30 abc\tx\r\n"},
+      {"pasted", "\x1b[200~pasted\tword\x1b[201~", "LOG: pasted     word", "14:30 pasted\tword\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(drive_ / "LOG" / "MAIN.LOG");
+    tmux::Session session(Program());
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.SendBytes(c.bytes);
+    ASSERT_TRUE(session.WaitForRow(23, c.row)) << session.Dump();
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForLog(kHeader + c.entry));
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.SendKeys({"Enter"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+  }
 }
 
 TEST_F(LogbookE2e, LinesTypedAheadAreAllRecordedAndTheScreenStaysClean) {
@@ -395,7 +422,8 @@ TEST_F(LogbookE2e, PipedInput) {
       {"two lines", "first entry\nsecond one\n", kHeader + "14:30 first entry\r\n14:30 second one\r\n"},
       {"ends with a short line", "one entry\nx\nnot read\n", kHeader + "14:30 one entry\r\nx\r\n"},
       {"last line without its end", "only\r\nlast", kHeader + "14:30 only\r\n14:30 last\r\n"},
-      {"utf-8 and controls", "caf\xc3\xa9\t!\x1b[A\n", kHeader + "14:30 caf\x82![A\r\n"},
+      {"utf-8 and controls", "caf\xc3\xa9\x01!\x1b[A\n", kHeader + "14:30 caf\x82![A\r\n"},
+      {"a tab is kept", "a tab\there\n\t\n", kHeader + "14:30 a tab\there\r\n\t\r\n"},
       {"broken utf-8", "a\xc3z\xe2\x96\n", kHeader + "14:30 a?z?\r\n"},
       {"a long line keeps 80", std::string(300, 'w') + "\n", kHeader + "14:30 " + std::string(80, 'w') + "\r\n"},
       {"ctrl-z ends it", "before\n\x1a" "after\n", kHeader + "14:30 before\r\n"},
@@ -450,9 +478,11 @@ TEST_F(LogbookE2e, ALineThatCannotBeRecordedIsSaidAndTheSessionGoesOn) {
   const struct {
     const char* title;
     const char* inject;  // the failing call: the new log's lines are the first write
-  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=2"},
-               {"an I/O error", "writev:error=EIO:when=2"},
-               {"a failed sync", "fdatasync:error=EIO:when=2"}};
+    const char* said;
+  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=2", "ERROR Not able to write to the log file"},
+               {"an I/O error", "writev:error=EIO:when=2", "ERROR Not able to write to the log file"},
+               // The line is in the log: it must not be typed again.
+               {"a failed sync", "fdatasync:error=EIO:when=2", "ERROR The line is in the log file but may not be on the disk"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     fs::remove(drive_ / "LOG" / "MAIN.LOG");
@@ -467,7 +497,7 @@ TEST_F(LogbookE2e, ALineThatCannotBeRecordedIsSaidAndTheSessionGoesOn) {
     tmux::Session session(options);
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     TypeLine(session, "lost");
-    ASSERT_TRUE(session.WaitForRow(1, "ERROR Not able to write to the log file")) << session.Dump();
+    ASSERT_TRUE(session.WaitForRow(1, c.said)) << session.Dump();
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     TypeLine(session, "kept");
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/coloured_screen.h"
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
@@ -342,7 +344,8 @@ TEST_F(LogbookFaces, LogsThatCannotBeOpenedUnderBothFaces) {
       }
       c.check(C());
       std::error_code ignored;
-      fs::permissions(C() / "LOG/MAIN.LOG", fs::perms(0644), ignored);
+      // The owner's write bit back, whatever stands there (a folder keeps its search bit).
+      fs::permissions(C() / "LOG/MAIN.LOG", fs::perms::owner_write, fs::perm_options::add, ignored);
       fs::remove_all(C() / "LOG");
       drive_.clear();
     }
@@ -535,6 +538,181 @@ TEST_F(LogbookFacesInTmux, CtrlZAtThePromptGivesTheShellsScreenBackAndFgTheProgr
   EXPECT_NE(std::find(session.LastRows().begin(), session.LastRows().end(), "shell-line"), session.LastRows().end())
       << session.Dump();
   EXPECT_NE(ReadBytes(Log()).find(" typed\r\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------
+// The prompt's editing keys: under the host names readline's, under the DOS name DOS's
+// (Backspace and Esc edit, the other keys do nothing). Each case is typed under jl and under
+// L.EXE: the prompt's row and cursor before Enter, then the entry in the log.
+
+class PromptKeysInTmux : public LogbookFacesInTmux {
+ protected:
+  tmux::Options Prompt(const std::string& name, std::vector<std::pair<std::string, std::string>> more = {}) const {
+    tmux::Options options = Shell();
+    options.command = {Program(name).string()};
+    options.environment.insert(options.environment.end(), more.begin(), more.end());
+    options.columns = 80;
+    return options;
+  }
+  // Items beginning with "'" are typed as they stand, the others are tmux's key names.
+  static void Send(tmux::Session& session, const std::vector<std::string>& input) {
+    for (const std::string& item : input) {
+      if (item.starts_with("'")) {
+        session.Type(item.substr(1));
+      } else {
+        session.SendKeys({item});
+        // An Esc read together with the key behind it is Alt and that key, as from a
+        // terminal: what comes after it waits until the Esc has emptied the line.
+        if (item == "Escape") {
+          ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+        }
+      }
+    }
+  }
+  // Waits until the log ends with `ending`.
+  testing::AssertionResult WaitForLogEnding(const std::string& ending) const {
+    return PollUntil([&] { return fs::exists(Log()) && ReadBytes(Log()).ends_with(ending); }, kWaitLimit,
+                     [&] { return "the log holds\n" + testing::PrintToString(LogOrNone(Log())); });
+  }
+};
+
+struct PromptKeysCase {
+  const char* name;
+  std::vector<std::string> input;
+  std::string hostLine;  // the line under jl
+  int hostColumn;        // and the cursor's column on row 23 before Enter
+  std::string dosLine;   // the line under L.EXE, the cursor at its end
+};
+
+TEST_F(PromptKeysInTmux, EditingKeysUnderEachName) {
+  const PromptKeysCase cases[] = {
+      {"Left inserts", {"'ac", "Left", "'b"}, "abc", 8, "acb"},
+      {"Home and End", {"'bc", "Home", "'a", "End", "'d"}, "abcd", 10, "bcad"},
+      {"Ctrl-A Ctrl-E Ctrl-B Ctrl-F", {"'bd", "C-a", "'a", "C-e", "C-b", "'c", "C-f", "'e"}, "abcde", 11, "bdace"},
+      {"Right moves on", {"'ac", "Home", "Right", "'b"}, "abc", 8, "acb"},
+      {"Backspace in the middle", {"'abxc", "Left", "BSpace"}, "abc", 8, "abx"},
+      {"Delete and Ctrl-D", {"'axbyc", "Home", "Right", "DC", "Right", "C-d"}, "abc", 8, "axbyc"},
+      {"Ctrl-U", {"'wrong right", "M-b", "C-u"}, "right", 6, "wrong right"},
+      {"Ctrl-K", {"'keep gone", "M-b", "Left", "C-k"}, "keep", 10, "keep gone"},
+      {"Ctrl-W", {"'one two/three", "C-w", "'x"}, "one x", 11, "one two/threex"},
+      {"Alt-Backspace", {"'one two/three", "M-BSpace", "'x"}, "one two/x", 15, "one two/threex"},
+      {"Alt-B and Alt-F", {"'one two", "M-b", "M-b", "'X", "M-f", "'Y"}, "XoneY two", 11, "one twoXY"},
+      {"Ctrl-Left and Ctrl-Right", {"'one two", "C-Left", "'X", "C-Left", "C-Right", "'Y"}, "one XtwoY", 15, "one twoXY"},
+      {"Esc deletes the line", {"'abc", "Left", "Escape", "'xy"}, "xy", 8, "xy"},
+  };
+  for (const PromptKeysCase& c : cases) {
+    for (const std::string name : {"jl", "L.EXE"}) {
+      SCOPED_TRACE(name + ": " + c.name);
+      fs::remove_all(C() / "LOG");
+      fs::create_directories(C() / "LOG");
+      tmux::Session session(Prompt(name));
+      ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+      Send(session, c.input);
+      const bool host = IsHostName(name);
+      const std::string& line = host ? c.hostLine : c.dosLine;
+      ASSERT_TRUE(session.WaitForRow(23, "LOG: " + line)) << session.Dump();
+      EXPECT_EQ(session.Cursor(), std::make_pair(host ? c.hostColumn : 6 + static_cast<int>(line.size()), 23));
+      session.SendKeys({"Enter"});
+      ASSERT_TRUE(WaitForLogEnding(" " + line + "\r\n"));
+      ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+      session.SendKeys({"Enter"});
+      EXPECT_EQ(session.WaitForExit(), 0);
+    }
+  }
+}
+
+// Up and Down go through the lines typed in this session under the host names; under the
+// DOS name they do nothing.
+TEST_F(PromptKeysInTmux, UpAndDownThroughTheSessionsLines) {
+  for (const std::string name : {"jl", "L.EXE"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(C() / "LOG");
+    fs::create_directories(C() / "LOG");
+    tmux::Session session(Prompt(name));
+    for (const std::string line : {"first entry", "second entry"}) {
+      ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+      session.Type(line);
+      ASSERT_TRUE(session.WaitForRow(23, "LOG: " + line)) << session.Dump();
+      session.SendKeys({"Enter"});
+    }
+    ASSERT_TRUE(WaitForLogEnding(" second entry\r\n"));
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.Type("draft");
+    session.SendKeys({"Up", "Up"});
+    const bool host = IsHostName(name);
+    ASSERT_TRUE(session.WaitForRow(23, host ? "LOG: first entry" : "LOG: draft")) << session.Dump();
+    session.SendKeys({"Down"});
+    ASSERT_TRUE(session.WaitForRow(23, host ? "LOG: second entry" : "LOG: draft")) << session.Dump();
+    session.SendKeys({"Down"});
+    ASSERT_TRUE(session.WaitForRow(23, "LOG: draft")) << session.Dump();
+    session.SendKeys({"Up", "BSpace", "Enter"});
+    ASSERT_TRUE(WaitForLogEnding(host ? " second entr\r\n" : " draf\r\n"));
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.SendKeys({"Enter"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+  }
+}
+
+// Ctrl-D on an empty line ends the host names' loop and records nothing; under the DOS name
+// it does nothing, and only the empty line that ends the loop does.
+TEST_F(PromptKeysInTmux, CtrlDOnAnEmptyLineEndsTheHostNamesLoop) {
+  for (const std::string name : {"jl", "jotta", "L.EXE"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(C() / "LOG");
+    fs::create_directories(C() / "LOG");
+    tmux::Session session(Prompt(name));
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.Type("kept");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForLogEnding(" kept\r\n"));
+    const std::string before = ReadBytes(Log());
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.SendKeys({"C-d"});
+    if (IsHostName(name)) {
+      EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+      EXPECT_EQ(ReadBytes(Log()), before);
+    } else {
+      session.Type("x");
+      ASSERT_TRUE(session.WaitForRow(23, "LOG: x")) << session.Dump();
+      session.SendKeys({"Enter"});
+      EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+      EXPECT_EQ(ReadBytes(Log()), before + "x\r\n");
+    }
+  }
+}
+
+// NO_COLOR set and not empty: the host names' prompt in the terminal's own colours; the DOS
+// name keeps its light grey on black.
+TEST_F(PromptKeysInTmux, NoColourUnderTheHostNamesOnly) {
+  struct Case {
+    std::string name;
+    std::string noColour;  // empty: not set
+    Colours prompt;
+  };
+  const Case cases[] = {
+      {"jl", "1", {39, 49}},
+      {"jotta", "yes", {39, 49}},
+      {"jl", "", {37, 40}},
+      {"L.EXE", "1", {37, 40}},
+      {"JOTTA.EXE", "1", {37, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " NO_COLOR=" + c.noColour);
+    std::vector<std::pair<std::string, std::string>> more;
+    if (!c.noColour.empty()) more.emplace_back("NO_COLOR", c.noColour);
+    tmux::Session session(Prompt(c.name, more));
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.Type("ab");
+    ASSERT_TRUE(session.WaitForRow(23, "LOG: ab")) << session.Dump();
+    const std::string coloured = session.RowsWithColours();
+    const ColouredScreen colours(coloured);
+    EXPECT_EQ(colours.At(1, 23), c.prompt) << coloured;
+    EXPECT_EQ(colours.At(6, 23), c.prompt) << coloured;
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.SendKeys({"Enter"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+  }
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ class Scratch : public testing::Test {
     return options;
   }
 
-  // Every log line ends with CR LF and holds no other control byte.
+  // Every log line ends with CR LF and holds no other control byte but the Tab, which a line
+  // keeps as DOS's did.
   static void ExpectCleanLog(const std::string& log) {
     for (std::size_t i = 0; i < log.size(); ++i) {
       auto byte = static_cast<std::uint8_t>(log[i]);
@@ -53,6 +54,7 @@ class Scratch : public testing::Test {
         ++i;
         continue;
       }
+      if (byte == '\t') continue;
       ASSERT_GE(byte, 32) << "control byte " << int{byte} << " at byte " << i;
     }
     std::size_t start = 0;

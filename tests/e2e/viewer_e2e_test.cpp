@@ -90,8 +90,10 @@ class ViewerInTmux : public testing::TestWithParam<int> {
   }
   static void ExpectClearedExit(tmux::Session& session) {
     EXPECT_EQ(session.WaitForExit(), 0);
-    const std::vector<std::string> rows = session.Rows();
-    for (std::size_t row = 0; row < rows.size(); ++row) EXPECT_EQ(rows[row], "") << "row " << row + 1 << "\n" << session.Dump();
+    // Polled: tmux may tell of the end before it has shown the program's last bytes.
+    EXPECT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+      return std::all_of(rows.begin(), rows.end(), [](const std::string& row) { return row.empty(); });
+    })) << "the screen is not cleared\n" << session.Dump();
   }
 
   ScratchFolder drive_;

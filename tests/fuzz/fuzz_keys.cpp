@@ -12,9 +12,10 @@
 // table's gives back the keys of the bytes it held); after a quiet moment nothing is held
 // and no paste is open; pastes open and close in turn; without Esc and without bytes above
 // 127 every byte maps to its own key; the line editor's text is always the text its answers
-// describe, at
-// most 126 characters.
+// describe, at most 126 characters; with readline's keys, its answers tell the truth about
+// what changed.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@
 namespace {
 
 bool IsSpecialKey(int key) {
-  return (key >= KeyEnter && key <= KeyIgnored) || (key >= KeyWheelUp && key <= KeyPasteEnd);
+  return (key >= KeyEnter && key <= KeyIgnored) || (key >= KeyWheelUp && key <= KeyAltLast);
 }
 
 int PlainKey(std::uint8_t byte) {
@@ -49,10 +50,11 @@ struct EditorCheck {
 
   void Key(int key) {
     LineEdit edit = editor.HandleKey(key);
-    if (IsCharacterKey(key)) {
+    if (IsCharacterKey(key) || key == ControlKey('I')) {
       if (model.size() < LineEditor::MaxLength) {
         FuzzCheck(edit.kind == LineEdit::Kind::Insert, "a character is inserted");
-        FuzzCheck(static_cast<std::uint8_t>(edit.character) == key, "the inserted character echoes");
+        FuzzCheck(static_cast<std::uint8_t>(edit.character) == (key == ControlKey('I') ? '\t' : key),
+                  "the inserted character echoes");
         model.push_back(edit.character);
       } else {
         FuzzCheck(edit.kind == LineEdit::Kind::None, "a full line takes no more");
@@ -87,6 +89,50 @@ struct EditorCheck {
   }
 };
 
+// The line editor with readline's keys and a history: whatever the keys, the line holds at
+// most 126 characters, the cursor stands within it, and each answer tells the console the
+// truth about what changed (Insert and Erase at the end only, a Change never before `from`,
+// None for nothing).
+struct ReadlineCheck {
+  LineHistory history;
+  LineEditor editor{LineKeys::Readline, &history};
+
+  void Key(int key) {
+    const std::string before(editor.Line().View());
+    const std::size_t cursor = editor.Cursor();
+    const LineEdit edit = editor.HandleKey(key);
+    const std::string_view line = editor.Line().View();
+    FuzzCheck(line.size() <= LineEditor::MaxLength, "at most 126 characters");
+    FuzzCheck(editor.Cursor() <= line.size(), "the cursor stands within the line");
+    switch (edit.kind) {
+      case LineEdit::Kind::None:
+        FuzzCheck(line == before && editor.Cursor() == cursor, "None changes nothing");
+        break;
+      case LineEdit::Kind::Insert:
+        FuzzCheck(cursor == before.size() && line == before + edit.character && editor.Cursor() == line.size(),
+                  "Insert adds at the end");
+        break;
+      case LineEdit::Kind::Erase:
+        FuzzCheck(cursor == before.size() && edit.count > 0 && before.substr(0, line.size()) == line &&
+                      before.size() - line.size() == static_cast<std::size_t>(edit.count) && editor.Cursor() == line.size(),
+                  "Erase takes from the end");
+        break;
+      case LineEdit::Kind::Change:
+        FuzzCheck(edit.from <= std::min(before.size(), line.size()), "a Change begins within both lines");
+        FuzzCheck(before.substr(0, edit.from) == line.substr(0, edit.from), "nothing changes before `from`");
+        FuzzCheck(line != before || editor.Cursor() != cursor, "a Change changes something");
+        break;
+      case LineEdit::Kind::Done:
+      case LineEdit::Kind::Break:
+      case LineEdit::Kind::EndOfInput:
+        FuzzCheck(line == before, "an end leaves the line");
+        history.Add(line);
+        editor.Reset();
+        break;
+    }
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -112,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyDecoder decoder(CharsetNamed(utf8 ? "UTF-8" : latin1 ? "ISO-8859-1" : "ANSI_X3.4-1968"),
                      withTable ? &table : nullptr);
   EditorCheck editor;
+  ReadlineCheck readline;
   std::vector<int> keys;
   bool plain = true;  // every byte stands for its own key
   bool inPaste = false;
@@ -127,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       keys.push_back(key);
       editor.Key(key);
+      readline.Key(key);
     }
   };
   auto quiet = [&] {

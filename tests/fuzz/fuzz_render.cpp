@@ -2,7 +2,7 @@
 // The renderer over any model, any terminal size from 1x1 to 1000x1000 and any resize. The
 // first byte chooses the terminal's abilities (bit 0 bce, 1 ech, 2 a safe last cell, 3
 // UTF-8, 4 an alternate set, 5 and 6 the colours) and, with bit 7, a model of a size the
-// next bytes give instead of 80x25; the rest is a program of steps: store a
+// next bytes give instead of 80x25 (up to 300x120, large ones seldom); the rest is a program of steps: store a
 // cell, blank rows, move the cursor, show or hide it, resize, take the message as seen, draw
 // a frame; at the end the terminal is handed back.
 //
@@ -33,6 +33,13 @@ class Input {
     const int upper = Byte() << 8;  // (in two steps: the order of the two reads is fixed)
     const int value = upper | Byte();
     return low + value % (high - low + 1);
+  }
+  // From low to high, but seldom far above low: the fourth power of an even draw. A model's
+  // frame costs as many cells as it has, so that its sides drawn so keep the cost of an
+  // input near that of one over the 80x25 model, and large models still come.
+  int Skewed(int low, int high) {
+    const std::int64_t draw = Number(0, 4095);
+    return low + static_cast<int>((high - low) * (draw * draw * draw * draw) / (std::int64_t{4095} * 4095 * 4095 * 4095));
   }
 
  private:
@@ -142,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                        TerminalCaps::Colours::None, TerminalCaps::Colours::Sixteen};
   check.caps.colours = Colours[(abilities >> 5) & 3];
   if ((abilities & 128) != 0) {
-    const int modelColumns = input.Number(1, 300);
-    check.screen = std::make_unique<ScreenModel>(modelColumns, input.Number(1, 120));
+    const int modelColumns = input.Skewed(1, 300);
+    check.screen = std::make_unique<ScreenModel>(modelColumns, input.Skewed(1, 120));
   }
   ScreenModel& screen = *check.screen;
   const int columns = input.Number(1, 100);

@@ -27,6 +27,7 @@
 
 #include "tests/support/moment.h"
 #include "tests/support/scratch.h"
+#include "tests/support/user.h"
 #include "tests/support/console_feed.h"
 
 namespace fs = std::filesystem;
@@ -156,7 +157,9 @@ TEST_F(FilesTest, AFailedOpenKeepsTheHostsReason) {
   } cases[] = {
       {"MISSING.LOG", {2, ENOENT}, "/MISSING.LOG", "No such file or directory", "", false},
       {"DIR", {5, EISDIR}, "/DIR", "Is a directory", "", false},
-      {"RO.TXT", {5, 0}, "/RO.TXT", "Permission denied", "", true},
+      // Root may open it, and is refused by the code's own look at its bits; anyone else is
+      // refused by the host first, with its own reason.
+      {"RO.TXT", {5, RunByRoot() ? 0 : EACCES}, "/RO.TXT", "Permission denied", "", true},
       {"NOSUCH\\DEEPER\\X.LOG", {3, 0}, "/NOSUCH/DEEPER/X.LOG", "No such file or directory", "/NOSUCH/DEEPER", false},
       {"RO.TXT\\X.LOG", {3, 0}, "/RO.TXT/X.LOG", "Not a directory", "", false},
   };
@@ -413,6 +416,53 @@ TEST_F(FilesTest, AFileMadeAsideAppearsWholeOrNotAtAll) {
   for (const auto& entry : fs::directory_iterator(c_.Path())) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"NEW.LOG", "other.log"}));
+}
+
+// A file replaced whole keeps every name it had: one with a second name (a hard link) is
+// rewritten in place, one reached through a symbolic link is replaced behind the link, one
+// with a single name is made aside and renamed over it.
+TEST_F(FilesTest, AReplacedFileKeepsEveryNameItHad) {
+  const struct {
+    const char* title;
+    void (*open)(TextFile&);
+    const char* other;  // a second name: a hard link, a symbolic link, or none
+    bool symbolic;
+    const char* after;
+    bool inPlace;  // the file is still the one it was (same inode)
+  } cases[] = {
+      {"created, one name", CreateReplacing, nullptr, false, "new\r\n", false},
+      {"created, a hard link", CreateReplacing, "SECOND.BAT", false, "new\r\n", true},
+      {"created, through a symbolic link", CreateReplacing, "LINK.BAT", true, "new\r\n", false},
+      {"appended, one name", OpenForAppendingReplacing, nullptr, false, "old\r\nnew\r\n", false},
+      {"appended, a hard link", OpenForAppendingReplacing, "SECOND.BAT", false, "old\r\nnew\r\n", true},
+      {"appended, through a symbolic link", OpenForAppendingReplacing, "LINK.BAT", true, "old\r\nnew\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    for (const char* name : {"AUTOEXEC.BAT", "SECOND.BAT", "LINK.BAT"}) fs::remove(c_ / name);
+    WriteBytes(c_ / "AUTOEXEC.BAT", "old\r\n");
+    std::string opened = "AUTOEXEC.BAT";
+    if (c.other != nullptr && c.symbolic) {
+      fs::create_symlink("AUTOEXEC.BAT", c_ / c.other);
+      opened = c.other;
+    } else if (c.other != nullptr) {
+      fs::create_hard_link(c_ / "AUTOEXEC.BAT", c_ / c.other);
+    }
+    struct stat before {};
+    stat((c_ / "AUTOEXEC.BAT").c_str(), &before);
+    Open(c.open, opened.c_str());
+    FileWriteLine(file_, "new");
+    CloseFile(file_);
+    EXPECT_EQ(IoResult(), 0);
+    EXPECT_EQ(ReadBytes(c_ / "AUTOEXEC.BAT"), c.after);
+    if (c.other != nullptr) {
+      EXPECT_EQ(ReadBytes(c_ / c.other), c.after);
+      EXPECT_EQ(fs::is_symlink(c_ / c.other), c.symbolic);
+    }
+    struct stat after {};
+    stat((c_ / "AUTOEXEC.BAT").c_str(), &after);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+  }
 }
 
 TEST_F(FilesTest, ThePrinterGetsEachLine) {

@@ -66,7 +66,7 @@ TEST_P(BatchFilesTest, WritesBothFilesExactly) {
   WritePrintBatch();
   EXPECT_EQ(ReadBytes(C(c.folder) / "V.BAT"), c.view);
   EXPECT_EQ(ReadBytes(C(c.folder) / "P.BAT"), c.print);
-  EXPECT_EQ(OutFile.Mode(), FileMode::Closed);
+  EXPECT_EQ(SharedFiles().outFile.Mode(), FileMode::Closed);
 }
 
 // The composed lines of V.BAT written out once in full, so that the helpers above are

@@ -16,6 +16,7 @@
 #include "installer/prompts.h"
 #include "tests/installer_steps/step_fixture.h"
 #include "tests/support/console_feed.h"
+#include "tests/support/user.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_P(UpdateAutoexecTest, AppendsTheSetLineOnALineOfItsOwn) {
   } else {
     EXPECT_TRUE(ShowsText(screen, 40 - static_cast<int>(missing.size() / 2), 17, missing, RedOnBlue));
   }
-  EXPECT_EQ(AuxFile.Mode(), FileMode::Closed);
+  EXPECT_EQ(SharedFiles().auxFile.Mode(), FileMode::Closed);
   EXPECT_EQ(IoResult(), 0);
 }
 
@@ -170,8 +171,8 @@ TEST_P(PrintManualTest, SendsTheManualLineByLine) {
   FeedKeys("\r");
   PrintManual();
   EXPECT_EQ(ReadBytes(scratch_ / "printed.txt"), c.printed);
-  EXPECT_EQ(AuxFile.Mode(), FileMode::Closed);
-  EXPECT_EQ(OutFile.Mode(), FileMode::Closed);
+  EXPECT_EQ(SharedFiles().auxFile.Mode(), FileMode::Closed);
+  EXPECT_EQ(SharedFiles().outFile.Mode(), FileMode::Closed);
   EXPECT_EQ(IoResult(), 0);
 }
 
@@ -280,18 +281,24 @@ struct PermissionCase {
   steps::fs::perms mode;
   int code;           // the report's, or 0
   std::string after;  // from "PATH C:\DOS" CR LF and an end-of-file mark
+  bool needsRoot;     // only root may read a file no one may read
 };
 
-// As root, whom the host lets write anything: a file no one may write is read-only still,
-// and a file no one may read (but root) gets its end mark cut as any other.
+// A file no one may write is read-only, for root too; as root, whom the host lets read
+// anything, a file no one may read gets its end mark cut as any other.
 TEST_F(StepsTest, AReadOnlyAutoexecIsNeverWrittenAndAWriteOnlyOneIsAppendedToAsAnyOther) {
   const std::string before = "PATH C:\\DOS\r\n\x1A";
   const PermissionCase cases[] = {
-      {"read-only", steps::fs::perms(0444), 5, before},
-      {"write-only", steps::fs::perms(0200), 0, "PATH C:\\DOS\r\n" + Set},
+      {"read-only", steps::fs::perms(0444), 5, before, false},
+      {"write-only", steps::fs::perms(0200), 0, "PATH C:\\DOS\r\n" + Set, true},
   };
+  std::string skipped;
   for (const PermissionCase& c : cases) {
     SCOPED_TRACE(c.title);
+    if (c.needsRoot && !RunByRoot()) {
+      skipped += " " + c.title;
+      continue;
+    }
     WriteBytes(C("AUTOEXEC.BAT"), before);
     steps::fs::permissions(C("AUTOEXEC.BAT"), c.mode);
     Answers().logDir.Assign("C:\\LOGS");
@@ -306,6 +313,7 @@ TEST_F(StepsTest, AReadOnlyAutoexecIsNeverWrittenAndAWriteOnlyOneIsAppendedToAsA
     steps::fs::permissions(C("AUTOEXEC.BAT"), steps::fs::perms(0644));
     EXPECT_EQ(ReadBytes(C("AUTOEXEC.BAT")), c.after);
   }
+  if (!skipped.empty()) GTEST_SKIP() << kNeedsRoot << "the case" << skipped;
 }
 
 }  // namespace

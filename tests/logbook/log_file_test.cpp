@@ -156,6 +156,146 @@ TEST_F(LogTest, DateHeaderWhenLastWrittenOnAnotherDay) {
   }
 }
 
+// The day of the last entry is read from the log's last date header within its last
+// bytes, and from its stamp where none stands there: an edit on a later day, or a restore
+// that keeps old times, does not misdate the next entry.
+TEST_F(LogTest, TheDayOfTheLastEntryIsTheLastHeadersWhereOneIsInReach) {
+  const std::string yesterday = "=====  7/29/1990 05:00 PM=====\r\n17:00 old\r\n";
+  const std::string today = "=====  7/30/1990 08:00 AM=====\r\n 8:00 old\r\n";
+  const std::string header = "\r\n=====  7/30/1990 09:30 PM=====\r\n";
+  const std::string far(8192, 'x');  // more than is read of the log's end
+  const struct {
+    const char* title;
+    std::string text;
+    int stampDay;  // of July 1990
+    std::string after;
+  } cases[] = {
+      {"yesterday's header, edited today", yesterday, 30, yesterday + header + "21:30 new\r\n"},
+      {"today's header, restored with an old stamp", today, 29, today + "21:30 new\r\n"},
+      {"a header of today among older lines", yesterday + today + "typed\r\n", 28, yesterday + today + "typed\r\n21:30 new\r\n"},
+      {"no header, stamped today", "old\r\n", 30, "old\r\n21:30 new\r\n"},
+      {"no header, stamped yesterday", "old\r\n", 29, "old\r\n" + header + "21:30 new\r\n"},
+      {"today's header out of reach", today + far + "\r\n", 29, today + far + "\r\n" + header + "21:30 new\r\n"},
+      {"a header with text behind it on its line", "=====  7/30/1990 08:00 AM===== note\r\n", 29,
+       "=====  7/30/1990 08:00 AM===== note\r\n" + header + "21:30 new\r\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.title);
+    WriteBytes(c_ / "LOG" / "MAIN.LOG", test.text);
+    StampOn(c_ / "LOG" / "MAIN.LOG", Moment(1990, 7, test.stampDay, 17, 0));
+    At(1990, 7, 30, 21, 30);
+    Open("MAIN.LOG");
+    Entry("new");
+    Close();
+    EXPECT_EQ(Log(), test.after);
+  }
+}
+
+// An entry after text that has no line end (an editor that drops it, another program's
+// crash) starts on a line of its own; a lone carriage return gets its line feed.
+TEST_F(LogTest, AnEntryAfterAnUnendedLineStartsOnItsOwnLine) {
+  const std::string header = "\r\n=====  7/30/1990 09:05 AM=====\r\n";
+  const struct {
+    const char* title;
+    std::string text;
+    int stampDay;  // of July 1990
+    const char* entry;
+    std::string after;
+  } cases[] = {
+      {"typed by hand", "typed by hand, no line end", 30, "next entry", "typed by hand, no line end\r\n 9:05 next entry\r\n"},
+      {"a lone carriage return", "cut\r", 30, "next entry", "cut\r\n 9:05 next entry\r\n"},
+      {"a line feed alone ends it", "unix\n", 30, "next entry", "unix\n 9:05 next entry\r\n"},
+      {"on another day", "typed", 29, "next entry", "typed\r\n" + header + " 9:05 next entry\r\n"},
+      {"a short line", "typed", 30, "x", "typed\r\nx\r\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.title);
+    WriteBytes(c_ / "LOG" / "MAIN.LOG", test.text);
+    StampOn(c_ / "LOG" / "MAIN.LOG", Moment(1990, 7, test.stampDay, 17, 0));
+    Open("MAIN.LOG");
+    Entry(test.entry);
+    Close();
+    EXPECT_EQ(Log(), test.after);
+  }
+}
+
+// An existing empty log is an existing log: a header only when it was last written on
+// another day. Only an empty log marked new by its maker's stamp (made by name, where no
+// log can be made aside) gets the opening lines.
+TEST_F(LogTest, AnEmptyLogIsNewOnlyWhenItsMakerMarkedIt) {
+  const struct {
+    const char* title;
+    std::time_t stamp;
+    std::string after;
+  } cases[] = {
+      {"made empty today", Moment(1990, 7, 30, 8, 0), " 9:05 zz yy\r\n"},
+      {"made empty yesterday", Moment(1990, 7, 29, 8, 0), "\r\n=====  7/30/1990 09:05 AM=====\r\n 9:05 zz yy\r\n"},
+      {"marked new by its maker", NewLogMark,
+       "Opening the new file EMPTY . \r\n=====  7/30/1990 09:05 AM=====\r\n 9:05 zz yy\r\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.title);
+    WriteBytes(c_ / "LOG" / "EMPTY", "");
+    StampOn(c_ / "LOG" / "EMPTY", test.stamp);
+    Open("EMPTY");
+    Entry("zz yy");
+    Close();
+    EXPECT_EQ(Log("EMPTY"), test.after);
+  }
+}
+
+// A log that cannot be opened again mid-session is said as a line not recorded, and the
+// session goes on: the next entry tries its name again.
+TEST_F(LogTest, ALogLostMidSessionIsSaidAndTriedAgain) {
+  const fs::path log = c_ / "LOG" / "MAIN.LOG";
+  const struct {
+    const char* title;
+    void (*lose)(const fs::path& folder);
+    void (*restore)(const fs::path& folder);
+    std::string after;  // the log under its name at the end
+  } cases[] = {
+      {"its folder removed", [](const fs::path& folder) { fs::remove_all(folder); },
+       [](const fs::path& folder) { fs::create_directory(folder); },
+       "Opening the new file MAIN.LOG . \r\n=====  7/30/1990 09:07 AM=====\r\n 9:07 three\r\n"},
+      {"its folder renamed", [](const fs::path& folder) { fs::rename(folder, folder.string() + ".OLD"); },
+       [](const fs::path& folder) { fs::rename(folder.string() + ".OLD", folder); },
+       "Opening the new file MAIN.LOG . \r\n=====  7/30/1990 09:05 AM=====\r\n 9:05 one\r\n 9:07 three\r\n"},
+      {"its name now a folder",
+       [](const fs::path& folder) {
+         fs::rename(folder / "MAIN.LOG", folder / "MAIN.OLD");
+         fs::create_directory(folder / "MAIN.LOG");
+       },
+       [](const fs::path& folder) {
+         fs::remove(folder / "MAIN.LOG");
+         fs::rename(folder / "MAIN.OLD", folder / "MAIN.LOG");
+       },
+       "Opening the new file MAIN.LOG . \r\n=====  7/30/1990 09:05 AM=====\r\n 9:05 one\r\n 9:07 three\r\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.title);
+    fs::remove_all(c_ / "LOG");
+    fs::create_directory(c_ / "LOG");
+    std::string screen;
+    CaptureConsoleOutput(&screen);
+    At(1990, 7, 30, 9, 5);
+    Open("MAIN.LOG");
+    Entry("one");
+    SettleLog();
+    test.lose(c_ / "LOG");
+    At(1990, 7, 30, 9, 6);
+    Entry("two");
+    EXPECT_TRUE(SayEntryNotRecorded());
+    CaptureConsoleOutput(nullptr);
+    EXPECT_NE(screen.find("ERROR Not able to write to the log file"), std::string::npos) << screen;
+    test.restore(c_ / "LOG");
+    At(1990, 7, 30, 9, 7);
+    Entry("three");
+    EXPECT_FALSE(SayEntryNotRecorded());
+    Close();
+    EXPECT_EQ(ReadBytes(log), test.after);
+  }
+}
+
 TEST_F(LogTest, HeaderFieldsAreRightAligned) {
   At(1990, 12, 5, 0, 7);
   Open("MAIN.LOG");
@@ -234,7 +374,8 @@ TEST_F(LogTest, EachEntryGoesToTheLogUnderItsName) {
        made + " 9:05 one\r\nedited\r\n 9:06 two\r\n"},
       {"rotated away", [](const fs::path& log) { fs::rename(log, log.string() + ".1"); }, madeAnew},
       {"deleted", [](const fs::path& log) { fs::remove(log); }, madeAnew},
-      {"found emptied", [](const fs::path& log) { WriteBytes(log, ""); }, madeAnew},
+      // Emptied, it is an existing log, last written on another day by its stamp.
+      {"found emptied", [](const fs::path& log) { WriteBytes(log, ""); }, "\r\n=====  7/30/1990 09:06 AM=====\r\n 9:06 two\r\n"},
   };
   for (const ReplacedCase& test : cases) {
     SCOPED_TRACE(test.title);

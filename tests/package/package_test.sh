@@ -2,18 +2,22 @@
 # SPDX-License-Identifier: MIT
 # The host installation as a user meets it: cmake --install into a fresh prefix and the
 # uninstall, the Debian package built by cpack (lintian, its Depends, the same bytes from two
-# builds), the man pages, the bash completion, and the README's package lists.
-#   package_test.sh install|uninstall|deb|lintian|refuses_without_shlibdeps|reproducible|man_pages|
-#                   completion|readme_packages BUILD_DIR SOURCE_DIR
+# builds) and by dpkg-buildpackage (with its debug symbols), the man pages, the bash
+# completion, and the README's package lists.
+#   package_test.sh install|uninstall|deb|lintian|refuses_without_shlibdeps|reproducible|debian|
+#                   man_pages|completion|readme_packages BUILD_DIR SOURCE_DIR
 # install, uninstall and deb read the layout from JOTTA_BINDIR, JOTTA_MANDIR, JOTTA_DOCDIR,
-# JOTTA_COMPLETIONDIR, JOTTA_LINTIANDIR and JOTTA_DOSDIR (relative to the prefix), and
-# libfaketime from JOTTA_LIBFAKETIME.
+# JOTTA_COMPLETIONDIR, JOTTA_LINTIANDIR and JOTTA_DOSDIR (relative to the prefix), libfaketime
+# from JOTTA_LIBFAKETIME, and the build's options JOTTA_STRIP and JOTTA_STATIC_CXX_RUNTIME
+# (ON or OFF).
 set -euo pipefail
 what=$1
 build=$(realpath "$2")
 source=$(realpath "$3")
 scratch=$(mktemp -d /tmp/jotta-package-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
+# What the tools make for themselves (lintian's caches) goes with the scratch folder too.
+export TMPDIR=$scratch
 
 fail() {
   echo "FAILED: $*" >&2
@@ -28,7 +32,7 @@ expected_files() {
       "$JOTTA_BINDIR/jl" "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" \
       "$JOTTA_MANDIR/man1/jl.1.gz" "$JOTTA_MANDIR/man1/jotta.1.gz" "$JOTTA_MANDIR/man1/jotta-view.1.gz" \
       "$JOTTA_COMPLETIONDIR/jl" "$JOTTA_COMPLETIONDIR/jotta" "$JOTTA_COMPLETIONDIR/jotta-view" \
-      "$JOTTA_DOCDIR/JOTTA.DOC" "$JOTTA_DOCDIR/README.md" "$JOTTA_DOCDIR/changelog.gz" "$JOTTA_DOCDIR/copyright" \
+      "$JOTTA_DOCDIR/JOTTA.DOC.gz" "$JOTTA_DOCDIR/README.md.gz" "$JOTTA_DOCDIR/changelog.gz" "$JOTTA_DOCDIR/copyright" \
       "$JOTTA_DOSDIR/INSTALL.EXE" "$JOTTA_DOSDIR/JOTTA.EXE" "$JOTTA_DOSDIR/VIEW.EXE" \
       "$JOTTA_DOSDIR/JOTTA.DOC" "$JOTTA_DOSDIR/DOS/COMMAND.COM"
     if [ "${1:-}" = deb ]; then
@@ -89,7 +93,81 @@ expect_entries_recorded() {  # home, bin folder
     fail "jl on a missing folder said: $message"
 }
 
-has_symbols() { readelf -S --wide "$1" | grep -q '\.symtab'; }
+# A section of the program. grep reads all of readelf's output: grep -q would stop at the first
+# match, and readelf, cut off by SIGPIPE, would fail the pipe (pipefail) as if none were there.
+has_section() { readelf -S --wide "$1" | grep -F " $2 " >/dev/null; }
+has_symbols() { has_section "$1" .symtab; }
+
+# The programs of an installation, as built: the programs carry their symbols where JOTTA_STRIP
+# is off, and none where it is on (the build folder keeps them).
+expect_programs_built() {  # prefix
+  local program
+  for program in "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" "$JOTTA_DOSDIR/INSTALL.EXE" \
+      "$JOTTA_DOSDIR/DOS/COMMAND.COM"; do
+    [ -f "$1/$program" ] && [ ! -L "$1/$program" ] && [ -x "$1/$program" ] || fail "$program is not an executable file"
+    if [ "$JOTTA_STRIP" = ON ]; then
+      ! has_symbols "$1/$program" || fail "$program is installed with its symbols"
+    else
+      has_symbols "$1/$program" || fail "$program is installed without its symbols (JOTTA_STRIP is off)"
+    fi
+  done
+  has_symbols "$build/dist/JOTTA.EXE" || fail "the build's JOTTA.EXE lost its symbols"
+}
+
+# The DOS package's JOTTA.EXE and VIEW.EXE are the host programs themselves (one copy each),
+# and each program takes its face from the name it is started by, through the package's
+# links and through any hard or symbolic link of another name: under a DOS name a word on
+# the command line is an entry and a missing log is the viewer's ERROR line; under a host
+# name --help is the usage and a missing log is said on standard error.
+expect_faces() {  # prefix, scratch folder
+  local prefix=$1 links=$2 case=0 how name target face home path out
+  local bin=$prefix/$JOTTA_BINDIR dos=$prefix/$JOTTA_DOSDIR
+  [ "$(realpath "$dos/JOTTA.EXE")" = "$(realpath "$bin/jotta")" ] || fail "JOTTA.EXE is not a link to jotta"
+  [ "$(realpath "$dos/VIEW.EXE")" = "$(realpath "$bin/jotta-view")" ] || fail "VIEW.EXE is not a link to jotta-view"
+  while read -r how name target face; do
+    case=$((case + 1))
+    home=$links/$case/home
+    mkdir -p "$home/LOG" "$links/$case/bin"
+    case $how in
+    shipped) path=$target ;;
+    hard) path=$links/$case/bin/$name && ln -L "$target" "$path" ;;
+    symbolic) path=$links/$case/bin/$name && ln -s "$target" "$path" ;;
+    esac
+    run_at() {
+      env -i HOME="$home" PATH=/usr/bin:/bin TZ=UTC LD_PRELOAD="$JOTTA_LIBFAKETIME" \
+        FAKETIME='2026-12-22 09:05:00' "$path" "$@" </dev/null
+    }
+    case $face in
+    dos-logbook)
+      run_at --help >/dev/null || fail "$how link $name ended with $?"
+      [ "$(tail -n1 "$home/LOG/MAIN.LOG" 2>/dev/null)" = $' 9:05 --help\r' ] ||
+        fail "$how link $name did not record --help as an entry: $(cat "$home/LOG/MAIN.LOG" 2>&1)"
+      ;;
+    host-logbook)
+      out=$(run_at --help | head -n1) || fail "$how link $name --help ended with $?"
+      [ "$out" = "Usage: $name [WORD]..." ] || fail "$how link $name --help printed: $out"
+      ;;
+    dos-viewer)
+      out=$(run_at 'C:\LOG\NOTES' 2>/dev/null) || true
+      [ "$out" = 'ERROR Not able to open C:\LOG\NOTES (file not found)' ] || fail "$how link $name printed: $out"
+      ;;
+    host-viewer)
+      out=$(run_at 'C:\LOG\NOTES' 2>&1 >/dev/null) || true
+      [ "$out" = "$name: cannot open $home/LOG/NOTES: No such file or directory" ] || fail "$how link $name said: $out"
+      ;;
+    esac
+  done <<CASES
+shipped JOTTA.EXE $dos/JOTTA.EXE dos-logbook
+shipped VIEW.EXE $dos/VIEW.EXE dos-viewer
+hard JOTTA.EXE $bin/jotta dos-logbook
+hard L.EXE $bin/jotta dos-logbook
+hard jotta $dos/JOTTA.EXE host-logbook
+hard VIEW.EXE $bin/jotta-view dos-viewer
+symbolic L.EXE $bin/jotta dos-logbook
+symbolic jl $dos/JOTTA.EXE host-logbook
+symbolic jotta-view $dos/VIEW.EXE host-viewer
+CASES
+}
 
 case $what in
 install)
@@ -106,12 +184,12 @@ install)
   for name in jl jotta-view; do
     [ "$(readlink "$prefix/$JOTTA_COMPLETIONDIR/$name")" = jotta ] || fail "the completion for $name is not a link"
   done
-  for program in "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" "$JOTTA_DOSDIR/INSTALL.EXE" \
-      "$JOTTA_DOSDIR/JOTTA.EXE" "$JOTTA_DOSDIR/VIEW.EXE" "$JOTTA_DOSDIR/DOS/COMMAND.COM"; do
-    [ -x "$prefix/$program" ] || fail "$program is not executable"
-    ! has_symbols "$prefix/$program" || fail "$program is installed with its symbols"
+  expect_programs_built "$prefix"
+  expect_faces "$prefix" "$scratch/links"
+  for document in README.md docs/JOTTA.DOC; do
+    cmp -s "$source/$document" <(gzip -dc "$prefix/$JOTTA_DOCDIR/$(basename "$document").gz") ||
+      fail "$(basename "$document").gz is not $document"
   done
-  has_symbols "$build/dist/JOTTA.EXE" || fail "the build's JOTTA.EXE lost its symbols"
   cmp -s "$source/docs/JOTTA.DOC" "$prefix/$JOTTA_DOSDIR/JOTTA.DOC" || fail "the DOS package's JOTTA.DOC differs"
   # man finds the pages where the prefix's man folder is on its path.
   for page in jotta jl jotta-view; do
@@ -120,22 +198,46 @@ install)
   expect_entries_recorded "$home" "$prefix/$JOTTA_BINDIR"
   ;;
 uninstall)
-  # Into a prefix below a folder that already holds something: the uninstall takes away
-  # what the installation put there, its folders included, and leaves the rest. A package
-  # built in between changes nothing of that.
-  prefix=$scratch/home/.local
-  mkdir -p "$prefix/share/keep"
-  cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install"; }
-  build_package "$scratch/out" >/dev/null
-  cmake --build "$build" --target uninstall >"$scratch/uninstall.log" 2>&1 ||
-    { cat "$scratch/uninstall.log"; fail "the uninstall target"; }
-  expect_same "what the uninstall left" "share"$'\n'"share/keep" "$(cd "$prefix" && find . -mindepth 1 | sed 's|^\./||' | sort)"
-  [ ! -e "$build/install_manifest.txt" ] || fail "the manifest is still there"
-  ! cmake --build "$build" --target uninstall >"$scratch/again.log" 2>&1 || fail "a second uninstall found something to do"
-  grep -q "Nothing to uninstall" "$scratch/again.log" || fail "a second uninstall said: $(cat "$scratch/again.log")"
+  # Three installations from one build folder: into a prefix below a folder that already holds
+  # something, into a prefix relative to the working directory, and staged with DESTDIR for a
+  # prefix whose unstaged folders hold another owner's jotta. The uninstall undoes the two without DESTDIR, the staged one
+  # only when given its DESTDIR, each wholly (folders it made included) and nothing else.
+  home=$scratch/home/.local stage=$scratch/stage other=$scratch/other work=$scratch/work
+  mkdir -p "$home/share/keep" "$other/bin" "$work"
+  echo "another owner's" >"$other/bin/jotta"
+  install_into() {  # log name, cmake --install arguments... (from $work, within a minute)
+    (cd "$work" && timeout 60 cmake --install "$build" "${@:2}") >"$scratch/$1.log" 2>&1 ||
+      { cat "$scratch/$1.log"; fail "cmake --install ${*:2} ended with $?"; }
+  }
+  install_into home --prefix "$home"
+  install_into relative --prefix relative/prefix
+  [ -x "$work/relative/prefix/$JOTTA_BINDIR/jotta" ] || fail "a relative prefix did not install into the working directory"
+  DESTDIR=$stage install_into staged --prefix "$other"
+  [ -x "$stage$other/$JOTTA_BINDIR/jotta" ] || fail "DESTDIR did not stage the installation"
+  uninstall() {  # log name (DESTDIR as set)
+    cmake --build "$build" --target uninstall >"$scratch/$1.log" 2>&1 ||
+      { cat "$scratch/$1.log"; fail "the uninstall target ($1)"; }
+  }
+  left() { (cd "$1" && find . -mindepth 1 | sed 's|^\./||' | sort); }
+  uninstall plain
+  expect_same "what the uninstall left in the prefix" "share"$'\n'"share/keep" "$(left "$home")"
+  expect_same "what the uninstall left of the relative prefix" "" "$(left "$work")"
+  [ -x "$stage$other/$JOTTA_BINDIR/jotta" ] || fail "the uninstall without DESTDIR took away the staged installation"
+  grep -qF "Left in place, installed with another DESTDIR: $other (DESTDIR=$stage)" "$scratch/plain.log" ||
+    fail "the uninstall did not name the staged installation: $(cat "$scratch/plain.log")"
+  DESTDIR=$stage uninstall staged
+  expect_same "what the uninstall left of the stage" "" "$(left "$stage")"
+  expect_same "the other owner's files" "bin"$'\n'"bin/jotta" "$(left "$other")"
+  for destdir in "" "$stage"; do
+    DESTDIR=$destdir uninstall again
+    grep -q "Nothing to uninstall" "$scratch/again.log" || fail "a second uninstall (DESTDIR=$destdir) said: $(cat "$scratch/again.log")"
+  done
   ;;
 deb)
+  # cpack's own installation keeps no record for the uninstall.
+  records=$(ls -l "$build/installs" 2>/dev/null || true)
   deb=$(build_package "$scratch/out")
+  expect_same "the install records after cpack" "$records" "$(ls -l "$build/installs" 2>/dev/null || true)"
   arch=$(dpkg --print-architecture)
   [ "$(basename "$deb")" = "jotta_2.0-1_$arch.deb" ] || fail "package file $(basename "$deb")"
   field() { dpkg-deb -f "$deb" "$1"; }
@@ -143,8 +245,12 @@ deb)
   [ "$(field Version)" = 2.0-1 ] || fail "Version: $(field Version)"
   [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
   [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-  # The C library and terminfo, found by dpkg-shlibdeps, and nothing else.
-  [[ $(field Depends) =~ ^libc6\ \(\>=\ [0-9.]+\),\ libpcre2-8-0\ \(\>=\ [0-9.]+\),\ libtinfo6\ \(\>=\ [0-9.]+\)$ ]] || fail "Depends: $(field Depends)"
+  # The C library, PCRE2 and terminfo, found by dpkg-shlibdeps, and nothing else (the C++
+  # runtime's packages too where it is not linked in).
+  depends='^libc6 \(>= [0-9.]+\), libpcre2-8-0 \(>= [0-9.]+\), libtinfo6 \(>= [0-9.]+\)$'
+  [ "$JOTTA_STATIC_CXX_RUNTIME" = ON ] ||
+    depends='^libc6 \(>= [0-9.]+\)(, libgcc-s1 \(>= [0-9.]+\))?, libpcre2-8-0 \(>= [0-9.]+\), libstdc\+\+6 \(>= [0-9.]+\), libtinfo6 \(>= [0-9.]+\)$'
+  [[ $(field Depends) =~ $depends ]] || fail "Depends: $(field Depends)"
   [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
   description=$(field Description)
   [ "$(head -n1 <<<"$description")" = "terminal logbook of time-stamped one-line entries" ] ||
@@ -155,17 +261,22 @@ deb)
   listing=$(dpkg-deb -c "$deb")
   expect_same "the package's files" "$(expected_files deb | sed 's|^|./usr/|')" \
     "$(awk '$1 !~ /^d/ { print $6 }' <<<"$listing" | sort)"
-  awk '{ print $2 }' <<<"$listing" | grep -vqx root/root && fail "files not owned by root: $listing"
+  awk '{ print $2 }' <<<"$listing" | grep -vx root/root >/dev/null && fail "files not owned by root: $listing"
   for program in "$JOTTA_BINDIR/jotta" "$JOTTA_BINDIR/jotta-view" "$JOTTA_DOSDIR/INSTALL.EXE"; do
     grep -qE "^-rwxr-xr-x root/root .* \./usr/$program$" <<<"$listing" || fail "$program: $listing"
   done
   dpkg-deb -x "$deb" "$scratch/root"
+  expect_programs_built "$scratch/root/usr"
+  expect_faces "$scratch/root/usr" "$scratch/links"
   expect_entries_recorded "$scratch/home" "$scratch/root/usr/$JOTTA_BINDIR"
   ;;
 lintian)
   deb=$(build_package "$scratch/out")
-  # Every tag at error or warning level fails, shown with the rest.
-  lintian --fail-on error,warning --display-info "$deb" >"$scratch/lintian.log" 2>&1 ||
+  # Every tag at error or warning level fails, shown with the rest; with JOTTA_STRIP off the
+  # programs keep their symbols, as asked.
+  unstripped=()
+  [ "$JOTTA_STRIP" = ON ] || unstripped=(--suppress-tags unstripped-binary-or-object)
+  lintian --fail-on error,warning --display-info "${unstripped[@]}" "$deb" >"$scratch/lintian.log" 2>&1 ||
     fail "lintian on $(basename "$deb"): $(grep -v 'running with root privileges' "$scratch/lintian.log")"
   grep -v 'running with root privileges' "$scratch/lintian.log" || true
   ;;
@@ -182,12 +293,49 @@ refuses_without_shlibdeps)
   ! ls "$scratch"/out/*.deb >/dev/null 2>&1 || fail "a package was left in $scratch/out"
   ;;
 reproducible)
-  first=$(build_package "$scratch/first")
-  # Time itself must pass here, no state to wait for: the second build falls in a later
-  # second, so that a build time that leaked into the package would make the two differ.
+  # Two builds under other umasks and time zones: the same bytes, and folders rwxr-xr-x
+  # whatever the umask. Time itself must pass here, no state to wait for: the second build
+  # falls in a later second, so that a build time that leaked into the package would make
+  # the two differ.
+  first=$( (umask 022 && TZ=UTC build_package "$scratch/first") )
   sleep 1
-  second=$(build_package "$scratch/second")
+  second=$( (umask 002 && TZ=Pacific/Kiritimati build_package "$scratch/second") )
   cmp "$first" "$second" || fail "two builds of the package differ"
+  ! dpkg-deb -c "$second" | grep -v '^[l-]' | grep -v '^drwxr-xr-x ' || fail "folders of another mode"
+  ;;
+debian)
+  # The source package built the Debian way, from a copy of the tree without its build
+  # folders: jotta and its debug symbols in jotta-dbgsym, lintian clean on the .changes and
+  # both packages, the programs stripped by dh_strip (which leaves a link to the symbols'
+  # file) and the DOS package where the documents say, whatever LIBDIR dh passed.
+  for tool in dpkg-buildpackage dh lintian; do
+    command -v "$tool" >/dev/null || { echo "no $tool (tools/deps.sh test): skipped"; exit 77; }
+  done
+  tree=$scratch/src/jotta
+  mkdir -p "$tree"
+  (cd "$source" && find . -mindepth 1 -maxdepth 1 ! -name 'build*' ! -name .git ! -name 'obj-*' \
+    -exec cp -a {} "$tree/" \;)
+  (cd "$tree" && DEB_BUILD_OPTIONS="nocheck parallel=4" dpkg-buildpackage -us -uc -b) >"$scratch/build.log" 2>&1 ||
+    { tail -n 40 "$scratch/build.log"; fail "dpkg-buildpackage"; }
+  arch=$(dpkg --print-architecture)
+  for file in "jotta_2.0-1_$arch.deb" "jotta-dbgsym_2.0-1_$arch.deb" "jotta_2.0-1_$arch.changes"; do
+    [ -f "$scratch/src/$file" ] || fail "dpkg-buildpackage made no $file: $(ls "$scratch/src")"
+  done
+  lintian --fail-on error,warning "$scratch/src/jotta_2.0-1_$arch.changes" >"$scratch/lintian.log" 2>&1 ||
+    fail "lintian: $(grep -v 'running with root privileges' "$scratch/lintian.log")"
+  deb=$scratch/src/jotta_2.0-1_$arch.deb
+  expect_same "the package's files" "$(JOTTA_DOSDIR=lib/jotta/dos expected_files deb | sed 's|^|./usr/|')" \
+    "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
+  dpkg-deb -x "$deb" "$scratch/root"
+  dpkg-deb -x "$scratch/src/jotta-dbgsym_2.0-1_$arch.deb" "$scratch/root"
+  for program in bin/jotta bin/jotta-view lib/jotta/dos/INSTALL.EXE lib/jotta/dos/DOS/COMMAND.COM; do
+    file=$scratch/root/usr/$program
+    ! has_symbols "$file" || fail "$program keeps its symbols"
+    has_section "$file" .gnu_debuglink || fail "$program was not stripped by dh_strip"
+    id=$(readelf -n "$file" | sed -n 's/.*Build ID: *//p')
+    [ -f "$scratch/root/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] || fail "jotta-dbgsym holds no symbols for $program"
+  done
+  JOTTA_DOSDIR=lib/jotta/dos expect_faces "$scratch/root/usr" "$scratch/links"
   ;;
 man_pages)
   for page in "$source"/docs/*.1; do

@@ -32,6 +32,7 @@
 #include "tests/support/moment.h"
 #include "tests/support/poll.h"
 #include "tests/support/scratch.h"
+#include "tests/support/user.h"
 #include "tests/support/sync_trace.h"
 
 namespace fs = std::filesystem;
@@ -697,11 +698,12 @@ TEST_F(HostEdges, AReadOnlyFileIsNeverWrittenEvenByRoot) {
     fs::permissions(c.file, fs::perms(0644));
     fs::remove(c.file);
   }
-  // A write bit for anyone at all is enough.
+  // A write bit for anyone at all is enough, for root; anyone else's own bits decide.
+  if (!RunByRoot()) GTEST_SKIP() << kNeedsRoot << "a log root may write by its group's write bit alone";
   WriteBytes(Log(), NewLog());
   fs::permissions(Log(), fs::perms(0404 | 0020));
   EXPECT_EQ(Run(Started({kJotta, "an", "entry"})).exitCode, 0);
-  EXPECT_EQ(ReadBytes(Log()), NewLog() + "\r\n" + kHeader + "\r\n 9:05 an entry\r\n");
+  EXPECT_EQ(ReadBytes(Log()), NewLog() + " 9:05 an entry\r\n");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -894,7 +896,10 @@ class FuseVolume {
     if (!mounted_) why_ = "the volume did not mount";
   }
   ~FuseVolume() {
-    if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+    // An ordinary user's FUSE volume is unmounted through fusermount.
+    if (mounted_ && umount2(where_.c_str(), MNT_DETACH) != 0) {
+      (void)std::system(("fusermount -u -z " + where_.string() + " >/dev/null 2>&1").c_str());
+    }
     if (!loop_.empty()) (void)std::system(("losetup -d " + loop_ + " 2>/dev/null").c_str());
   }
   FuseVolume(const FuseVolume&) = delete;
@@ -922,6 +927,10 @@ const FileSystemCase kFileSystems[] = {
     {"hard links not supported", Volume::None, {"link,linkat:error=EOPNOTSUPP"}},
     {"no /proc", Volume::None, {"access:error=ENOENT"}},
     {"no /proc and no hard links", Volume::None, {"access:error=ENOENT", "link,linkat:error=EPERM"}},
+    {"no /proc, no hard links, no rename that never replaces", Volume::None,
+     {"access:error=ENOENT", "link,linkat:error=EPERM", "renameat2:error=EINVAL"}},
+    // sshfs gives EPERM, not EEXIST, where the name is taken.
+    {"the name taken given as EPERM", Volume::None, {"access:error=ENOENT", "link,linkat,renameat2:error=EPERM"}},
 };
 
 // Whether the case can run here; says why not when it cannot.
@@ -988,16 +997,17 @@ TEST_F(HostEdges, AFailedWriteIsSaidAndThePipedSessionGoesOn) {
   const struct {
     std::string title;
     std::string injection;
-  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=3"},
-               {"a quota", "writev:error=EDQUOT:when=3"},
-               {"an I/O error", "writev:error=EIO:when=3"},
-               {"a failed sync", "fdatasync:error=EIO:when=3"}};
+    std::string said;
+  } cases[] = {{"a full disk", "writev:error=ENOSPC:when=3", "ERROR Not able to write to the log file\n"},
+               {"a quota", "writev:error=EDQUOT:when=3", "ERROR Not able to write to the log file\n"},
+               {"an I/O error", "writev:error=EIO:when=3", "ERROR Not able to write to the log file\n"},
+               {"a failed sync", "fdatasync:error=EIO:when=3", "ERROR The line is in the log file but may not be on the disk\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     fs::remove(Log());
     const Outcome run = Run(Injected({c.injection}, {kJotta, "word"}).Input("one\ntwo\n\n"));
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.output.find("ERROR Not able to write to the log file\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     const std::string log = ReadBytes(Log());
     EXPECT_TRUE(log.starts_with(NewLog() + " 9:05 word\r\n")) << log;
     EXPECT_TRUE(log.ends_with(" 9:05 two\r\n\r\n")) << log;
@@ -1039,6 +1049,73 @@ TEST_F(HostEdges, AKillAnywhereInANewDaysFirstEntryLeavesNoHalfOfIt) {
     ++kills;
   }
   EXPECT_GT(kills, 5);
+}
+
+// ---------------------------------------------------------------------------------------
+// The lock file, where the log's own lock cannot be had (flock refused): one left by a
+// holder that is gone is removed; one held, or one that cannot be judged or removed, is
+// said at once with its path, maker and age, and after a bounded wait the entry goes on.
+
+// This machine's name and boot, as a lock file's maker names them.
+std::string ThisHost() {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return host;
+}
+std::string ThisBoot() {
+  std::string boot = ReadBytes("/proc/sys/kernel/random/boot_id");
+  while (!boot.empty() && boot.back() == '\n') boot.pop_back();
+  return boot;
+}
+
+TEST_F(HostEdges, ALockFileInTheWayIsJudgedOrSaidNeverWaitedOnInSilence) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  const std::string host = ThisHost();
+  const std::string boot = ThisBoot();
+  // A replica whose name is this machine's up to its sixteenth character.
+  const std::string replica = (host + std::string(16, 'x')).substr(0, 16) + "-replica-2";
+  const struct {
+    std::string title;
+    std::string says;  // the lock file's text
+    long age;          // seconds
+    std::vector<std::string> injections;
+    std::string said;  // on the screen; empty: nothing
+    bool left;         // the lock file is still there at the end
+  } cases[] = {
+      {"left by a process of this boot that is gone", host + " " + boot + " 999999 0123456789abcdef\n", 5, {}, "", false},
+      {"left in an earlier boot", host + " another-boot " + std::to_string(getpid()) + " 0123456789abcdef\n", 5, {}, "", false},
+      {"another machine's, a minute old", "far-away " + boot + " 42 0123456789abcdef\n", 120, {}, "", false},
+      {"another machine's, held",
+       "far-away " + boot + " 42 0123456789abcdef\n", 1, {},
+       "is held (made by far-away, process 42, ", true},
+      {"a replica's named alike", replica + " " + boot + " 42 0123456789abcdef\n", 1, {},
+       "is held (made by " + replica + ", process 42, ", true},
+      {"empty, its maker killed before it wrote", "", 1, {}, "is empty (maker unknown, ", true},
+      {"another machine's, a minute old, not ours to remove", "far-away " + boot + " 42 0123456789abcdef\n", 120,
+       {"unlink,unlinkat:error=EACCES"}, "cannot be removed (made by far-away, process 42, 12", true},
+  };
+  const fs::path lock = C() / "LOG" / ".MAIN.LOG.LCK";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    WriteBytes(Log(), "old\r\n");
+    WriteBytes(lock, c.says);
+    Stamp(lock, std::time(nullptr) - c.age);
+    std::vector<std::string> injections = {"flock:error=ENOLCK"};
+    injections.insert(injections.end(), c.injections.begin(), c.injections.end());
+    const Outcome run = Run(Injected(injections, {kJotta, "the", "entry"}, false));
+    EXPECT_EQ(run.exitCode, 0);
+    if (c.said.empty()) {
+      EXPECT_EQ(run.output, "");
+    } else {
+      const std::string first = "ERROR The log's lock file " + lock.string() + " " + c.said;
+      EXPECT_TRUE(run.output.starts_with(first)) << run.output;
+      EXPECT_NE(run.output.find("\nERROR The entry goes on without the log's lock file " + lock.string() + "\n"), std::string::npos)
+          << run.output;
+    }
+    EXPECT_TRUE(ReadBytes(Log()).ends_with(" the entry\r\n")) << ReadBytes(Log());
+    EXPECT_EQ(fs::exists(lock), c.left);
+    fs::remove(lock);
+  }
 }
 
 // Standard output a pipe whose reader has gone: the logbook reads and records every line,
@@ -1169,6 +1246,7 @@ TEST_F(HostEdges, ABatchFileKilledOrOnAFullDiskLeavesTheOldOneWhole) {
     }
   }
   // The batch file that replaces a user's stays the user's, though root installs.
+  if (!RunByRoot()) GTEST_SKIP() << kNeedsRoot << "a batch file of another user's (chown)";
   ASSERT_EQ(chown((C() / "V.BAT").c_str(), 1234, 1234), 0);
   ASSERT_EQ(Run(Started({kInstall}).Input(answers).In(Dist())).exitCode, 0);
   struct stat view {};

@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#include "installer/shared_files.h"
+
+InstallerFiles& SharedFiles() {
+  static InstallerFiles files;
+  return files;
+}
