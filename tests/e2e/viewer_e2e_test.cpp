@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -211,7 +212,7 @@ TEST_P(ViewerInTmux, SearchesTheHeadersAndTheHelp) {
   // The keys, then back.
   session.SendKeys({"h"});
   ASSERT_TRUE(session.WaitForRow(1, "  Keys of VIEW.EXE")) << session.Dump();
-  EXPECT_TRUE(session.WaitForText("  & Enter       every line again      [, ]            day before, after"));
+  EXPECT_TRUE(session.WaitForText("  & Enter       every line again        [, ]            day before, after"));
   session.SendKeys({"Space"});
   ASSERT_TRUE(session.WaitForRow(1, Header(21))) << session.Dump();
   session.SendKeys({"q"});
@@ -519,7 +520,7 @@ TEST_F(JottaView, TheKeysOfLess) {
       {{"g"}, 2, Entry(90)},
       {{"&", "Enter"}, 1, Entry(9)},  // every line again, the top line kept
       {{"/", "Up", "Up", "Enter"}, 25, "Not found: zzz"},  // the texts typed before, the latest first
-      {{"h"}, 17, "  :e FILE       view that file        =, Ctrl-G       where the page is"},
+      {{"h"}, 17, "  :n, :p, :x    next, previous, first file  :e FILE         view that file"},
   };
   for (const KeyStep& step : steps) {
     session.SendKeys(step.keys);
@@ -683,6 +684,31 @@ TEST_F(JottaView, UnderItsDosNameTheShellsScreenComesBackToo) {
 }
 
 
+
+// s FILE keeps piped text in a new file, and never empties one that exists.
+TEST_F(JottaView, PipedTextIsSavedWithS) {
+  WriteBytes(drive_ / "TAKEN.TXT", "kept\n");
+  tmux::Session session(Options({"/bin/sh", "-c", "printf 'first\\nsecond\\n' | \"$0\"; exec sleep 60", Program()}));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(2, "second")) << session.Dump();
+  for (const auto& [name, said] : {std::pair<std::string, std::string>{"SAVED.TXT", "Saved to SAVED.TXT"},
+                                   std::pair<std::string, std::string>{"TAKEN.TXT", "Not saved: TAKEN.TXT"}}) {
+    session.SendKeys({"s"});
+    ASSERT_TRUE(session.WaitForRow(25, "Save to:")) << session.Dump();
+    session.Type(name);
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+      return rows.size() >= 25 && rows[24].find(said) != std::string::npos;
+    })) << session.Dump();
+  }
+  session.SendKeys({"q"});
+  std::ifstream saved(drive_ / "SAVED.TXT", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "first\nsecond\n");
+  std::ifstream taken(drive_ / "TAKEN.TXT", std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(taken)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "kept\n");
+}
 
 // ---------------------------------------------------------------------------------------
 // less's keys as a behaviour table: what the screen shows after each key, at two sizes,
