@@ -37,6 +37,7 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
   int failures = 0;
   const auto copied = [](int error) {
     if (error == 0) return;
+    if (ReaderGone(error)) EndForGoneReader();  // as cat: the reader has all it wanted
     SayOnStandardError(std::string("write error: ") + std::string(ErrnoText(error)));
     EndProgram(1);
   };

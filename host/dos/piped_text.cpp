@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,3 +137,15 @@ int CopyFileThrough(const PositionedFile& file) {
 }
 
 std::string_view ErrnoText(int error) { return std::strerror(error); }
+
+bool ReaderGone(int error) { return error == EPIPE; }
+
+void EndForGoneReader() {
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
+  raise(SIGPIPE);
+  _exit(128 + SIGPIPE);  // SIGPIPE could not end it (a parent that ignores it for its children)
+}

@@ -29,5 +29,11 @@ int CopyStandardInputThrough();
 // Copies the whole of an open file to standard output, every byte. 0 or the errno.
 int CopyFileThrough(const PositionedFile& file);
 
+// True when a copy's errno says that the reader of standard output has gone (a closed pipe).
+bool ReaderGone(int error);
+// Ends the program as `cat` ends when its reader has gone: quietly, by SIGPIPE. For a copy
+// that never took the terminal.
+[[noreturn]] void EndForGoneReader();
+
 // The host's words for an errno ("No such file or directory").
 std::string_view ErrnoText(int error);

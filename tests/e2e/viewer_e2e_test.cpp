@@ -394,6 +394,9 @@ TEST_F(JottaView, APipeOrAFileAsOutputGetsTheFileAsItIs) {
 
 TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
   WriteLog(Entries(1, 3));
+  std::string big;
+  while (big.size() < 1024 * 1024) big += "entry of a big log\n";
+  WriteBytes(drive_ / "big.log", big);
   fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "VIEW.EXE");
   const struct {
     std::string line;
@@ -407,6 +410,8 @@ TEST_F(JottaView, HelpVersionAndErrorsAsALinuxProgram) {
       {"./jotta-view -q 2>&1", 2, "jotta-view: unknown option -q\nTry 'jotta-view --help'.\n"},
       {"./jotta-view missing.log NOTES/MAIN.LOG 2>/dev/null >out; s=$?; cat out; exit $s", 1, Entries(1, 3)},
       {"./VIEW.EXE missing.log >out; s=$?; cat out; exit $s", 0, "ERROR Not able to open missing.log (file not found)\n"},
+      // A reader that goes: the copy ends quietly, as cat's does (by SIGPIPE).
+      {"./jotta-view big.log 2>err | head -c 6; cat err", 0, "entry "},
   };
   for (const auto& c : cases) {
     const tmux::Result result = Shell(c.line + "; exit $?");
@@ -691,11 +696,15 @@ TEST_F(JottaView, PipedTextIsSavedWithS) {
   tmux::Session session(Options({"/bin/sh", "-c", "printf 'first\\nsecond\\n' | \"$0\"; exec sleep 60", Program()}));
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(session.WaitForRow(2, "second")) << session.Dump();
-  for (const auto& [name, said] : {std::pair<std::string, std::string>{"SAVED.TXT", "Saved to SAVED.TXT"},
-                                   std::pair<std::string, std::string>{"TAKEN.TXT", "Not saved: TAKEN.TXT"}}) {
+  const struct {
+    std::string name;
+    std::string said;
+  } saves[] = {{"SAVED.TXT", "Saved to SAVED.TXT"}, {"TAKEN.TXT", "Not saved: TAKEN.TXT"}};
+  for (const auto& save : saves) {
+    const std::string& said = save.said;
     session.SendKeys({"s"});
     ASSERT_TRUE(session.WaitForRow(25, "Save to:")) << session.Dump();
-    session.Type(name);
+    session.Type(save.name);
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
       return rows.size() >= 25 && rows[24].find(said) != std::string::npos;
