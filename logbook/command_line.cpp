@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "logbook/command_line.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
@@ -57,15 +55,16 @@ std::string HostFolderOf(const std::string& folder) {
 // log is named there by its name alone, so that no entry lands outside it and no length of
 // the folder's path is too long. A folder that cannot be entered ends the program with the
 // reason, as a log that cannot be opened.
-void EnterLogFolder() {
+void EnterLogFolderOrEnd() {
   LogbookState& state = Logbook();
   const std::string folder = LogFolderFromEnvironment();
   const std::string host = HostFolderOf(folder);
-  if (!host.empty() && chdir(host.c_str()) == 0) {
+  const int entered = host.empty() ? ENOENT : EnterLogFolder(host);
+  if (entered == 0) {
     state.logDirPath.Clear();
     return;
   }
-  const int err = host.empty() ? ENOENT : errno;
+  const int err = entered;
   const std::string log = host.empty() ? LogPathIn(folder, DefaultLogName)
                                        : FromLocaleText(LogPathIn(host, ToHostText(DefaultLogName)));
   EndForUnopenableLogNamed(log, IoFailure{DosCode::PathNotFound, err});
@@ -110,7 +109,7 @@ void RunLogbook() {
   const bool wordsAsTheyStand = AnswerHostOption();
   state.logDirPath = LogDirectoryFromEnvironment();
   if (!wordsAsTheyStand && ParamWord(1) == "VERS") ReportVersion();
-  if (host) EnterLogFolder();
+  if (host) EnterLogFolderOrEnd();
   state.logName.Assign(DefaultLogName);
   OpenLog();
   if (ParamCount() >= 1) TakeCommandLine();

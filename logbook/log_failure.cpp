@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "logbook/log_failure.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "host/dos/codepage.h"
@@ -8,6 +10,7 @@
 #include "host/dos/program_face.h"
 #include "host/terminal/console.h"
 #include "host/terminal/ending.h"
+#include "logbook/log_format.h"
 #include "logbook/logbook_state.h"
 
 namespace {
@@ -22,10 +25,26 @@ void SayFailureOf(std::string_view name, std::string_view dosLine, std::string_v
   SayHostError(HostFailureText(action, why, FailureCures{"the log folder is missing", "the log is read-only", note}));
 }
 
+// The log file's name for a message. Under the host names the logbook works in the log
+// folder and names the log from there; once it is out of the folder (the folder removed or
+// renamed meanwhile), the name stands behind the folder's path.
+std::string LogFileName() {
+  const LogbookState& state = Logbook();
+  const std::string_view name = state.logFile.Name().View();
+  if (state.logFolder.empty() || name.starts_with('/')) return std::string(name);
+  struct stat here {};
+  struct stat folder {};
+  if (stat(".", &here) == 0 && stat(state.logFolder.c_str(), &folder) == 0 && here.st_dev == folder.st_dev &&
+      here.st_ino == folder.st_ino) {
+    return std::string(name);
+  }
+  return LogPathIn(FromLocaleText(state.logFolder), name);
+}
+
 }  // namespace
 
 void SayLogFailure(std::string_view dosLine, std::string_view action, IoFailure failure, std::string_view note) {
-  SayFailureOf(Logbook().logFile.Name(), dosLine, action, failure, note);
+  SayFailureOf(LogFileName(), dosLine, action, failure, note);
 }
 
 void EndForUnopenableLogNamed(std::string_view name, IoFailure failure) {
@@ -36,7 +55,7 @@ void EndForUnopenableLogNamed(std::string_view name, IoFailure failure) {
   EndProgram(HostFace() ? 1 : 0);
 }
 
-void EndForUnopenableLog(IoFailure failure) { EndForUnopenableLogNamed(Logbook().logFile.Name(), failure); }
+void EndForUnopenableLog(IoFailure failure) { EndForUnopenableLogNamed(LogFileName(), failure); }
 
 void EndForLogNameLeadingOut(std::string_view name) {
   ReleaseConsole();

@@ -2,12 +2,15 @@
 // The logbook's state: the log directory, the current log and the entry being recorded.
 #pragma once
 
+#include <string>
+
 #include "host/dos/files.h"
 #include "host/dos/text.h"
 
 struct LogbookState {
   Text40 logDirPath;   // prefix of every log path; set once at start
   Text40 logName;      // the current log inside logDirPath; "MAIN.LOG" until a switch
+  std::string logFolder;  // under the host names: the log folder's host path, which the logbook works in
   TextFile logFile;    // the current log, open for appending; at most one is open
   Text80 entryText;    // the entry being recorded
   Text40 switchName;   // the log name taken from a switch
