@@ -16,9 +16,14 @@
 set(CMAKE_INSTALL_DOCDIR share/doc/jotta CACHE PATH "Documentation (DOCDIR)")
 include(GNUInstallDirs)
 
-# Off for a Debian package built by dh (debian/rules), whose dh_strip strips the programs
-# itself and keeps their symbols for the -dbgsym package.
-option(JOTTA_STRIP "Install the programs without their symbols" ON)
+# Off where a packager strips the programs: by default for the build type None, with which
+# dh (and other distributions' packaging) configures a build whose flags it gives itself, and
+# in debian/rules, so that dh_strip strips them and keeps their symbols for jotta-dbgsym.
+if(CMAKE_BUILD_TYPE STREQUAL "None")
+  option(JOTTA_STRIP "Install the programs without their symbols" OFF)
+else()
+  option(JOTTA_STRIP "Install the programs without their symbols" ON)
+endif()
 if(JOTTA_STRIP AND NOT CMAKE_STRIP)
   message(FATAL_ERROR "JOTTA_STRIP is on, but there is no strip program: set CMAKE_STRIP, or JOTTA_STRIP=OFF")
 endif()

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/dos/codepage.h"
+#include "host/dos/directories.h"
 #include "host/dos/dos_codes.h"
 #include "host/dos/environment.h"
 #include "host/dos/files.h"
@@ -53,18 +54,20 @@ std::string HostFolderOf(const std::string& folder) {
 
 // Under the host names LOGDIR is a folder of any length: the logbook works in it, and each
 // log is named there by its name alone, so that no entry lands outside it and no length of
-// the folder's path is too long. A folder that cannot be entered ends the program with the
+// the folder's path is too long; the folder is entered again by its name before each entry
+// (log_file). A folder that cannot be entered at the start ends the program with the
 // reason, as a log that cannot be opened.
-void EnterLogFolderOrEnd() {
+void EnterLogFolder() {
   LogbookState& state = Logbook();
   const std::string folder = LogFolderFromEnvironment();
   const std::string host = HostFolderOf(folder);
-  const int entered = host.empty() ? ENOENT : EnterLogFolder(host);
-  if (entered == 0) {
+  const IoFailure entered = host.empty() ? IoFailure{DosCode::PathNotFound, ENOENT} : EnterHostFolder(host);
+  if (entered.code == 0) {
     state.logDirPath.Clear();
+    state.hostLogFolder = host;
     return;
   }
-  const int err = entered;
+  const int err = entered.hostErr;
   const std::string log = host.empty() ? LogPathIn(folder, DefaultLogName)
                                        : FromLocaleText(LogPathIn(host, ToHostText(DefaultLogName)));
   EndForUnopenableLogNamed(log, IoFailure{DosCode::PathNotFound, err});
@@ -109,7 +112,7 @@ void RunLogbook() {
   const bool wordsAsTheyStand = AnswerHostOption();
   state.logDirPath = LogDirectoryFromEnvironment();
   if (!wordsAsTheyStand && ParamWord(1) == "VERS") ReportVersion();
-  if (host) EnterLogFolderOrEnd();
+  if (host) EnterLogFolder();
   state.logName.Assign(DefaultLogName);
   OpenLog();
   if (ParamCount() >= 1) TakeCommandLine();

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "logbook/log_failure.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "host/dos/codepage.h"
@@ -10,6 +8,7 @@
 #include "host/dos/program_face.h"
 #include "host/terminal/console.h"
 #include "host/terminal/ending.h"
+#include "logbook/host_notices.h"
 #include "logbook/log_format.h"
 #include "logbook/logbook_state.h"
 
@@ -25,26 +24,18 @@ void SayFailureOf(std::string_view name, std::string_view dosLine, std::string_v
   SayHostError(HostFailureText(action, why, FailureCures{"the log folder is missing", "the log is read-only", note}));
 }
 
-// The log file's name for a message. Under the host names the logbook works in the log
-// folder and names the log from there; once it is out of the folder (the folder removed or
-// renamed meanwhile), the name stands behind the folder's path.
-std::string LogFileName() {
-  const LogbookState& state = Logbook();
-  const std::string_view name = state.logFile.Name().View();
-  if (state.logFolder.empty() || name.starts_with('/')) return std::string(name);
-  struct stat here {};
-  struct stat folder {};
-  if (stat(".", &here) == 0 && stat(state.logFolder.c_str(), &folder) == 0 && here.st_dev == folder.st_dev &&
-      here.st_ino == folder.st_ino) {
-    return std::string(name);
-  }
-  return LogPathIn(FromLocaleText(state.logFolder), name);
-}
-
 }  // namespace
 
 void SayLogFailure(std::string_view dosLine, std::string_view action, IoFailure failure, std::string_view note) {
-  SayFailureOf(LogFileName(), dosLine, action, failure, note);
+  const LogbookState& state = Logbook();
+  // Under the host names the log is named within the log folder: said by the folder's own
+  // path, which still names it when it has gone or another folder has taken its name.
+  if (!state.hostLogFolder.empty()) {
+    const std::string name = FromLocaleText(LogPathIn(state.hostLogFolder, ToHostText(state.logFile.Name())));
+    SayFailureOf(name, dosLine, action, failure, note);
+    return;
+  }
+  SayFailureOf(state.logFile.Name(), dosLine, action, failure, note);
 }
 
 void EndForUnopenableLogNamed(std::string_view name, IoFailure failure) {
@@ -55,7 +46,7 @@ void EndForUnopenableLogNamed(std::string_view name, IoFailure failure) {
   EndProgram(HostFace() ? 1 : 0);
 }
 
-void EndForUnopenableLog(IoFailure failure) { EndForUnopenableLogNamed(LogFileName(), failure); }
+void EndForUnopenableLog(IoFailure failure) { EndForUnopenableLogNamed(Logbook().logFile.Name(), failure); }
 
 void EndForLogNameLeadingOut(std::string_view name) {
   ReleaseConsole();
@@ -97,7 +88,9 @@ void SayLockTrouble(const LockTrouble& trouble, bool goingOn) {
     if (trouble.age >= 0) text += ", " + std::to_string(trouble.age) + " s old";
     text += ")";
   }
-  if (HostFace()) {
+  // Under the host names on standard error, unless the prompt loop shows its screen: at the
+  // cursor then, as the loop's other messages.
+  if (HostFace() && !NoticesOnScreen()) {
     SayHostError(text);
   } else {
     ConsoleWriteLine("ERROR " + text);

@@ -31,5 +31,6 @@ void SayLogFailure(std::string_view dosLine, std::string_view action, IoFailure 
 // log's lock file PATH cannot be removed (made by HOST, process PID, 75 s old)"; and once
 // it was waited for (`goingOn`): "ERROR The entry goes on without the log's lock file PATH".
 // On the console under the DOS face; on standard error under the host face, without
-// "ERROR".
+// "ERROR", unless the prompt loop shows its screen (host_notices.h), where it is said at the
+// cursor as under the DOS face.
 void SayLockTrouble(const LockTrouble& trouble, bool goingOn);

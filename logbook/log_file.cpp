@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "logbook/log_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "host/dos/clock.h"
+#include "host/dos/directories.h"
 #include "host/dos/file_locks.h"
 #include "host/dos/file_replacing.h"
 #include "host/dos/files.h"
@@ -81,14 +78,6 @@ void LockLog(TextFile& log) {
 // Makes the log anew (CreateLog's way) and gives the failure, with nothing said.
 IoFailure MakeLog();
 
-// Enters the log folder again by its path (under the host names; nothing to do under the
-// DOS names, whose logs are named by their whole path): 0, or the host's reason.
-int EnterLogFolderAgain() {
-  const std::string& folder = Logbook().logFolder;
-  if (folder.empty()) return 0;
-  return chdir(folder.c_str()) == 0 ? 0 : errno;
-}
-
 // The log under its name: one replaced since it was opened (renamed over, deleted), or lost
 // to a failed open earlier in the session, is opened again by that name, or made anew as
 // any new log. The lock is held on return, true; false, with the failure noted, when the
@@ -97,16 +86,24 @@ int EnterLogFolderAgain() {
 bool TakeLogUnderItsName() {
   LogbookState& state = Logbook();
   TextFile& log = state.logFile;
+  // Under the host names the log folder is entered again by its name, so that a folder
+  // renamed away keeps no more entries and one made again under the name gets them.
+  if (!state.hostLogFolder.empty()) {
+    if (const IoFailure entered = EnterHostFolder(state.hostLogFolder); entered.code != 0) {
+      if (log.Mode() != FileMode::Closed) {
+        CloseFile(log);
+        (void)IoResult();
+      }
+      state.logLost = true;
+      EntryNotRecorded(entered);
+      return false;
+    }
+  }
   if (log.Mode() != FileMode::Closed) {
     LockLog(log);
     if (FileStillNamed(log)) return true;
     CloseFile(log);
     (void)IoResult();
-  }
-  if (const int err = EnterLogFolderAgain(); err != 0) {
-    state.logLost = true;
-    EntryNotRecorded(IoFailure{DosCode::PathNotFound, err});
-    return false;
   }
   OpenForAppending(log);
   if (IoResult() != 0) {
@@ -224,26 +221,12 @@ IoFailure MakeLog() {
 // session that runs past midnight heads the new day), with the header going out in the
 // entry's own write; a log opened for no entry gets what it is due for when the logbook
 // settles or closes it.
-int EnterLogFolder(const std::string& hostFolder) {
-  LogbookState& state = Logbook();
-  if (chdir(hostFolder.c_str()) != 0) return errno;
-  state.logFolder = hostFolder;
-  // A folder named from the working directory is kept by its whole path, since the logbook
-  // then works in it.
-  if (!hostFolder.starts_with('/')) {
-    char here[4096];
-    state.logFolder = getcwd(here, sizeof here) != nullptr ? here : "";
-  }
-  return 0;
-}
-
 void OpenLog() {
   LogbookState& state = Logbook();
   if (state.logFile.Mode() != FileMode::Closed) CloseLog();
   BoundedText<80> path(state.logDirPath);
   path.Append(state.logName);
   AssignFile(state.logFile, path);
-  if (const int err = EnterLogFolderAgain(); err != 0) EndForUnopenableLog(IoFailure{DosCode::PathNotFound, err});
   // A code left by an earlier write is no failure of this open.
   (void)IoResult();
   OpenForAppending(state.logFile);

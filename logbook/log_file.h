@@ -2,19 +2,10 @@
 // Opening logs, creating them with their opening line, date headers and entry lines.
 #pragma once
 
-#include <string>
-
 #include "host/dos/io_result.h"
 
 #include "host/dos/text.h"
 
-// Under the host names the logbook works in the log folder, and each log is named there by
-// its name alone. EnterLogFolder enters the folder at the host path `hostFolder` and keeps
-// that path: 0, or the host's reason. Before a log is opened by its name (at a switch, or
-// when it was replaced, deleted or lost since it was opened) the folder is entered again by
-// that path, so that a folder removed or renamed meanwhile is found out as a log that cannot
-// be opened, and never followed to where it went.
-int EnterLogFolder(const std::string& hostFolder);
 void OpenLog();
 void CreateLog();
 // Writes the entry, with the empty line and date header or the opening line a log is due

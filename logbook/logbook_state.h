@@ -9,8 +9,8 @@
 
 struct LogbookState {
   Text40 logDirPath;   // prefix of every log path; set once at start
+  std::string hostLogFolder;  // under the host names, the log folder entered before each entry
   Text40 logName;      // the current log inside logDirPath; "MAIN.LOG" until a switch
-  std::string logFolder;  // under the host names: the log folder's host path, which the logbook works in
   TextFile logFile;    // the current log, open for appending; at most one is open
   Text80 entryText;    // the entry being recorded
   Text40 switchName;   // the log name taken from a switch

@@ -8,6 +8,9 @@
 
 #include "host/dos/piped_text.h"
 #include "host/dos/decimal.h"
+#include "host/dos/dos_codes.h"
+#include "host/dos/files.h"
+#include "host/dos/io_result.h"
 #include "host/dos/program_face.h"
 #include "host/dos/run_program.h"
 #include "host/terminal/keys.h"
@@ -439,6 +442,69 @@ PagerAnswer Edit(Pager& pager) {
   return PagerAnswer::Redraw;
 }
 
+// The bytes of the text from `next` up to `end`, for a program's standard input.
+struct TextFeed {
+  std::int64_t next = 0;
+  std::int64_t end = 0;
+};
+
+std::size_t FeedText(void* context, char* bytes, std::size_t capacity) {
+  auto& feed = *static_cast<TextFeed*>(context);
+  const auto want = static_cast<std::size_t>(std::clamp<std::int64_t>(feed.end - feed.next, 0, static_cast<std::int64_t>(capacity)));
+  const std::size_t got = ReadText(feed.next, bytes, want);
+  feed.next += static_cast<std::int64_t>(got);
+  return got;
+}
+
+// | letter command: the lines from the mark's line to the page's end (or from the page's top
+// to the mark's line, when the mark stands below the page) into `command`, run by /bin/sh -c
+// as less does, the text on its standard input.
+PagerAnswer PipeToCommand(Pager& pager, std::string_view command) {
+  const std::int64_t mark = pager.marks[MarkIndex(pager.pipeMark)];
+  if (mark < 0 || mark >= TextEnd()) {
+    pager.message.Assign("No mark ");
+    pager.message.Append(static_cast<char>(pager.pipeMark));
+    return PagerAnswer::Redraw;
+  }
+  const PageLines page = LinesOnPage(pager);
+  const std::int64_t pageEnd = page.count > 0 ? NextLineStart(page.rows[page.count - 1].line) : pager.top;
+  TextFeed feed{std::min(mark, pager.top), std::max(pageEnd, NextLineStart(mark))};
+  const int code = RunHostWords({"/bin/sh", "-c", std::string(command)}, FeedText, &feed);
+  pager.repaint = true;
+  pager.message.Assign(code == 0 ? "!done" : "The command could not be started");
+  return PagerAnswer::Redraw;
+}
+
+// s FILE: the piped text, as far as it has come, into a new file (an existing one is never
+// emptied).
+PagerAnswer SaveText(Pager& pager, std::string_view name) {
+  if (name.empty()) return PagerAnswer::Redraw;
+  TextFile out;
+  AssignFile(out, name);
+  CreateNewFile(out);
+  int code = IoResult();
+  if (code == 0) {
+    char bytes[16 * 1024];
+    TextFeed feed{0, TextEnd()};
+    for (std::size_t got = FeedText(&feed, bytes, sizeof bytes); got > 0 && code == 0; got = FeedText(&feed, bytes, sizeof bytes)) {
+      FileWrite(out, std::string_view(bytes, got));
+      code = IoResult();
+    }
+    if (code == 0) CommitFile(out);
+    CloseFile(out);
+    if (code == 0) code = IoResult();
+  }
+  if (code != 0) {
+    pager.message.Assign("Not saved: ");
+    pager.message.Append(name);
+    pager.message.Append(code == DosCode::AccessDenied ? " (it exists, or access denied)" : " (error)");
+  } else {
+    pager.message.Assign("Saved to ");
+    pager.message.Append(name);
+  }
+  return PagerAnswer::Redraw;
+}
+
 // :e FILE: the file joins the list and is shown (the one shown stays when it cannot be
 // opened).
 PagerAnswer ExamineFile(Pager& pager, std::string_view name) {
@@ -484,6 +550,8 @@ PagerAnswer PromptKey(Pager& pager, int key) {
       pager.mode = PagerMode::Page;
       const Text126 typed = pager.editor.Line();
       if (pager.prompt == PromptKind::Examine) return ExamineFile(pager, typed);
+      if (pager.prompt == PromptKind::Command) return PipeToCommand(pager, typed);
+      if (pager.prompt == PromptKind::Save) return SaveText(pager, typed);
       if (pager.prompt == PromptKind::Day) {
         PagerGoToDay(pager, typed);
         return PagerAnswer::Redraw;
@@ -596,6 +664,10 @@ PagerAnswer PrefixKey(Pager& pager, int key) {
     case ViewAction::Examine:
       OpenPrompt(pager, PromptKind::Examine);
       return PagerAnswer::Redraw;
+    case ViewAction::PipeToCommand:
+      OpenPrompt(pager, PromptKind::Command);
+      pager.pipeMark = key;
+      return PagerAnswer::Redraw;
     case ViewAction::Unlight:
       pager.lit = false;
       return PagerAnswer::Redraw;
@@ -604,7 +676,7 @@ PagerAnswer PrefixKey(Pager& pager, int key) {
     default:
       break;
   }
-  SwitchFile(pager, command->action == ViewAction::FirstFile ? 0 : Files().current + (key == 'n' ? 1 : -1));
+  SwitchFile(pager, key == 'x' ? 0 : Files().current + (key == 'n' ? 1 : -1));
   return PagerAnswer::Redraw;
 }
 
@@ -1000,6 +1072,14 @@ PagerAnswer PagerKey(Pager& pager, int key) {
       return PagerAnswer::Redraw;
     case ViewAction::Edit:
       return Edit(pager);
+    case ViewAction::Save:
+      if (Viewed().name.View() != PipedTextName) {
+        pager.message.Assign("s saves piped text; this is a file");
+        return PagerAnswer::Redraw;
+      }
+      OpenPrompt(pager, PromptKind::Save);
+      return PagerAnswer::Redraw;
+    case ViewAction::PipeToCommand:
     case ViewAction::EveryLine:
     case ViewAction::Numbers:
     case ViewAction::Chop:
@@ -1010,7 +1090,6 @@ PagerAnswer PagerKey(Pager& pager, int key) {
     case ViewAction::Day:
     case ViewAction::Examine:
     case ViewAction::NextOrPreviousFile:
-    case ViewAction::FirstFile:
       // Typed at a prompt or after a prefix, never a key alone.
       SayUnknown(pager, key);
       return PagerAnswer::Redraw;

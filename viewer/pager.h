@@ -30,7 +30,7 @@ constexpr int WheelRows = 3;          // rows a notch of the mouse wheel moves
 constexpr int TypedAheadCapacity = 64; // keys kept while a search is under way
 
 enum class PagerMode { Page, Prompt, Help, Prefix };
-enum class PromptKind { Forward, Backward, Filter, Examine, Day };
+enum class PromptKind { Forward, Backward, Filter, Examine, Day, Command, Save };
 constexpr int MarkCount = 52;         // a to z and A to Z
 
 using StatusText = BoundedText<MaxViewColumns>;
@@ -48,6 +48,7 @@ struct ViewSession {
   int prefix = 0;            // PagerMode::Prefix: '-', ':', 'Z' or Esc typed, waiting for its letter
   PromptKind prompt = PromptKind::Forward;
   bool promptLiteral = false; // Ctrl-R at the prompt: the text is taken literally
+  int pipeMark = 0;           // PromptKind::Command: the mark whose line the text begins at
   LineEditor editor;
   Text126 history[HistoryCapacity];  // the latest first
   int historyCount = 0;

@@ -35,12 +35,13 @@ constexpr ViewCommandKeys Commands[] = {
     {ViewAction::SetMark, "mark the top line", {After('m', AnyLetter)}, "m letter"},
     {ViewAction::GoToMark, "to the mark, back", {After('\'', AnyLetter), Hidden('\'', '\'')}, "' letter, ''"},
     {ViewAction::Edit, "edit at the top line", {{'v'}}, {}},
+    {ViewAction::PipeToCommand, "mark to page end to it", {After('|', AnyLetter)}, "| letter cmd"},
+    {ViewAction::Save, "save piped text", {{'s'}}, "s FILE"},
     {ViewAction::Numbers, "line numbers", {After('-', 'N'), Hidden('n', '-')}, {}},
     {ViewAction::Chop, "chop long lines", {After('-', 'S'), Hidden('s', '-')}, {}},
     {ViewAction::SmartCase, "case: smart, blind", {After('-', 'i'), After('-', 'I')}, {}},
     {ViewAction::Unlight, "unlight matches", {Only(KeyFace::Host, 'u', KeyEscape), ViewKey{'U', KeyEscape, false, KeyFace::Host}}, {}},
-    {ViewAction::NextOrPreviousFile, "next, previous file", {After(':', 'n'), After(':', 'p')}, {}},
-    {ViewAction::FirstFile, "the first file", {After(':', 'x')}, {}},
+    {ViewAction::NextOrPreviousFile, "next, previous, first file", {After(':', 'n'), After(':', 'p'), After(':', 'x')}, {}},
     {ViewAction::Examine, "view that file", {After(':', 'e')}, ":e FILE"},
     {ViewAction::Where, "where the page is", {{'='}, {ControlKey('G')}}, {}},
     {ViewAction::Redraw, "read, draw again", {{'r'}, {ControlKey('L')}, Hidden('R'), Hidden(KeyRedraw)}, {}},
@@ -184,6 +185,7 @@ std::string_view PrefixName(int prefix) {
     case 'Z': return "Z";
     case 'm': return "m";
     case '\'': return "'";
+    case '|': return "|";
     default: return "";
   }
 }

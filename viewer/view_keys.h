@@ -15,8 +15,8 @@ enum class ViewAction {
   First, Last, Line, Percent,
   SearchForward, SearchBackward, NextMatch, Filter, EveryLine,
   HeaderBeforeOrAfter, Day, Sideways, Follow,
-  SetMark, GoToMark, Edit,
-  Numbers, Chop, SmartCase, Unlight, NextOrPreviousFile, FirstFile, Examine,
+  SetMark, GoToMark, Edit, PipeToCommand, Save,
+  Numbers, Chop, SmartCase, Unlight, NextOrPreviousFile, Examine,
   Where, Redraw, Help, Leave,
 };
 
@@ -49,7 +49,8 @@ struct ViewCommandKeys {
 // The command of `key` (after `prefix`, 0 for none), with or without a number typed first,
 // under the host name or the DOS name; nullptr when no command has it.
 const ViewCommandKeys* CommandOfKey(int key, int prefix, bool numbered, bool host);
-// True when `key` begins a key of two ("-", ":", "Z", "m", "'"; Esc under the host name).
+// True when `key` begins a key of two ("-", ":", "Z", "m", "'", "|"; Esc under the host
+// name).
 bool IsPrefixKey(int key, bool host);
 // How the status row shows a prefix typed: "-", ":", "Z", "ESC".
 std::string_view PrefixName(int prefix);

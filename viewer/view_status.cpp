@@ -137,6 +137,8 @@ StatusText PromptLead(const Pager& pager) {
     case PromptKind::Filter: lead.Append('&'); break;
     case PromptKind::Examine: lead.Append("Examine: "); break;
     case PromptKind::Day: lead.Append("Day: "); break;
+    case PromptKind::Command: lead.Append('!'); break;
+    case PromptKind::Save: lead.Append("Save to: "); break;
   }
   return lead;
 }

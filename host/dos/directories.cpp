@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/dos/io_result.h"
 #include "host/dos/paths.h"
@@ -42,4 +43,10 @@ bool DirectoryExists(std::string_view dosPath) {
   if (host.error != 0 || host.device != DeviceKind::None) return false;
   struct stat info {};
   return stat(host.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+IoFailure EnterHostFolder(const std::string& hostPath) {
+  if (chdir(hostPath.c_str()) == 0) return IoFailure{};
+  const int err = errno;
+  return IoFailure{err == ENOENT ? DosCode::PathNotFound : DosErrorFromErrno(err), err};
 }

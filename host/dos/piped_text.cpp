@@ -136,3 +136,4 @@ int CopyFileThrough(const PositionedFile& file) {
 }
 
 std::string_view ErrnoText(int error) { return std::strerror(error); }
+

@@ -3,8 +3,9 @@
 // screen model. The terminal is taken only when the console first needs it (the first
 // ClearScreen); on an output that is not a terminal, writes go out as plain lines and no
 // escape code is ever written. The terminal shows the model before every wait for a key and
-// every operation that can take time. Ctrl-Break while reading ends the program with exit
-// code 255.
+// every operation that can take time. Keys come through the key input
+// (host/terminal/key_input.h). Ctrl-Break while reading ends the program with exit code 255
+// (under the host names by SIGINT: terminal_device.h's EndByInterrupt).
 #pragma once
 
 #include <cstddef>
@@ -31,8 +32,9 @@ void ConsoleWriteNumber(long value, int width);  // right-aligned in `width`, ne
 void ConsoleWriteLine(std::string_view text = {});
 
 // Reads one typed line with echo (at most 126 characters; Enter echoes a line end). When
-// standard input is not a terminal a line of it is taken instead; at its end the result is
-// KeyEndOfInput's answer: `atEnd` is set and the text is empty.
+// standard input is not a terminal a line of it is taken instead (its line end echoed under
+// the DOS names; under the host names nothing of it goes to standard output); at its end the
+// result is KeyEndOfInput's answer: `atEnd` is set and the text is empty.
 //
 // A bracketed paste is typed text, with the terminal's own editing: its characters go into
 // the line as typed ones do (a line longer than 126 characters is cut there, as a typed
@@ -45,7 +47,7 @@ Text126 ReadTypedLine(bool* atEnd = nullptr);
 bool TypedLinePasted();
 
 // Reads one key (host/terminal/keys.h) without echo, showing the screen first; KeyEndOfInput when
-// the input has ended. Ctrl-Break ends the program with exit code 255.
+// the input has ended. Ctrl-Break ends the program as EndByInterrupt does.
 int ReadKey();
 
 // As ReadKey, but waits at most `milliseconds` (0: takes only a key that has come already;

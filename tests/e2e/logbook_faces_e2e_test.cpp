@@ -705,9 +705,10 @@ TEST_F(LogbookFacesInTmux, CtrlCEndsByInterruptUnderTheHostNames) {
     session.Type("echo rc=$?");
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitForText(c.after)) << session.Dump();
-    // Each round the loop goes on leaves a line in a file (the next round clears the screen).
+    // Each round the loop goes on leaves a line in a file and clears the screen, so that the
+    // next round's prompt is not the last one's, still on the screen.
     const fs::path rounds = C() / "rounds";
-    session.Type("for f in a b; do " + c.program + "; echo round-$f >>rounds; done; echo loop-end >>rounds");
+    session.Type("for f in a b; do " + c.program + "; echo round-$f >>rounds; clear; done; echo loop-end >>rounds");
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.SendKeys({"C-c"});
@@ -897,6 +898,38 @@ TEST_F(PromptKeysInTmux, CtrlDOnAnEmptyLineEndsTheHostNamesLoop) {
       EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
       EXPECT_EQ(ReadBytes(Log()), before + "x\r\n");
     }
+  }
+}
+
+// The log folder renamed away mid-session and made again under its name: the next entry goes
+// to the folder of that name, under both faces, and the folder renamed away gets no more.
+TEST_F(PromptKeysInTmux, EachEntryGoesToTheFolderUnderTheLogFoldersName) {
+  for (const std::string name : {"jl", "L.EXE"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(C() / "LOG");
+    fs::remove_all(C() / "LOG.OLD");
+    fs::create_directories(C() / "LOG");
+    tmux::Session session(Prompt(name));
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    session.Type("before the move");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForLogEnding(" before the move\r\n"));
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    fs::rename(C() / "LOG", C() / "LOG.OLD");
+    fs::create_directory(C() / "LOG");
+    session.Type("after the move");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForLogEnding(" after the move\r\n"));
+    EXPECT_EQ(ReadBytes(C() / "LOG.OLD" / "MAIN.LOG").find("after the move"), std::string::npos);
+    ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+    if (IsHostName(name)) {
+      session.SendKeys({"C-d"});
+    } else {
+      session.Type("x");
+      ASSERT_TRUE(session.WaitForRow(23, "LOG: x")) << session.Dump();
+      session.SendKeys({"Enter"});
+    }
+    EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
   }
 }
 

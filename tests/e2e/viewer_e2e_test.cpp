@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -211,7 +212,7 @@ TEST_P(ViewerInTmux, SearchesTheHeadersAndTheHelp) {
   // The keys, then back.
   session.SendKeys({"h"});
   ASSERT_TRUE(session.WaitForRow(1, "  Keys of VIEW.EXE")) << session.Dump();
-  EXPECT_TRUE(session.WaitForText("  & Enter       every line again      [, ]            day before, after"));
+  EXPECT_TRUE(session.WaitForText("  & Enter       every line again        [, ]            day before, after"));
   session.SendKeys({"Space"});
   ASSERT_TRUE(session.WaitForRow(1, Header(21))) << session.Dump();
   session.SendKeys({"q"});
@@ -562,7 +563,7 @@ TEST_F(JottaView, TheKeysOfLess) {
       {{"g"}, 2, Entry(90)},
       {{"&", "Enter"}, 1, Entry(9)},  // every line again, the top line kept
       {{"/", "Up", "Up", "Enter"}, 25, "Not found: zzz"},  // the texts typed before, the latest first
-      {{"h"}, 17, "  :e FILE       view that file        =, Ctrl-G       where the page is"},
+      {{"h"}, 17, "  :n, :p, :x    next, previous, first file  :e FILE         view that file"},
   };
   for (const KeyStep& step : steps) {
     session.SendKeys(step.keys);
@@ -724,5 +725,145 @@ TEST_F(JottaView, UnderItsDosNameTheShellsScreenComesBackToo) {
   EXPECT_EQ(session.Row(1), "before the view") << session.Dump();
   EXPECT_EQ(session.Row(2), "rc=0") << session.Dump();
 }
+
+
+
+// s FILE keeps piped text in a new file, and never empties one that exists.
+TEST_F(JottaView, PipedTextIsSavedWithS) {
+  WriteBytes(drive_ / "TAKEN.TXT", "kept\n");
+  tmux::Session session(Options({"/bin/sh", "-c", "printf 'first\\nsecond\\n' | \"$0\"; exec sleep 60", Program()}));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(2, "second")) << session.Dump();
+  const struct {
+    std::string name;
+    std::string said;
+  } saves[] = {{"SAVED.TXT", "Saved to SAVED.TXT"}, {"TAKEN.TXT", "Not saved: TAKEN.TXT"}};
+  for (const auto& save : saves) {
+    const std::string& said = save.said;
+    session.SendKeys({"s"});
+    ASSERT_TRUE(session.WaitForRow(25, "Save to:")) << session.Dump();
+    session.Type(save.name);
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+      return rows.size() >= 25 && rows[24].find(said) != std::string::npos;
+    })) << session.Dump();
+  }
+  session.SendKeys({"q"});
+  std::ifstream saved(drive_ / "SAVED.TXT", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "first\nsecond\n");
+  std::ifstream taken(drive_ / "TAKEN.TXT", std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(taken)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "kept\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// less's keys as a behaviour table: what the screen shows after each key, at two sizes,
+// under the host name and, where it differs, under the DOS name.
+
+struct LessStep {
+  std::vector<std::string> keys;
+  int row;               // the row looked at (0: the status row, which holds `text`)
+  std::string text;      // under jotta-view
+  std::string dosText;   // under VIEW.EXE, where it differs ("" the same)
+};
+
+class LessKeys : public testing::TestWithParam<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(drive_.Path().empty());
+    fs::create_directory(drive_ / "NOTES");
+    fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "jotta-view");
+    fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "VIEW.EXE");
+    // Five days of twenty entries each: day d's header on line 1 + 21 * (d - 1).
+    std::string log;
+    for (int day = 1; day <= 5; ++day) {
+      log += Header(day) + "\r\n";
+      for (int n = 1; n <= 20; ++n) log += Entry((day - 1) * 20 + n) + "\r\n";
+    }
+    WriteBytes(drive_ / "NOTES" / "MAIN.LOG", log);
+  }
+  int Columns() const { return GetParam().first; }
+  int Rows() const { return GetParam().second; }
+  tmux::Options Options(const std::string& program) const {
+    tmux::Options options;
+    options.command = {(drive_ / program).string()};
+    options.environment = {{"JOTTA_DRIVE_C", drive_.Path().string()}, {"LOGDIR", "C:\\NOTES\\"}, {"LANG", "C.UTF-8"}};
+    options.columns = Columns();
+    options.rows = Rows();
+    return options;
+  }
+  // Runs the steps under one name; `dos` takes each step's DOS text where it has one.
+  void Run(const std::string& program, const std::vector<LessStep>& steps, bool dos) {
+    tmux::Session session(Options(program));
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+      return !rows.empty() && rows.back().find("(end)") != std::string::npos;
+    })) << session.Dump();
+    for (const LessStep& step : steps) {
+      const std::string& text = dos && !step.dosText.empty() ? step.dosText : step.text;
+      session.SendKeys(step.keys);
+      ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+        if (static_cast<int>(rows.size()) < Rows()) return false;
+        if (step.row == 0) return rows[static_cast<std::size_t>(Rows() - 1)].find(text) != std::string::npos;
+        return rows[static_cast<std::size_t>(step.row - 1)] == text;
+      })) << program << " " << testing::PrintToString(step.keys) << "\n" << session.Dump();
+    }
+  }
+
+  ScratchFolder drive_;
+};
+
+TEST_P(LessKeys, WhatTheScreenShowsAfterEachKey) {
+  const std::vector<LessStep> steps = {
+      {{"g"}, 1, Header(1), ""},
+      {{"1", "0", "g", "m", "a"}, 1, Entry(9), ""},                 // line 10: day 1's ninth entry
+      {{"G"}, 0, "(end)", ""},
+      {{"'", "a"}, 1, Entry(9), ""},                                // to the mark
+      {{"'", "'"}, 0, "(end)", ""},                                 // back where the jump came from
+      {{":", "d"}, 0, "Day:", ""},
+      {{"1", "2", "/", "3", "/", "2", "0", "2", "6", "Enter"}, 1, Header(3), ""},
+      {{"]"}, 1, Header(4), ""},
+      {{"[", "["}, 1, Header(2), ""},
+      // Day 5's header, line 85, stands on the last page: as far up as that page allows.
+      {{":", "d", "2", "0", "2", "6", "-", "1", "2", "-", "0", "5", "Enter"}, 85 - std::max(1, 105 - (Rows() - 1) + 1) + 1, Header(5), ""},
+      {{"g", "/", "n", "u", "m", "b", "e", "r", " ", "4", "[", "5", "6", "]", "Enter"}, 1, Entry(45), ""},  // a regular expression
+      {{"n"}, 2, Entry(46), ""},  // the next match is on the page: the page stays
+      {{"C-c"}, 1, Entry(45), ""},                                  // idle, Ctrl-C changes nothing and the viewer stays
+      {{"-", "I"}, 0, "Searches take no notice of case", "Searches mind case"},
+      {{"="}, 0, "Bytes ", ""},
+      {{"Z", "Z"}, -1, "", ""},
+  };
+  for (const bool dos : {false, true}) {
+    std::vector<LessStep> run(steps.begin(), steps.end() - 1);
+    Run(dos ? "VIEW.EXE" : "jotta-view", run, dos);
+  }
+  // The way out: under jotta-view Esc begins a key (Esc-u) and ZZ leaves; VIEW.EXE leaves on Esc.
+  {
+    tmux::Session session(Options("jotta-view"));
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) { return !rows.empty() && rows.back().find("(end)") != std::string::npos; }));
+    session.SendKeys({"Escape"});
+    ASSERT_TRUE(session.WaitFor([this](const std::vector<std::string>& rows) {
+      return static_cast<int>(rows.size()) >= Rows() && rows[static_cast<std::size_t>(Rows() - 1)].starts_with("ESC");
+    })) << session.Dump();
+    session.SendKeys({"u"});
+    ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) { return !rows.empty() && rows.back().find("(end)") != std::string::npos; }));
+    session.SendKeys({"Z", "Z"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+  }
+  {
+    tmux::Session session(Options("VIEW.EXE"));
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) { return !rows.empty() && rows.back().find("(end)") != std::string::npos; }));
+    session.SendKeys({"Escape"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LessKeys, testing::Values(std::make_pair(80, 25), std::make_pair(132, 43)),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& size) {
+                           return std::to_string(size.param.first) + "x" + std::to_string(size.param.second);
+                         });
 
 }  // namespace

@@ -245,9 +245,7 @@ TEST_F(LogTest, AnEmptyLogIsNewOnlyWhenItsMakerMarkedIt) {
 }
 
 // A log that cannot be opened again mid-session is said as a line not recorded, and the
-// session goes on: the next entry tries its name again. So it is where the logbook works in
-// the log folder (the host names' way), the folder entered again by its path: a folder gone
-// or renamed is never followed to where it went, nor taken for the host's root.
+// session goes on: the next entry tries its name again.
 TEST_F(LogTest, ALogLostMidSessionIsSaidAndTriedAgain) {
   const fs::path log = c_ / "LOG" / "MAIN.LOG";
   const struct {
@@ -273,19 +271,10 @@ TEST_F(LogTest, ALogLostMidSessionIsSaidAndTriedAgain) {
        },
        "Opening the new file MAIN.LOG . \r\n=====  7/30/1990 09:05 AM=====\r\n 9:05 one\r\n 9:07 three\r\n"},
   };
-  const fs::path saved = fs::current_path();
-  for (const bool inFolder : {false, true})
   for (const auto& test : cases) {
-    SCOPED_TRACE(std::string(test.title) + (inFolder ? ", working in the log folder" : ""));
-    fs::current_path(saved);
+    SCOPED_TRACE(test.title);
     fs::remove_all(c_ / "LOG");
     fs::create_directory(c_ / "LOG");
-    Logbook().logFolder.clear();
-    Logbook().logDirPath.Assign("C:\\LOG\\");
-    if (inFolder) {
-      ASSERT_EQ(EnterLogFolder((c_ / "LOG").string()), 0);
-      Logbook().logDirPath.Clear();
-    }
     std::string screen;
     CaptureConsoleOutput(&screen);
     At(1990, 7, 30, 9, 5);
@@ -305,7 +294,6 @@ TEST_F(LogTest, ALogLostMidSessionIsSaidAndTriedAgain) {
     Close();
     EXPECT_EQ(ReadBytes(log), test.after);
   }
-  fs::current_path(saved);
 }
 
 TEST_F(LogTest, HeaderFieldsAreRightAligned) {

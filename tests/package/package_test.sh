@@ -4,7 +4,7 @@
 # uninstall, the Debian package built by cpack (lintian, its Depends, the same bytes from two
 # builds) and by dpkg-buildpackage (with its debug symbols), the man pages, the bash
 # completion, and the README's package lists.
-#   package_test.sh install|uninstall|deb|lintian|refuses_without_shlibdeps|reproducible|debian|
+#   package_test.sh install|uninstall|deb|lintian|refuses_without_shlibdeps|reproducible|date|debian|
 #                   man_pages|completion|readme_packages BUILD_DIR SOURCE_DIR
 # install, uninstall and deb read the layout from JOTTA_BINDIR, JOTTA_MANDIR, JOTTA_DOCDIR,
 # JOTTA_COMPLETIONDIR, JOTTA_LINTIANDIR and JOTTA_DOSDIR (relative to the prefix), libfaketime
@@ -303,6 +303,25 @@ reproducible)
   cmp "$first" "$second" || fail "two builds of the package differ"
   ! dpkg-deb -c "$second" | grep -v '^[l-]' | grep -v '^drwxr-xr-x ' || fail "folders of another mode"
   ;;
+date)
+  # Every time in the package is one date: SOURCE_DATE_EPOCH where it is set; where git cannot
+  # read the checkout (here: no repository where it looks), debian/changelog's, said so
+  # (never the time of the checkout).
+  changelog_date=$(dpkg-parsechangelog -l "$source/debian/changelog" -STimestamp)
+  while read -r variables expected said; do
+    read -ra variables <<<"$variables"
+    out=$scratch/out-$expected
+    mkdir -p "$out"
+    env -u SOURCE_DATE_EPOCH "${variables[@]}" cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out.log" 2>&1 ||
+      { cat "$out.log"; fail "cpack with ${variables[*]}"; }
+    stamp=$(TZ=UTC dpkg-deb -c "$out"/*.deb | awk '$6 == "./usr/bin/jotta" { print $4 " " $5 }')
+    [ "$stamp" = "$(TZ=UTC date -d "@$expected" '+%Y-%m-%d %H:%M')" ] || fail "with ${variables[*]} the package's date is $stamp"
+    [ "$said" = - ] || grep -qF "$said" "$out.log" || fail "with ${variables[*]} cpack did not say: $said"
+  done <<CASES
+SOURCE_DATE_EPOCH=1234567890 1234567890 -
+GIT_DIR=$scratch/no-repository $changelog_date The package's date is debian/changelog's
+CASES
+  ;;
 debian)
   # The source package built the Debian way, from a copy of the tree without its build
   # folders: jotta and its debug symbols in jotta-dbgsym, lintian clean on the .changes and
@@ -341,7 +360,10 @@ man_pages)
   for page in "$source"/docs/*.1; do
     warnings=$(groff -ww -z -man "$page" 2>&1)
     [ -z "$warnings" ] || fail "groff on $page: $warnings"
-    shown=$(MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.err" | col -b)
+    # Without man-db's seccomp sandbox, which refuses what a preloaded libfaketime needs (a
+    # build whose clock is moved, as reprotest does, would see man fail).
+    shown=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.err" | col -b) ||
+      fail "man on $page ended with $?: $(cat "$scratch/man.err")"
     [ ! -s "$scratch/man.err" ] || fail "man on $page: $(cat "$scratch/man.err")"
     for heading in NAME SYNOPSIS DESCRIPTION ENVIRONMENT 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
       grep -qx "$heading" <<<"$shown" || fail "$page shows no $heading"

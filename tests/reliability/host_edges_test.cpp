@@ -1081,6 +1081,7 @@ TEST_F(HostEdges, ALockFileInTheWayIsJudgedOrSaidNeverWaitedOnInSilence) {
     std::vector<std::string> injections;
     std::string said;  // on the screen; empty: nothing
     bool left;         // the lock file is still there at the end
+    fs::perms mode = fs::perms(0644);
   } cases[] = {
       {"left by a process of this boot that is gone", host + " " + boot + " 999999 0123456789abcdef\n", 5, {}, "", false},
       {"left in an earlier boot", host + " another-boot " + std::to_string(getpid()) + " 0123456789abcdef\n", 5, {}, "", false},
@@ -1093,12 +1094,19 @@ TEST_F(HostEdges, ALockFileInTheWayIsJudgedOrSaidNeverWaitedOnInSilence) {
       {"empty, its maker killed before it wrote", "", 1, {}, "is empty (maker unknown, ", true},
       {"another machine's, a minute old, not ours to remove", "far-away " + boot + " 42 0123456789abcdef\n", 120,
        {"unlink,unlinkat:error=EACCES"}, "cannot be removed (made by far-away, process 42, 12", true},
+      {"made under umask 077 by another user", "far-away " + boot + " 42 0123456789abcdef\n", 1, {},
+       "cannot be read (maker unknown, ", true, fs::perms::none},
   };
   const fs::path lock = C() / "LOG" / ".MAIN.LOG.LCK";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
+    if (c.mode == fs::perms::none && geteuid() == 0) {
+      std::cout << "[  SKIPPED ] " << c.title << ": root reads every file\n";
+      continue;
+    }
     WriteBytes(Log(), "old\r\n");
     WriteBytes(lock, c.says);
+    fs::permissions(lock, c.mode);
     Stamp(lock, std::time(nullptr) - c.age);
     std::vector<std::string> injections = {"flock:error=ENOLCK"};
     injections.insert(injections.end(), c.injections.begin(), c.injections.end());

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <regex>
@@ -1676,6 +1677,27 @@ TEST_F(PagerKeys, AMessageTooLongForTheStatusRowTakesRowsAboveItWhole) {
     EXPECT_EQ(StatusLine(pager_).Length(), static_cast<std::size_t>(columns));
   }
   Files().count = 0;
+}
+
+TEST_F(PagerKeys, APipeFromTheMarkToThePagesEndIntoACommand) {
+  const std::string out = (drive_ / "piped.txt").string();
+  Keys({'1', '0', 'g', 'm', 'a', '2', '0', 'g'});  // the mark on line 10, the page from line 20
+  Keys({'|', 'a'});
+  EXPECT_EQ(StatusLine(pager_).View().substr(0, 1), "!");
+  Keys(Typed("cat > '" + out + "'"));
+  Keys({KeyEnter});
+  EXPECT_EQ(Right(), "!done");
+  // Lines 10 to 43, the page's last (24 rows from line 20).
+  std::ifstream in(out, std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, Entries(34, 10));
+  Keys({'|', 'b'});
+  Keys(Typed("true"));
+  Keys({KeyEnter});
+  EXPECT_EQ(Right(), "No mark b");
+  // s saves piped text only.
+  Keys({'s'});
+  EXPECT_EQ(Right(), "s saves piped text; this is a file");
 }
 
 }  // namespace
