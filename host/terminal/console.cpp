@@ -52,8 +52,11 @@ struct ConsoleState {
   LineHistory history;          // the lines typed at a prompt with readline's keys
 };
 
+bool consoleBuilt = false;  // Console() has made its state
+
 ConsoleState& Console() {
   static ConsoleState state;
+  consoleBuilt = true;
   return state;
 }
 
@@ -68,8 +71,12 @@ void AroundChild(bool before) {
   Display().AroundChild(before);
 }
 
-// Before an operation that can take time: the terminal shows what the model holds.
-void PresentBeforeSlowOperation() { Display().BeforeSlowOperation(); }
+// Before an operation that can take time: the terminal shows what the model holds. A console
+// not made yet has shown nothing (its first display, plain lines, presents nothing), so a
+// command-line entry that writes no text before its file work builds none of it.
+void PresentBeforeSlowOperation() {
+  if (consoleBuilt) Display().BeforeSlowOperation();
+}
 
 // Once the console has the terminal (or reads keys): a way out that skips EndProgram (main returning, exit called elsewhere) hands the
   // terminal back too; after EndProgram this finds nothing left to do.
@@ -81,6 +88,11 @@ void ArmHandBackAtExit() {
 }
 
 void HandBack() {
+  if (!consoleBuilt) {
+    // Nothing was shown or read through a console not made yet: only the terminal's mode.
+    LeaveRawMode();
+    return;
+  }
   ConsoleState& console = Console();
   const bool hadTerminal = Taken() || console.readTerminal;
   LeaveRawMode();
@@ -150,19 +162,22 @@ void WriteText(std::string_view text, bool lineEnd, bool echo = false) {
   if (echo) Display().Echoed(lineEnd);
 }
 
+// Whether the output is a terminal that can show the model: no test takes it. A console not
+// made yet has no test's sink.
+bool OutputIsScreen() { return !(consoleBuilt && Console().sink != nullptr) && StandardOutputIsTerminal(); }
+
 // The display ClearScreen takes on: none where the output is not a terminal (or a test
 // takes it); a known type needs no terminfo to be drawn on.
 ConsoleDisplay& DisplayToTake() {
   ConsoleState& console = Console();
-  if (console.sink != nullptr || !StandardOutputIsTerminal()) return console.lines;
+  if (!OutputIsScreen()) return console.lines;
   const char* term = std::getenv("TERM");
   if (term != nullptr && KnownAnsiTerminal(term)) return console.screen;
   return LoadTerminalCaps().addressable ? static_cast<ConsoleDisplay&>(console.screen) : console.plainRows;
 }
 
 [[noreturn]] void Break() {
-  ConsoleState& console = Console();
-  if (!Taken() && console.sink == nullptr && StandardOutputIsTerminal()) WriteAllBytes(STDOUT_FILENO, "\r\n");
+  if (!Taken() && OutputIsScreen()) WriteAllBytes(STDOUT_FILENO, "\r\n");
   // Ctrl-Break ends the program here, as DOS's console did: the terminal is handed back first.
   ReleaseConsole();
   if (HostFace()) EndByInterrupt();
@@ -173,7 +188,7 @@ ConsoleDisplay& DisplayToTake() {
 // read, where the output is the terminal too.
 void SetInputModes() {
   ConsoleState& console = Console();
-  if (!ReadsTerminal() || console.sink != nullptr || !StandardOutputIsTerminal()) return;
+  if (!ReadsTerminal() || !OutputIsScreen()) return;
   if (console.inputModesSet && console.inputModesWheel == console.wheel) return;
   const TerminalCaps& caps = LoadTerminalCaps();
   BoundedText<64> enter(caps.pasteOn.View());
@@ -322,14 +337,15 @@ Text126 ReadPipedLine(bool* atEnd) {
 
 void ClearScreen() {
   ClearModel(Screen());
+  // Output that cannot show the model keeps the plain lines, and the console need not be made
+  // for that (a command-line entry ends with this, its output no terminal).
+  if (!OutputIsScreen() || Taken()) return;
   ConsoleState& console = Console();
-  if (!Taken()) {
-    ConsoleDisplay& display = DisplayToTake();
-    if (display.ShowsModel()) {
-      console.display = &display;
-      display.Take();
-      ArmHandBackAtExit();
-    }
+  ConsoleDisplay& display = DisplayToTake();
+  if (display.ShowsModel()) {
+    console.display = &display;
+    display.Take();
+    ArmHandBackAtExit();
   }
 }
 
