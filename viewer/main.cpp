@@ -81,12 +81,11 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
 // the viewer ends.
 void TakeNamesAsHostPaths(ViewCommand& command) {
   for (int i = 0; i < command.nameCount; ++i) {
-    const std::string path = HostPathOfArgument(command.names[i]);
-    if (path.size() > Text255::capacity) {
-      SayHostError("cannot open " + ToHostText(path) + ": " + std::string(ErrnoText(ENAMETOOLONG)));
+    if (!ViewedNameOf(command.names[i], command.names[i])) {
+      SayHostError("cannot open " + ToHostText(HostPathOfArgument(command.names[i])) + ": " +
+                   std::string(ErrnoText(ENAMETOOLONG)));
       EndProgram(1);
     }
-    command.names[i].Assign(path);
   }
 }
 

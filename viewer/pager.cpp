@@ -506,15 +506,22 @@ PagerAnswer SaveText(Pager& pager, std::string_view name) {
 }
 
 // :e FILE: the file joins the list and is shown (the one shown stays when it cannot be
-// opened).
+// opened). FILE is named as on the command line (ViewedNameOf), the blanks before it left
+// out.
 PagerAnswer ExamineFile(Pager& pager, std::string_view name) {
   ViewFiles& files = Files();
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   if (name.empty()) return PagerAnswer::Redraw;
   if (files.count >= MaxViewFiles) {
     pager.message.Assign("No room for more files");
     return PagerAnswer::Redraw;
   }
-  files.names[files.count++].Assign(name);
+  Text255 path;
+  if (!ViewedNameOf(name, path)) {
+    pager.message.Assign("File name too long");
+    return PagerAnswer::Redraw;
+  }
+  files.names[files.count++] = path;
   const int current = files.current;
   SwitchFile(pager, files.count - 1);
   if (files.current == current) --files.count;  // not opened: not kept
