@@ -131,6 +131,9 @@ void SayWhere(Pager& pager) {
 }
 
 
+// Under the host name the status row names the day of the top line, looked for between keys.
+bool SeeksTheDay(const Pager& pager) { return HostFace() && !TopDayKnown(pager.topDay, pager.top); }
+
 // PagerWork's chunk of work.
 PagerAnswer WorkSome(Pager& pager) {
   if (pager.search.running) {
@@ -182,6 +185,7 @@ PagerAnswer WorkSome(Pager& pager) {
     GoToLine(pager, goal);
     return PagerAnswer::Redraw;
   }
+  if (SeeksTheDay(pager)) return FindTopDaySome(pager.topDay, pager.top) ? PagerAnswer::Redraw : PagerAnswer::Unchanged;
   if (FilterBusy(pager)) {
     FilterSome(pager);
     return PagerAnswer::Redraw;
@@ -485,7 +489,7 @@ int TypedAheadKey(Pager& pager) {
 }
 
 bool PagerBusy(const Pager& pager) {
-  return pager.search.running || pager.goalLine != 0 || FilterBusy(pager) || !CountDone();
+  return pager.search.running || pager.goalLine != 0 || SeeksTheDay(pager) || FilterBusy(pager) || !CountDone();
 }
 
 int PagerWaitMs(const Pager& pager) {

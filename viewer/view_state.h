@@ -14,6 +14,7 @@
 
 #include "host/terminal/line_editor.h"
 #include "host/dos/text.h"
+#include "viewer/view_day.h"
 #include "viewer/view_filter.h"
 #include "viewer/view_search.h"
 
@@ -87,6 +88,7 @@ struct FileView {
   std::int64_t jumpedFrom = -1;
   std::int32_t dayWanted = 0; // :d: the day looked for, as yyyymmdd (0: none)
   std::int64_t textEnd = 0;  // the text's end the page was laid out for
+  TopDay topDay;             // the day of the top line, for the status row under the host name
 };
 
 // The viewer: the session, and its view of the file shown.

@@ -1597,6 +1597,82 @@ TEST_F(PagerKeys, DaysByTheirHeaders) {
   EXPECT_EQ(LineNumberOf(pager_.top), 45);
 }
 
+TEST_F(PagerKeys, TheStatusRowNamesTheDayOfTheTopLineUnderTheHostName) {
+  Face face("jotta-view");
+  Open(DaysLog());  // headers on lines 1, 12, 23, 34 and 45: 1/2 ... 1/10
+  StartPager(pager_, 5);
+  Settle();
+  const struct {
+    std::int64_t line;  // g to it, in turn: down and up, within a day and past its header
+    int columns;
+    std::string message;
+    std::string day;    // on the status row after where the page stands ("": none)
+  } cases[] = {
+      {1, 80, "", "1/2/2027"},   {11, 80, "", "1/2/2027"}, {12, 80, "", "1/4/2027"},
+      {30, 80, "", "1/6/2027"},  {13, 80, "", "1/4/2027"}, {50, 80, "", "1/10/2027"},
+      {40, 80, "", "1/8/2027"},  {40, 44, "", "1/8/2027"}, {40, 30, "", ""},
+      {40, 20, "", ""},          {40, 80, "No date header after this", "1/8/2027"},
+      {40, 60, "No date header after this", ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> keys = Typed(std::to_string(c.line));
+    keys.push_back('g');
+    Keys(keys);
+    SetPagerSize(pager_, 5, c.columns);
+    Settle();
+    pager_.message.Assign(c.message);
+    const std::string status(StatusLine(pager_).View());
+    EXPECT_EQ(status.size(), static_cast<std::size_t>(c.columns));
+    if (c.day.empty()) {
+      EXPECT_EQ(status.find("/2027"), std::string::npos) << c.line << " at " << c.columns << ": " << status;
+    } else {
+      EXPECT_NE(status.find("  " + c.day + "  "), std::string::npos) << c.line << " at " << c.columns << ": " << status;
+    }
+    // What gives way is the day: where the page stands and the message are as under the DOS name.
+    SetProgramName("VIEW.EXE");
+    const std::string where = Where();
+    const bool message = status.find(c.message) != std::string::npos;
+    SetProgramName("jotta-view");
+    EXPECT_EQ(Where(), where) << status;
+    EXPECT_TRUE(message) << status;
+  }
+  // No header at or above the top: no day; nor under the DOS name.
+  Open(Entries(60));
+  StartPager(pager_, 5);
+  Settle();
+  EXPECT_EQ(std::string(StatusLine(pager_).View()).find("/20"), std::string::npos);
+  SetProgramName("VIEW.EXE");
+  Open(DaysLog());
+  StartPager(pager_, 5);
+  Settle();
+  EXPECT_EQ(std::string(StatusLine(pager_).View()).find("1/10/2027"), std::string::npos);
+}
+
+TEST_F(PagerKeys, TheDayOfTheTopLineIsFoundAChunkAtATime) {
+  Face face("jotta-view");
+  // One header, then text of several chunks: the day is looked for between keys, and a move
+  // down looks only through what it passed.
+  std::string text = "=====  1/ 4/2027 09:00 AM=====\r\n";
+  const std::string line(99, 'x');
+  while (text.size() < 3 * ScanChunkBytes) text += line + "\r\n";
+  text += "=====  1/ 5/2027 09:00 AM=====\r\n" + Entries(30);
+  Open(text);
+  StartPager(pager_, 5);
+  Settle();
+  const auto status = [this] { return std::string(StatusLine(pager_).View()); };
+  EXPECT_NE(status().find("  1/5/2027"), std::string::npos) << status();
+  for (int key : Typed("20000g")) PagerKey(pager_, key);
+  PagerWork(pager_);  // a chunk: the header, two chunks up, is not reached yet
+  EXPECT_FALSE(TopDayKnown(pager_.topDay, pager_.top));
+  EXPECT_EQ(status().find("/2027"), std::string::npos) << status();
+  Settle();
+  EXPECT_NE(status().find("  1/4/2027"), std::string::npos) << status();
+  Keys(Typed("20010g"));  // down within the day: only the ten lines passed are looked through
+  EXPECT_NE(status().find("  1/4/2027"), std::string::npos) << status();
+  Keys({'G'});
+  EXPECT_NE(status().find("  1/5/2027"), std::string::npos) << status();
+}
+
 TEST_F(PagerKeys, LineNumbersAsWideAsTheCountNeeds) {
   EXPECT_EQ(NumberColumnsOf(pager_), 8);
   // A text of more than 10,000,000 lines: eight digits and the blank.
