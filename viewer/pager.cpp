@@ -141,7 +141,7 @@ PagerAnswer WorkSome(Pager& pager) {
     const SearchResult result = SearchSome(pager.search, found);
     if (result == SearchResult::Working) return PagerAnswer::Unchanged;
     Search& search = pager.search;
-    if (result == SearchResult::Found && Filtering(pager) && !FilterHolds(LineStartAt(found))) {
+    if (result == SearchResult::Found && Filtering(pager) && !FilterHolds(pager.filter, LineStartAt(found))) {
       // A line the filter does not show: the search goes on past it.
       search.running = true;
       search.next = search.forward ? found + 1 : found;

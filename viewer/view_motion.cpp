@@ -16,35 +16,29 @@ bool Filtering(const Pager& pager) { return pager.filter.on; }
 // The first line shown, or TextEnd() when none is.
 std::int64_t FirstShown(const Pager& pager) {
   if (!Filtering(pager)) return 0;
-  return Filtered().count > 0 ? FilterAt(0) : TextEnd();
+  return FilterCount() > 0 ? FilterFirst() : TextEnd();
 }
 
 // The last line shown, or TextEnd() when none is.
 std::int64_t LastShown(const Pager& pager) {
   const std::int64_t end = TextEnd();
   if (!Filtering(pager)) return end > 0 ? LineStartAt(end - 1) : end;
-  const FilterLines& lines = Filtered();
-  for (std::size_t i = lines.count; i-- > 0;) {
-    if (FilterAt(i) < end) return FilterAt(i);
-  }
-  return end;
+  const std::int64_t last = FilterLast() < end ? FilterLast() : FilterBefore(pager.filter, end);
+  return last >= 0 ? last : end;
 }
 
 // The line shown after the one at `start`, or TextEnd().
 std::int64_t NextShown(const Pager& pager, std::int64_t start) {
   const std::int64_t end = TextEnd();
   if (!Filtering(pager)) return NextLineStart(start);
-  const std::size_t next = FilterIndexFrom(start + 1);
-  if (next >= Filtered().count) return end;
-  const std::int64_t line = FilterAt(next);
-  return line < end ? line : end;
+  const std::int64_t line = FilterNextFrom(pager.filter, start + 1);
+  return line >= 0 && line < end ? line : end;
 }
 
 // The line shown before the one at `start`, or -1.
 std::int64_t PreviousShown(const Pager& pager, std::int64_t start) {
   if (!Filtering(pager)) return start <= 0 ? -1 : PreviousLineStart(start);
-  const std::size_t at = FilterIndexFrom(start);
-  return at == 0 ? -1 : FilterAt(at - 1);
+  return FilterBefore(pager.filter, start);
 }
 
 // The shown line nearest `offset`: the one that holds it, or the first shown after it, or
@@ -54,8 +48,8 @@ std::int64_t ShownLineNear(const Pager& pager, std::int64_t offset) {
   if (end == 0) return 0;
   const std::int64_t start = LineStartAt(std::clamp<std::int64_t>(offset, 0, end - 1));
   if (!Filtering(pager)) return start;
-  const std::size_t at = FilterIndexFrom(start);
-  if (at < Filtered().count && FilterAt(at) < end) return FilterAt(at);
+  const std::int64_t line = FilterNextFrom(pager.filter, start);
+  if (line >= 0 && line < end) return line;
   return LastShown(pager);
 }
 

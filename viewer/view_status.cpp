@@ -98,8 +98,6 @@ StatusText RightText(const Pager& pager) {
       const std::int64_t end = TextEnd();
       AppendNumber(right, end > 0 ? static_cast<long>(pager.filter.scanned * 100 / end) : 100);
       right.Append("%)");
-    } else if (Filtered().dropped) {
-      right.Append(" (the latest lines)");
     }
     right.Append("  ");
     right.Append(KeysHint);

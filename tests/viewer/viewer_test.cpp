@@ -1143,6 +1143,75 @@ TEST_F(PagerKeys, TheFilterShowsOnlyTheLinesThatHoldItsText) {
   EXPECT_EQ(Where(), "No matching line (end)");
 }
 
+// More matching lines than the filter keeps checkpoints for, some close together, some far
+// apart: every page from the first to the last, and each jump, shows what grep would.
+TEST_F(PagerKeys, TheFilterShowsEveryMatchingLineHoweverMany) {
+  std::string text;
+  std::vector<std::string> grep;  // the lines that hold "needle", in order
+  for (int number = 1; number <= 60000; ++number) {
+    const bool match = number < 30000 ? number % 3 == 0 : number < 45000 ? true : number % 977 == 0;
+    std::string line = "line " + std::to_string(number) + (match ? " needle" : " hay");
+    if (match) grep.push_back(line);
+    text += line + "\r\n";
+  }
+  ASSERT_GT(grep.size(), 4 * FilterCheckpoints);
+  Open(text);
+  StartPager(pager_, 24);
+  Keys(Typed("&needle"));
+  Keys({KeyEnter});
+  const auto page = [this] {
+    std::vector<std::string> texts;
+    const PageLines lines = LinesOnPage(pager_);
+    for (int row = 0; row < lines.count; ++row) texts.emplace_back(LineBytes(lines.rows[row].line).View());
+    return texts;
+  };
+  const auto slice = [&grep](std::size_t from) {
+    from = std::min(from, grep.size() - 24);
+    return std::vector<std::string>(grep.begin() + static_cast<std::ptrdiff_t>(from), grep.begin() + static_cast<std::ptrdiff_t>(from + 24));
+  };
+  const auto lineFrom = [&grep](int number) {  // the first match at or after line `number`
+    std::size_t at = 0;
+    while (at < grep.size() && std::stoi(grep[at].substr(5)) < number) ++at;
+    return at;
+  };
+  const struct {
+    std::string keys;
+    std::size_t first;  // the index among grep's lines of the top line
+  } cases[] = {
+      {"g", 0},
+      {"G", grep.size() - 24},
+      {"g5000j", 5000},
+      {"G7000k", grep.size() - 24 - 7000},
+      {"20000g", lineFrom(20000)},
+      {"44990g", lineFrom(44990)},
+      {"59000g", lineFrom(59000)},
+      {"g14999j", 14999},
+      {"50%", lineFrom(static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.size() / 2), '\n')) + 1)},
+  };
+  for (const auto& c : cases) {
+    Keys(Typed(c.keys));
+    EXPECT_EQ(page(), slice(c.first)) << c.keys;
+  }
+  // Page by page from the first line to the last, and back.
+  Keys({'g'});
+  std::size_t first = 0;
+  for (; first + 24 < grep.size(); first += 24) {
+    ASSERT_EQ(page(), slice(first)) << first;
+    Keys({' '});
+  }
+  ASSERT_EQ(page(), slice(first));
+  for (std::size_t back = grep.size() - 24; back > 0; back -= std::min<std::size_t>(back, 24)) {
+    ASSERT_EQ(page(), slice(back)) << back;
+    Keys({'b'});
+  }
+  EXPECT_EQ(page(), slice(0));
+  // & and Enter alone: every line again, the top line kept.
+  Keys(Typed("20000g"));
+  const std::int64_t top = pager_.top;
+  Keys({'&', KeyEnter});
+  EXPECT_EQ(pager_.top, top);
+}
+
 // While the filter still looks through a large text, a page moved away from the end stays
 // where it was put; one on the last page goes on to the latest lines found.
 TEST_F(PagerKeys, AFilterUnderWayLeavesAMovedPageWhereItIs) {
