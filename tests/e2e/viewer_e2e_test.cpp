@@ -827,6 +827,7 @@ TEST_P(LessKeys, WhatTheScreenShowsAfterEachKey) {
       {{":", "d"}, 0, "Day:", ""},
       {{"1", "2", "/", "3", "/", "2", "0", "2", "6", "Enter"}, 1, Header(3), ""},
       {{"]"}, 1, Header(4), ""},
+      {{"r"}, 0, "  12/4/2026  ", "Lines 64-"},                     // the top line's day (jotta-view alone)
       {{"[", "["}, 1, Header(2), ""},
       // Day 5's header, line 85, stands on the last page: as far up as that page allows.
       {{":", "d", "2", "0", "2", "6", "-", "1", "2", "-", "0", "5", "Enter"}, 85 - std::max(1, 105 - (Rows() - 1) + 1) + 1, Header(5), ""},
