@@ -347,17 +347,23 @@ PagerAnswer GoToMark(Pager& pager, int key) {
 }
 
 // A date typed after :d or +:d, "1/4/2027" (month/day/year, as the headers write it) or
-// "2027-01-04", as yyyymmdd; 0 when it is neither.
+// "2027-01-04", as yyyymmdd; 0 when it is neither. Blanks around each figure are no matter
+// (":d 1/4/2027" as the command is written, " 1/ 4/2027" as a header pads it).
 std::int32_t ReadDay(std::string_view text) {
   std::int64_t a = 0;
   std::int64_t b = 0;
   std::int64_t c = 0;
-  const auto three = [&text, &a, &b, &c](char separator) {
+  const auto figure = [](std::string_view part, std::int64_t& value) {
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    return ReadWholeDecimal(part, 9999, value);
+  };
+  const auto three = [&text, &a, &b, &c, &figure](char separator) {
     const std::size_t first = text.find(separator);
     const std::size_t second = first == std::string_view::npos ? first : text.find(separator, first + 1);
     if (second == std::string_view::npos) return false;
-    return ReadWholeDecimal(text.substr(0, first), 9999, a) && ReadWholeDecimal(text.substr(first + 1, second - first - 1), 9999, b) &&
-           ReadWholeDecimal(text.substr(second + 1), 9999, c);
+    return figure(text.substr(0, first), a) && figure(text.substr(first + 1, second - first - 1), b) &&
+           figure(text.substr(second + 1), c);
   };
   std::int64_t year = 0;
   std::int64_t month = 0;

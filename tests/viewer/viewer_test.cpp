@@ -1675,6 +1675,8 @@ TEST_F(PagerKeys, DaysByTheirHeaders) {
     return LineNumberOf(pager_.top);
   };
   EXPECT_EQ(day("1/4/2027"), 12);
+  EXPECT_EQ(day(" 2027-01-08"), 34);  // the blank after ":d", as the command is written
+  EXPECT_EQ(day(" 1/ 4/2027 "), 12);  // the header's own padded form
   EXPECT_EQ(day("2027-01-08"), 34);
   EXPECT_EQ(day("1/5/2027"), 23);  // no header of that day: the first after it
   EXPECT_EQ(day("1/1/2027"), 1);
