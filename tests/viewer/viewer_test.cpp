@@ -150,10 +150,12 @@ std::vector<TextCase> TextCases() {
       {"mark first", "\x1a" "after"},
       {"a long line", std::string(5000, 'x')},
       {"a long line after a short one", "ab\r\n" + std::string(3000, 'x') + "\r\nend\r\n"},
-      // A CR LF that stands across the break of a long line's first piece.
-      {"CR LF across a piece break", "ab\r\n" + std::string(2043, 'x') + "\r\n" + "next\r\n"},
-      {"a CR at a piece break", "ab\r\n" + std::string(2044, 'x') + "\rnext"},
-      {"pieces of exactly one piece length", std::string(4 * PieceBytes, 'y') + "\n"},
+      {"lines of 1 KiB and around it", std::string(1023, 'a') + "\n" + std::string(1024, 'b') + "\r\n" + std::string(1025, 'c') +
+                                           "\r" + std::string(2048, 'd') + "\n" + std::string(4096, 'e')},
+      // Longer than a step reads at a time, with the CR LF that ends it across two reads.
+      {"a line of 200 KiB between short ones", Entries(50) + std::string(200 * 1024 - 1, 'l') + "\r\n" + Entries(50)},
+      {"a CR LF across a cache block", std::string(CacheBlockBytes - 1, 'm') + "\r\n" + std::string(CacheBlockBytes, 'm') + "\r"},
+      {"two long lines, one after the other", std::string(90 * 1024, 'p') + "\n" + std::string(70 * 1024, 'q') + "\n\n"},
   };
   std::mt19937 random(7);
   {
@@ -171,7 +173,7 @@ std::vector<TextCase> TextCases() {
   }
   {
     // Ends of every kind at random places, CR LF pairs across the count's 64-byte blocks
-    // among them, and now and then a line of more than a piece.
+    // among them, and now and then a line of more than 1 KiB.
     std::string text;
     const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
     while (text.size() < 200 * 1024) {
@@ -181,6 +183,16 @@ std::vector<TextCase> TextCases() {
     cases.push_back({"ends of every kind at random, 200 KiB", text});
   }
   cases.push_back({"no line end in 300 KiB", std::string(300 * 1024, 'n')});
+  cases.push_back({"one line of 3 MiB", std::string(3 * 1024 * 1024, 'h') + "\r\n"});
+  {
+    // Lines of every length up to 300 KiB, short ones between them.
+    std::string text;
+    while (text.size() < 2 * 1024 * 1024) {
+      const std::size_t length = random() % 8 == 0 ? random() % (300 * 1024) : random() % 200;
+      text += std::string(length, static_cast<char>('A' + random() % 26)) + (random() % 3 == 0 ? "\n" : "\r\n");
+    }
+    cases.push_back({"long and short lines mixed, 2 MiB", text});
+  }
   {
     std::string text;
     while (text.size() < 150 * 1024) {
@@ -203,7 +215,7 @@ TEST_P(LinesFromAnywhere, AreTheLinesOfThePlainSplit) {
   const std::string& bytes = GetParam().bytes;
   Open(bytes);
   const std::string_view text = TextBeforeMark(bytes);
-  const std::vector<SplitLine> lines = SplitLines(text, PieceBytes);
+  const std::vector<SplitLine> lines = SplitLines(text);
   const auto end = static_cast<std::int64_t>(text.size());
 
   // Forward from the start (which also meets any end mark before passing it).
@@ -268,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, LinesFromAnywhere, testing::ValuesIn(TextCases()
 TEST(LineScans, TheSameLinesWhateverTheFeeding) {
   for (const TextCase& c : TextCases()) {
     const std::string_view text = TextBeforeMark(c.bytes);
-    const auto expected = static_cast<std::int64_t>(SplitLines(text, PieceBytes).size());
+    const auto expected = static_cast<std::int64_t>(SplitLines(text).size());
     for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, text.size() + 1}) {
       if (piece == 1 && text.size() > 20000) continue;
       LineScan scan;
@@ -289,7 +301,7 @@ TEST_F(ViewerFiles, AMarkFarInsideIsFoundAsTheFileIsRead) {
   StartPager(pager, 24);
   while (PagerBusy(pager)) PagerWork(pager);
   EXPECT_EQ(TextEnd(), static_cast<std::int64_t>(mark));
-  EXPECT_EQ(CountedLines(), static_cast<std::int64_t>(SplitLines(std::string_view(bytes).substr(0, mark), PieceBytes).size()));
+  EXPECT_EQ(CountedLines(), static_cast<std::int64_t>(SplitLines(std::string_view(bytes).substr(0, mark)).size()));
   // The page stands on the new end.
   EXPECT_EQ(pager.top, LastPageTop(24));
   EXPECT_TRUE(LinesOnPage(pager).atEnd);
@@ -405,6 +417,53 @@ TEST_F(ViewerFiles, OnlyLettersFold) {
     std::int64_t found = -1;
     ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << c.pattern;
     EXPECT_EQ(found, c.found) << c.pattern;
+  }
+}
+
+// A regular expression looks at whole lines, and a line may be longer than a chunk: the
+// search and the filter's scan still go through it, a chunk at a time, and ^ stays a line's
+// start.
+TEST_F(ViewerFiles, ARegularExpressionGoesThroughLinesLongerThanAChunk) {
+  const std::string huge(3 * ScanChunkBytes + 100, 'h');
+  const std::string bytes = "a\r\n" + huge + "\r\nthe needle\r\n" + huge + "needle within\r\nneedle first\r\n";
+  Open(bytes);
+  const std::int64_t second = static_cast<std::int64_t>(bytes.find("needle within"));
+  const std::int64_t third = static_cast<std::int64_t>(bytes.find("needle first"));
+  const struct {
+    std::string pattern;
+    std::vector<std::int64_t> found;
+  } cases[] = {
+      {"nee.le", {static_cast<std::int64_t>(bytes.find("needle")), second, third}},
+      {"^nee.le", {third}},
+      {"hh$", {static_cast<std::int64_t>(3 + huge.size() - 2)}},  // $ only where the line ends
+  };
+  for (const auto& c : cases) {
+    const Pattern pattern = MakePattern(c.pattern, CaseRule::Smart);
+    std::vector<std::int64_t> found;
+    std::int64_t origin = 0;
+    for (int round = 0; round < 10; ++round) {
+      Search search;
+      StartSearch(search, pattern, true, false, origin);
+      std::int64_t at = -1;
+      SearchResult result = SearchResult::Working;
+      for (int chunk = 0; chunk < 100 && result == SearchResult::Working; ++chunk) result = SearchSome(search, at);
+      ASSERT_NE(result, SearchResult::Working) << c.pattern << ": the search does not get on";
+      if (result == SearchResult::NotFound || (!found.empty() && at <= found.back())) break;
+      found.push_back(at);
+      origin = at + 1;
+    }
+    EXPECT_EQ(found, c.found) << c.pattern;
+    // The filter's scan: each line that holds a match, once.
+    static std::vector<std::int64_t> held;
+    held.clear();
+    std::int64_t from = 0;
+    for (int chunk = 0; chunk < 100 && from < TextEnd(); ++chunk) {
+      from = ScanLinesHolding(pattern, from, [](std::int64_t start) { held.push_back(start); });
+    }
+    ASSERT_EQ(from, TextEnd()) << c.pattern << ": the scan does not get on";
+    std::vector<std::int64_t> lines;
+    for (std::int64_t q : c.found) lines.push_back(LineStartAt(q));
+    EXPECT_EQ(held, lines) << c.pattern;
   }
 }
 
@@ -1076,6 +1135,40 @@ TEST_F(ViewerFiles, LineNumbersStandBeforeEachLine) {
   EXPECT_EQ(RowText(5), "        " + longLine.substr(72));
 }
 
+// Lines of any length are numbered as grep -n numbers them, and NUMBER g goes to that line:
+// however long a line, it is one line; only how much of it is shown has a bound.
+TEST_F(ViewerFiles, LineNumbersAndGoingToALineAgreeWithThePlainSplitAtAnyLength) {
+  const std::string lengths[] = {std::string(5 * 1024, 'f'), std::string(1024, 'k'), std::string(1025, 'k'),
+                                 std::string(3 * 1024 * 1024, 'h'), std::string(70 * 1024, 's'), ""};
+  std::string bytes;
+  for (int i = 0; i < 12; ++i) bytes += Entry(i) + "\r\n" + lengths[i % 6] + (i % 2 == 0 ? "\r\n" : "\n");
+  bytes += Entries(20, 100);
+  Open(bytes);
+  const std::vector<SplitLine> lines = SplitLines(bytes);
+  Pager pager;
+  StartPager(pager, 10, 80);
+  while (PagerBusy(pager)) PagerWork(pager);
+  SetPagerOptions(pager, true, false);
+  ASSERT_EQ(CountedLines(), static_cast<std::int64_t>(lines.size()));
+  for (std::size_t i = 0; i + 20 < lines.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    for (char digit : number) PagerKey(pager, digit);
+    PagerKey(pager, 'g');
+    ASSERT_EQ(pager.top, lines[i].start) << "line " << number;
+    ASSERT_EQ(pager.topRow, 0) << "line " << number;
+    DrawView(pager);
+    // The line's number, then its first bytes; a line longer than the page fills it.
+    std::string first = std::string(7 - number.size(), ' ') + number + " " + std::string(lines[i].bytes.substr(0, 72));
+    first.erase(first.find_last_not_of(' ') + 1);
+    ASSERT_EQ(RowText(1), first) << "line " << number;
+    if (lines[i].bytes.size() >= 10 * 72) {
+      EXPECT_EQ(RowText(10), "        " + std::string(lines[i].bytes.substr(9 * 72, 72)));
+    }
+    ASSERT_EQ(StatusWhere(pager).rfind("Lines " + number + "-", 0), 0u) << StatusWhere(pager);
+  }
+  EXPECT_NE(StatusWhere(pager).find(" of " + std::to_string(lines.size())), std::string::npos) << StatusWhere(pager);
+}
+
 TEST_F(ViewerFiles, StatusRowsOfAnyWidthKeepTheFiguresAndTheNamesEnd) {
   const std::string name = "C:\\" + std::string(60, 'N');
   WriteBytes(drive_ / std::string(8, 'N'), Entries(120));
@@ -1141,6 +1234,75 @@ TEST_F(PagerKeys, TheFilterShowsOnlyTheLinesThatHoldItsText) {
   Keys({KeyEnter});
   EXPECT_EQ(LinesOnPage(pager_).count, 0);
   EXPECT_EQ(Where(), "No matching line (end)");
+}
+
+// More matching lines than the filter keeps checkpoints for, some close together, some far
+// apart: every page from the first to the last, and each jump, shows what grep would.
+TEST_F(PagerKeys, TheFilterShowsEveryMatchingLineHoweverMany) {
+  std::string text;
+  std::vector<std::string> grep;  // the lines that hold "needle", in order
+  for (int number = 1; number <= 60000; ++number) {
+    const bool match = number < 30000 ? number % 3 == 0 : number < 45000 ? true : number % 977 == 0;
+    std::string line = "line " + std::to_string(number) + (match ? " needle" : " hay");
+    if (match) grep.push_back(line);
+    text += line + "\r\n";
+  }
+  ASSERT_GT(grep.size(), 4 * FilterCheckpoints);
+  Open(text);
+  StartPager(pager_, 24);
+  Keys(Typed("&needle"));
+  Keys({KeyEnter});
+  const auto page = [this] {
+    std::vector<std::string> texts;
+    const PageLines lines = LinesOnPage(pager_);
+    for (int row = 0; row < lines.count; ++row) texts.emplace_back(LineBytes(lines.rows[row].line).View());
+    return texts;
+  };
+  const auto slice = [&grep](std::size_t from) {
+    from = std::min(from, grep.size() - 24);
+    return std::vector<std::string>(grep.begin() + static_cast<std::ptrdiff_t>(from), grep.begin() + static_cast<std::ptrdiff_t>(from + 24));
+  };
+  const auto lineFrom = [&grep](int number) {  // the first match at or after line `number`
+    std::size_t at = 0;
+    while (at < grep.size() && std::stoi(grep[at].substr(5)) < number) ++at;
+    return at;
+  };
+  const struct {
+    std::string keys;
+    std::size_t first;  // the index among grep's lines of the top line
+  } cases[] = {
+      {"g", 0},
+      {"G", grep.size() - 24},
+      {"g5000j", 5000},
+      {"G7000k", grep.size() - 24 - 7000},
+      {"20000g", lineFrom(20000)},
+      {"44990g", lineFrom(44990)},
+      {"59000g", lineFrom(59000)},
+      {"g14999j", 14999},
+      {"50%", lineFrom(static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.size() / 2), '\n')) + 1)},
+  };
+  for (const auto& c : cases) {
+    Keys(Typed(c.keys));
+    EXPECT_EQ(page(), slice(c.first)) << c.keys;
+  }
+  // Page by page from the first line to the last, and back.
+  Keys({'g'});
+  std::size_t first = 0;
+  for (; first + 24 < grep.size(); first += 24) {
+    ASSERT_EQ(page(), slice(first)) << first;
+    Keys({' '});
+  }
+  ASSERT_EQ(page(), slice(first));
+  for (std::size_t back = grep.size() - 24; back > 0; back -= std::min<std::size_t>(back, 24)) {
+    ASSERT_EQ(page(), slice(back)) << back;
+    Keys({'b'});
+  }
+  EXPECT_EQ(page(), slice(0));
+  // & and Enter alone: every line again, the top line kept.
+  Keys(Typed("20000g"));
+  const std::int64_t top = pager_.top;
+  Keys({'&', KeyEnter});
+  EXPECT_EQ(pager_.top, top);
 }
 
 // While the filter still looks through a large text, a page moved away from the end stays
@@ -1599,6 +1761,82 @@ TEST_F(PagerKeys, DaysByTheirHeaders) {
   EXPECT_EQ(LineNumberOf(pager_.top), 45);
 }
 
+TEST_F(PagerKeys, TheStatusRowNamesTheDayOfTheTopLineUnderTheHostName) {
+  Face face("jotta-view");
+  Open(DaysLog());  // headers on lines 1, 12, 23, 34 and 45: 1/2 ... 1/10
+  StartPager(pager_, 5);
+  Settle();
+  const struct {
+    std::int64_t line;  // g to it, in turn: down and up, within a day and past its header
+    int columns;
+    std::string message;
+    std::string day;    // on the status row after where the page stands ("": none)
+  } cases[] = {
+      {1, 80, "", "1/2/2027"},   {11, 80, "", "1/2/2027"}, {12, 80, "", "1/4/2027"},
+      {30, 80, "", "1/6/2027"},  {13, 80, "", "1/4/2027"}, {50, 80, "", "1/10/2027"},
+      {40, 80, "", "1/8/2027"},  {40, 44, "", "1/8/2027"}, {40, 30, "", ""},
+      {40, 20, "", ""},          {40, 80, "No date header after this", "1/8/2027"},
+      {40, 60, "No date header after this", ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> keys = Typed(std::to_string(c.line));
+    keys.push_back('g');
+    Keys(keys);
+    SetPagerSize(pager_, 5, c.columns);
+    Settle();
+    pager_.message.Assign(c.message);
+    const std::string status(StatusLine(pager_).View());
+    EXPECT_EQ(status.size(), static_cast<std::size_t>(c.columns));
+    if (c.day.empty()) {
+      EXPECT_EQ(status.find("/2027"), std::string::npos) << c.line << " at " << c.columns << ": " << status;
+    } else {
+      EXPECT_NE(status.find("  " + c.day + "  "), std::string::npos) << c.line << " at " << c.columns << ": " << status;
+    }
+    // What gives way is the day: where the page stands and the message are as under the DOS name.
+    SetProgramName("VIEW.EXE");
+    const std::string where = Where();
+    const bool message = status.find(c.message) != std::string::npos;
+    SetProgramName("jotta-view");
+    EXPECT_EQ(Where(), where) << status;
+    EXPECT_TRUE(message) << status;
+  }
+  // No header at or above the top: no day; nor under the DOS name.
+  Open(Entries(60));
+  StartPager(pager_, 5);
+  Settle();
+  EXPECT_EQ(std::string(StatusLine(pager_).View()).find("/20"), std::string::npos);
+  SetProgramName("VIEW.EXE");
+  Open(DaysLog());
+  StartPager(pager_, 5);
+  Settle();
+  EXPECT_EQ(std::string(StatusLine(pager_).View()).find("1/10/2027"), std::string::npos);
+}
+
+TEST_F(PagerKeys, TheDayOfTheTopLineIsFoundAChunkAtATime) {
+  Face face("jotta-view");
+  // One header, then text of several chunks: the day is looked for between keys, and a move
+  // down looks only through what it passed.
+  std::string text = "=====  1/ 4/2027 09:00 AM=====\r\n";
+  const std::string line(99, 'x');
+  while (text.size() < 3 * ScanChunkBytes) text += line + "\r\n";
+  text += "=====  1/ 5/2027 09:00 AM=====\r\n" + Entries(30);
+  Open(text);
+  StartPager(pager_, 5);
+  Settle();
+  const auto status = [this] { return std::string(StatusLine(pager_).View()); };
+  EXPECT_NE(status().find("  1/5/2027"), std::string::npos) << status();
+  for (int key : Typed("20000g")) PagerKey(pager_, key);
+  PagerWork(pager_);  // a chunk: the header, two chunks up, is not reached yet
+  EXPECT_FALSE(TopDayKnown(pager_.topDay, pager_.top));
+  EXPECT_EQ(status().find("/2027"), std::string::npos) << status();
+  Settle();
+  EXPECT_NE(status().find("  1/4/2027"), std::string::npos) << status();
+  Keys(Typed("20010g"));  // down within the day: only the ten lines passed are looked through
+  EXPECT_NE(status().find("  1/4/2027"), std::string::npos) << status();
+  Keys({'G'});
+  EXPECT_NE(status().find("  1/5/2027"), std::string::npos) << status();
+}
+
 TEST_F(PagerKeys, LineNumbersAsWideAsTheCountNeeds) {
   EXPECT_EQ(NumberColumnsOf(pager_), 8);
   // A text of more than 10,000,000 lines: eight digits and the blank.
@@ -1613,17 +1851,41 @@ TEST_F(PagerKeys, LineNumbersAsWideAsTheCountNeeds) {
   EXPECT_EQ(RowText(1), " 9999978");
 }
 
+// The file after :e is named as on the command line: under jotta-view one host path as
+// given, from the working directory; the blanks before it left out under either name.
 TEST_F(PagerKeys, ExamineAddsAFileAndShowsIt) {
   WriteBytes(drive_ / "OTHER.LOG", "other\r\n");
-  Files().count = 1;
-  Files().names[0].Assign("C:\\VIEW.LOG");
-  Files().current = 0;
-  Keys({':', 'e'});
-  Keys(Typed("C:\\OTHER.LOG"));
-  Keys({KeyEnter});
-  EXPECT_EQ(Viewed().name.View(), "C:\\OTHER.LOG");
-  EXPECT_EQ(Files().count, 2);
-  EXPECT_EQ(Right(), "File 2 of 2");
+  WriteBytes(drive_ / "my notes.log", "notes\r\n");
+  const std::string here = std::filesystem::canonical(drive_.Path()).string();
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(drive_.Path());
+  const struct {
+    const char* program;
+    const char* typed;
+    std::string shown;
+  } cases[] = {
+      {"VIEW.EXE", "C:\\OTHER.LOG", "C:\\OTHER.LOG"},
+      {"VIEW.EXE", " C:\\OTHER.LOG", "C:\\OTHER.LOG"},  // as ":e FILE" is written
+      {"jotta-view", "my notes.log", here + "/my notes.log"},
+      {"jotta-view", " my notes.log", here + "/my notes.log"},
+      {"jotta-view", "C:\\OTHER.LOG", "C:\\OTHER.LOG"},  // a DOS path stays one
+  };
+  for (const auto& c : cases) {
+    const char* const argv[] = {c.program};
+    SetCommandLine(1, argv);
+    Files().count = 1;
+    Files().names[0].Assign("C:\\VIEW.LOG");
+    Files().current = 0;
+    Keys({':', 'e'});
+    Keys(Typed(c.typed));
+    Keys({KeyEnter});
+    EXPECT_EQ(Viewed().name.View(), c.shown) << c.program << " :e" << c.typed;
+    EXPECT_EQ(Files().count, 2) << c.program << " :e" << c.typed;
+    EXPECT_EQ(Right(), "File 2 of 2") << c.program << " :e" << c.typed;
+  }
+  const char* const plain[] = {"VIEW.EXE"};
+  SetCommandLine(1, plain);
+  std::filesystem::current_path(saved);
   Keys({':', 'e'});
   Keys(Typed("C:\\MISSING.LOG"));
   Keys({KeyEnter});
