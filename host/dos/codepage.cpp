@@ -312,16 +312,16 @@ char32_t FromUtf32Le(const char* bytes) {
 
 }  // namespace
 
+std::string_view HostCharset::Glyph(std::uint8_t c) const {
+  if (kind_ == Kind::Utf8) return GlyphUtf8(c);
+  return {glyphs_[c], glyphLengths_[c]};
+}
+
 HostCharset::HostCharset(std::string_view codeset) {
   const std::size_t length = std::min(codeset.size(), sizeof name_ - 1);
   std::memcpy(name_, codeset.data(), length);
   if (NamesUtf8(name_)) {
-    kind_ = Kind::Utf8;
-    for (int c = 0; c < 256; ++c) {
-      const std::string_view glyph = GlyphUtf8(static_cast<std::uint8_t>(c));
-      std::memcpy(glyphs_[c], glyph.data(), glyph.size());
-      glyphLengths_[c] = static_cast<std::uint8_t>(glyph.size());
-    }
+    kind_ = Kind::Utf8;  // its glyphs are GlyphUtf8's own, not copied
     return;
   }
   iconv_t out = OpenIconv(name_, "UTF-8");

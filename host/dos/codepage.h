@@ -74,7 +74,7 @@ class HostCharset {
   // The bytes of the screen glyph of `c` in this set: the glyph itself where the set has it,
   // else a look-alike or '?'. Outside UTF-8 it is one byte, never a control (0x00 to 0x1F,
   // 0x7F, 0x80 to 0x9F); 0 shows as a blank.
-  std::string_view Glyph(std::uint8_t c) const { return {glyphs_[c], glyphLengths_[c]}; }
+  std::string_view Glyph(std::uint8_t c) const;
   // The code point of a byte of a single-byte set (0 when it has none); the sets of several
   // bytes a character are read through iconv.
   char32_t FromByte(std::uint8_t byte) const { return fromByte_[byte]; }
