@@ -48,17 +48,23 @@ PagerAnswer GoToMark(Pager& pager, int key) {
 namespace {
 
 // A date typed after :d or +:d, "1/4/2027" (month/day/year, as the headers write it) or
-// "2027-01-04", as yyyymmdd; 0 when it is neither.
+// "2027-01-04", as yyyymmdd; 0 when it is neither. Blanks around each figure are no matter
+// (":d 1/4/2027" as the command is written, " 1/ 4/2027" as a header pads it).
 std::int32_t ReadDay(std::string_view text) {
   std::int64_t a = 0;
   std::int64_t b = 0;
   std::int64_t c = 0;
-  const auto three = [&text, &a, &b, &c](char separator) {
+  const auto figure = [](std::string_view part, std::int64_t& value) {
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    return ReadWholeDecimal(part, 9999, value);
+  };
+  const auto three = [&text, &a, &b, &c, &figure](char separator) {
     const std::size_t first = text.find(separator);
     const std::size_t second = first == std::string_view::npos ? first : text.find(separator, first + 1);
     if (second == std::string_view::npos) return false;
-    return ReadWholeDecimal(text.substr(0, first), 9999, a) && ReadWholeDecimal(text.substr(first + 1, second - first - 1), 9999, b) &&
-           ReadWholeDecimal(text.substr(second + 1), 9999, c);
+    return figure(text.substr(0, first), a) && figure(text.substr(first + 1, second - first - 1), b) &&
+           figure(text.substr(second + 1), c);
   };
   std::int64_t year = 0;
   std::int64_t month = 0;
@@ -209,15 +215,22 @@ PagerAnswer SaveText(Pager& pager, std::string_view name) {
 }
 
 // :e FILE: the file joins the list and is shown (the one shown stays when it cannot be
-// opened).
+// opened). FILE is named as on the command line (ViewedNameOf), the blanks before it left
+// out.
 PagerAnswer ExamineFile(Pager& pager, std::string_view name) {
   ViewFiles& files = Files();
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   if (name.empty()) return PagerAnswer::Redraw;
   if (files.count >= MaxViewFiles) {
     pager.message.Assign("No room for more files");
     return PagerAnswer::Redraw;
   }
-  files.names[files.count++].Assign(name);
+  Text255 path;
+  if (!ViewedNameOf(name, path)) {
+    pager.message.Assign("File name too long");
+    return PagerAnswer::Redraw;
+  }
+  files.names[files.count++] = path;
   const int current = files.current;
   SwitchFile(pager, files.count - 1);
   if (files.current == current) --files.count;  // not opened: not kept

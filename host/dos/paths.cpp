@@ -109,15 +109,18 @@ struct Location {
   char drive = 0;                    // 0 when the working directory lies in no drive
   std::string root;                  // the drive's folder, or the working directory
   std::vector<std::string> folders;  // host names below root
+  bool known = false;                // false when the working directory is gone (removed)
 };
 
 // The current drive and directory come from the working directory: the drive whose folder
 // holds it (the deepest one when folders nest). Outside every drive the working directory
-// itself is where relative names start.
+// itself is where relative names start. A working directory that no longer exists (removed
+// while the program runs in it) is no place: `known` stays false.
 Location CurrentLocation() {
   Location location;
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd) == nullptr) return location;
+  location.known = true;
   const std::string_view here = cwd;
   std::size_t best = 0;
   for (char drive = 'A'; drive <= 'Z'; ++drive) {
@@ -306,8 +309,12 @@ HostPath MapDosPath(std::string_view dosPath) {
       // Outside every drive a rooted path means drive C, the drive DOS starts on.
       root = DriveFolder('C');
       if (root.empty()) return Failed(DosCode::PathNotFound, PathProblem::NoDrive, "C:" + ToHostText(dosPath));
-    } else {
+    } else if (here.known) {
       root = here.root;
+    } else {
+      // A relative name in a working directory that is gone names nothing (never a file at
+      // the host's root).
+      return Failed(DosCode::PathNotFound, PathProblem::MissingFolder, ToHostText(dosPath));
     }
   }
 

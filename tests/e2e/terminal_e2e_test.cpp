@@ -640,13 +640,17 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
       session.SendKeys({"C-z"});
       break;
     case StopCase::How::Burst:
-      // Each signal reaches the program (and the shell's account of its job) before the next.
-      // (A stop sent to a program that has stopped itself, continued in the background, stays
-      // pending until the next continue discards it, as it would from a person's kill.)
+      // A burst: signals close together, so that they fall while the program stops and takes
+      // the terminal again. Time itself is the point here, not a state to wait for: 2 ms
+      // apart, short against the program's handling, long enough that each signal reaches
+      // it (and the shell's account of its job) before the next. Waiting instead until each
+      // continue had let the program run would make another case: a job continued again and
+      // again in the background, which after a few tries draws as if no shell controlled it.
       for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(::kill(pid, SIGTSTP), 0);
-        ASSERT_TRUE(Stopped(pid));
-        ASSERT_TRUE(Continued(pid, false));
+        usleep(2000);  // the burst's rhythm: time that must pass, see above
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        usleep(2000);  // the burst's rhythm: time that must pass, see above
       }
       ASSERT_EQ(::kill(pid, SIGTSTP), 0);
       break;
@@ -664,7 +668,8 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
   }
   if (c.how == StopCase::How::Burst) {
     // However the burst fell, the program is stopped at most once more: one fg takes it
-    // back (a burst of nested stops once needed one fg for each).
+    // back (a burst of nested stops once needed one fg for each). Stopped after the last
+    // signal, it stays so until it is continued.
     ASSERT_TRUE(Stopped(pid));
   }
   session.Type("fg; " + AfterProgram());  // a stopped job's list goes no further

@@ -382,6 +382,9 @@ TEST_F(JottaView, APipeOrAFileAsOutputGetsTheFileAsItIs) {
       {"./jotta-view 'C:\\NOTES\\MAIN.LOG' SECOND.LOG | cat", bytes + "second\n"},
       {"cat NOTES/MAIN.LOG | ./jotta-view | cat", bytes},
       {"./jotta-view < NOTES/MAIN.LOG | cat", bytes},
+      // "-" among the names: standard input where it stands, as cat has it.
+      {"printf 'piped\\n' | ./jotta-view - SECOND.LOG | cat", "piped\nsecond\n"},
+      {"printf 'piped\\n' | ./jotta-view SECOND.LOG - | cat", "second\npiped\n"},
       {"./VIEW.EXE NOTES/MAIN.LOG | cat", bytes},
   };
   fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "VIEW.EXE");

@@ -190,6 +190,18 @@ TEST_F(DriveTest, RelativeNamesStartInTheCurrentDirectory) {
   EXPECT_EQ(MapDosPath("x.txt").path, here + "/X.TXT");
   EXPECT_EQ(MapDosPath("\\LOG\\MAIN.LOG").path, C("/LOG/MAIN.LOG"));
   EXPECT_EQ(MapDosPath("C:").path, C(""));
+
+  // A working directory removed meanwhile is no place: a relative name there maps onto
+  // nothing (never onto a file at the host's root); a path with a drive still maps.
+  const fs::path gone = elsewhere_.Path() / "gone";
+  fs::create_directory(gone);
+  fs::current_path(gone);
+  fs::remove(gone);
+  const HostPath lost = MapDosPath("MAIN.LOG");
+  EXPECT_EQ(lost.error, 3);
+  EXPECT_EQ(lost.problem, PathProblem::MissingFolder);
+  EXPECT_EQ(lost.path, "");
+  EXPECT_EQ(MapDosPath("C:\\LOG\\MAIN.LOG").path, C("/LOG/MAIN.LOG"));
 }
 
 TEST(DosNames, ValidityAndTheEightDotThreeCut) {

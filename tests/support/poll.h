@@ -16,8 +16,9 @@
 #include <string_view>
 
 // The time limit of a wait where a test names none: long enough for a sanitizer build on a
-// loaded two-core machine, short enough that a wait that cannot succeed ends the test.
-inline constexpr std::chrono::milliseconds kWaitLimit{10000};
+// machine loaded twice over, where one sync of a copy has been seen to stall for more than
+// ten seconds; short enough that a wait that cannot succeed ends the test.
+inline constexpr std::chrono::milliseconds kWaitLimit{30000};
 
 // Success as soon as `condition` holds (it is asked at once, then again and again, at most
 // 20 ms apart); failure,

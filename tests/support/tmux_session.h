@@ -14,9 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 
 namespace tmux {
+
+// Every wait's time limit where the test names none (kWaitLimit, in milliseconds).
+inline constexpr int kWaitLimitMs = static_cast<int>(kWaitLimit.count());
 
 struct Options {
   std::vector<std::string> command;  // argv, run directly (no shell)
@@ -64,17 +68,17 @@ class Session {
 
   // Polls the screen until `ready` holds, at most `timeoutMs`; the last screen stays in
   // LastRows() for the failure message.
-  bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready, int timeoutMs = 10000);
-  bool WaitForText(std::string_view text, int timeoutMs = 10000);
+  bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready, int timeoutMs = kWaitLimitMs);
+  bool WaitForText(std::string_view text, int timeoutMs = kWaitLimitMs);
   // Polls until row `row` reads exactly `text` (trailing blanks ignored).
-  bool WaitForRow(int row, std::string_view text, int timeoutMs = 10000);
+  bool WaitForRow(int row, std::string_view text, int timeoutMs = kWaitLimitMs);
   const std::vector<std::string>& LastRows() const { return lastRows_; }
   // The last screen as numbered rows, for messages.
   std::string Dump() const;
 
   // Waits until the program has ended; its exit code (128 + n for a signal n), or -1 when
   // it has not ended within the time.
-  int WaitForExit(int timeoutMs = 10000);
+  int WaitForExit(int timeoutMs = kWaitLimitMs);
   bool Exited();
 
   // The pid of the pane's first process (the program, or the shell that runs it).

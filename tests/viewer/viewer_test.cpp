@@ -1651,6 +1651,8 @@ TEST_F(PagerKeys, DaysByTheirHeaders) {
     return LineNumberOf(pager_.top);
   };
   EXPECT_EQ(day("1/4/2027"), 12);
+  EXPECT_EQ(day(" 2027-01-08"), 34);  // the blank after ":d", as the command is written
+  EXPECT_EQ(day(" 1/ 4/2027 "), 12);  // the header's own padded form
   EXPECT_EQ(day("2027-01-08"), 34);
   EXPECT_EQ(day("1/5/2027"), 23);  // no header of that day: the first after it
   EXPECT_EQ(day("1/1/2027"), 1);
@@ -1756,17 +1758,41 @@ TEST_F(PagerKeys, LineNumbersAsWideAsTheCountNeeds) {
   EXPECT_EQ(RowText(1), " 9999978");
 }
 
+// The file after :e is named as on the command line: under jotta-view one host path as
+// given, from the working directory; the blanks before it left out under either name.
 TEST_F(PagerKeys, ExamineAddsAFileAndShowsIt) {
   WriteBytes(drive_ / "OTHER.LOG", "other\r\n");
-  Files().count = 1;
-  Files().names[0].Assign("C:\\VIEW.LOG");
-  Files().current = 0;
-  Keys({':', 'e'});
-  Keys(Typed("C:\\OTHER.LOG"));
-  Keys({KeyEnter});
-  EXPECT_EQ(Viewed().name.View(), "C:\\OTHER.LOG");
-  EXPECT_EQ(Files().count, 2);
-  EXPECT_EQ(Right(), "File 2 of 2");
+  WriteBytes(drive_ / "my notes.log", "notes\r\n");
+  const std::string here = std::filesystem::canonical(drive_.Path()).string();
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(drive_.Path());
+  const struct {
+    const char* program;
+    const char* typed;
+    std::string shown;
+  } cases[] = {
+      {"VIEW.EXE", "C:\\OTHER.LOG", "C:\\OTHER.LOG"},
+      {"VIEW.EXE", " C:\\OTHER.LOG", "C:\\OTHER.LOG"},  // as ":e FILE" is written
+      {"jotta-view", "my notes.log", here + "/my notes.log"},
+      {"jotta-view", " my notes.log", here + "/my notes.log"},
+      {"jotta-view", "C:\\OTHER.LOG", "C:\\OTHER.LOG"},  // a DOS path stays one
+  };
+  for (const auto& c : cases) {
+    const char* const argv[] = {c.program};
+    SetCommandLine(1, argv);
+    Files().count = 1;
+    Files().names[0].Assign("C:\\VIEW.LOG");
+    Files().current = 0;
+    Keys({':', 'e'});
+    Keys(Typed(c.typed));
+    Keys({KeyEnter});
+    EXPECT_EQ(Viewed().name.View(), c.shown) << c.program << " :e" << c.typed;
+    EXPECT_EQ(Files().count, 2) << c.program << " :e" << c.typed;
+    EXPECT_EQ(Right(), "File 2 of 2") << c.program << " :e" << c.typed;
+  }
+  const char* const plain[] = {"VIEW.EXE"};
+  SetCommandLine(1, plain);
+  std::filesystem::current_path(saved);
   Keys({':', 'e'});
   Keys(Typed("C:\\MISSING.LOG"));
   Keys({KeyEnter});
