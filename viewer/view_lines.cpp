@@ -50,14 +50,12 @@ std::int64_t OnSteadyEnd(Step step) {
 }  // namespace
 
 std::size_t LineScan::FeedBlocks(const char* data, std::size_t i, std::size_t n) {
-  // A block at a time while nothing in it needs a step of its own: no piece break in it or
-  // at its end, no start to be told of, and the byte after it at hand (a CR at its end
-  // followed by an LF is no line end of its own).
+  // A block at a time while nothing in it needs a step of its own: no start in it to be
+  // told of, and the byte after it at hand (a CR at its end followed by an LF is no line
+  // end of its own).
   while (i + MaskBlockBytes < n) {
     const std::int64_t at = position + static_cast<std::int64_t>(i);
     const std::int64_t blockEnd = at + static_cast<std::int64_t>(MaskBlockBytes);
-    if (blockEnd >= PieceBreak(lastStart)) break;
-    if (onStart != nullptr && notifyFrom <= blockEnd) break;
     const char* block = data + i;
     std::uint64_t lf = 0;
     std::uint64_t cr = 0;
@@ -65,6 +63,7 @@ std::size_t LineScan::FeedBlocks(const char* data, std::size_t i, std::size_t n)
     const std::uint64_t nextLf = block[MaskBlockBytes] == '\n' ? std::uint64_t{1} << 63 : 0;
     const std::uint64_t ends = lf | (cr & ~((lf >> 1) | nextLf));
     if (ends != 0) {
+      if (onStart != nullptr && notifyFrom <= blockEnd) break;
       starts += BitCount(lf) + (ends == lf ? 0 : BitCount(ends & ~lf));
       lastStart = at + (63 - std::countl_zero(ends)) + 1;
     }
@@ -93,15 +92,8 @@ std::size_t LineScan::Feed(std::string_view bytes) {
     if (stopAt != 0 && starts >= stopAt) break;
     if (stopAt == 0) i = FeedBlocks(data, i, n);
     if (i >= n) break;
-    const std::int64_t pieceBreak = PieceBreak(lastStart);
-    const std::size_t limit = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n), pieceBreak - position));
-    const std::size_t end = FindLineEnd(data, i, limit);
-    if (end == limit) {
-      if (position + static_cast<std::int64_t>(limit) == pieceBreak) {
-        newStart(pieceBreak);
-        i = limit;
-        continue;
-      }
+    const std::size_t end = FindLineEnd(data, i, n);
+    if (end == n) {
       i = n;
       break;
     }
@@ -145,13 +137,59 @@ void ScanText(LineScan& scan, std::int64_t until) {
 
 namespace {
 
-// The next line start from the bytes of the line at `start` that `bytes` holds (`got` of
-// them, the line's part of them `inLine`), or -1 when no line end is among them.
-std::int64_t EndIn(std::int64_t start, const char* bytes, std::size_t got, std::size_t inLine) {
-  const std::size_t at = FindLineEnd(bytes, 0, inLine);
-  if (at == inLine) return -1;
-  if (bytes[at] == '\r' && at + 1 < got && bytes[at + 1] == '\n') return start + static_cast<std::int64_t>(at) + 2;
-  return start + static_cast<std::int64_t>(at) + 1;
+// The longest lines met last: the bytes [start, reach) are known to be in the line at
+// `start` and none of them a line end; `next` is the start of the line after it once
+// found (-1 before). They hold for the text's end and generation they were found on.
+struct KnownLine {
+  std::int64_t start = -1;
+  std::int64_t reach = -1;
+  std::int64_t next = -1;
+  std::int64_t end = -1;
+  std::uint64_t generation = 0;
+};
+constexpr int KnownLineCount = 4;
+// A line is kept in mind once a step has had to read this much of it.
+constexpr std::int64_t LongLineBytes = 64 * 1024;
+KnownLine knownLines[KnownLineCount];
+int nextKnown = 0;
+
+// How far a step reads at a time once the short look found no line end.
+constexpr std::size_t StepBytes = 64 * 1024;
+char stepBytes[StepBytes + 1];
+
+bool Holds(const KnownLine& line, std::int64_t end) {
+  return line.start >= 0 && line.end == end && line.generation == Viewed().generation;
+}
+
+// The line in mind that starts at `start` on this end, or null.
+KnownLine* KnownAt(std::int64_t start, std::int64_t end) {
+  for (KnownLine& line : knownLines) {
+    if (Holds(line, end) && line.start == start) return &line;
+  }
+  return nullptr;
+}
+
+// The start of the line in mind that holds the byte at `q` on this end, or -1; with
+// `withEnd` false only where `q` is known to be no line end.
+std::int64_t KnownStartOf(std::int64_t q, std::int64_t end, bool withEnd = true) {
+  for (const KnownLine& line : knownLines) {
+    if (!Holds(line, end) || q < line.start) continue;
+    if (q < line.reach || (withEnd && line.next >= 0 && q < line.next)) return line.start;
+  }
+  return -1;
+}
+
+// Keeps in mind what a step found of the line at `start`, when it was long.
+void NoteLongLine(std::int64_t start, std::int64_t reach, std::int64_t next, std::int64_t end) {
+  if (std::max(reach, next) - start < LongLineBytes) return;
+  KnownLine* line = KnownAt(start, end);
+  if (line == nullptr) {
+    line = &knownLines[nextKnown];
+    nextKnown = (nextKnown + 1) % KnownLineCount;
+    *line = KnownLine{start, start, -1, end, Viewed().generation};
+  }
+  line->reach = std::max(line->reach, reach);
+  if (next >= 0) line->next = next;
 }
 
 }  // namespace
@@ -159,19 +197,30 @@ std::int64_t EndIn(std::int64_t start, const char* bytes, std::size_t got, std::
 std::int64_t NextLineStart(std::int64_t start) {
   return OnSteadyEnd([start](std::int64_t end) -> std::int64_t {
     if (start >= end) return end;
-    const std::int64_t pieceBreak = PieceBreak(start);
-    const std::int64_t limit = std::min(end, pieceBreak);
-    // A short look first, as most lines are short; then the whole of what the line may hold,
-    // and one byte more: the LF of a CR LF that ends it.
-    char bytes[2 * PieceBytes + 1];
-    for (std::int64_t look : {std::int64_t{ShortLook}, limit - start}) {
-      const std::int64_t length = std::min(look, limit - start);
-      const std::size_t got = ReadText(start, bytes, static_cast<std::size_t>(length + 1));
-      const std::int64_t next = EndIn(start, bytes, got, std::min(got, static_cast<std::size_t>(length)));
-      if (next >= 0) return next;
-      if (length == limit - start) break;
+    std::int64_t at = start;
+    if (const KnownLine* known = KnownAt(start, end)) {
+      if (known->next >= 0) return known->next;
+      at = known->reach;
     }
-    return pieceBreak < end ? pieceBreak : end;
+    // A short look first, as most lines are short; then a chunk at a time, each read with
+    // one byte more: the LF of a CR LF that ends the line.
+    std::size_t look = ShortLook;
+    while (at < end) {
+      const std::size_t length = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(look), end - at));
+      const std::size_t got = ReadText(at, stepBytes, length + 1);
+      if (got < length) return end;  // the end moved: done again
+      const std::size_t k = FindLineEnd(stepBytes, 0, length);
+      if (k < length) {
+        const bool crLf = stepBytes[k] == '\r' && k + 1 < got && stepBytes[k + 1] == '\n';
+        const std::int64_t next = at + static_cast<std::int64_t>(k) + (crLf ? 2 : 1);
+        NoteLongLine(start, at + static_cast<std::int64_t>(k), next, end);
+        return next;
+      }
+      at += static_cast<std::int64_t>(length);
+      look = StepBytes;
+    }
+    NoteLongLine(start, end, end, end);
+    return end;
   });
 }
 
@@ -179,32 +228,36 @@ std::int64_t LineStartAt(std::int64_t offset) {
   return OnSteadyEnd([offset](std::int64_t end) -> std::int64_t {
     const std::int64_t q = std::min(offset, end - 1);
     if (q <= 0) return 0;
-    // A short look back first, as most lines are short; then as far as 3 * PieceBytes.
-    char bytes[3 * PieceBytes + 1];
-    std::int64_t from = 0;
-    std::int64_t own = q;
-    std::int64_t natural = -1;
-    for (std::int64_t look : {std::int64_t{ShortLook}, 3 * PieceBytes}) {
-      from = std::max<std::int64_t>(0, q - look);
-      const std::size_t got = ReadText(from, bytes, static_cast<std::size_t>(q - from + 1));
-      if (got < static_cast<std::size_t>(q - from + 1)) return 0;  // the end moved: done again
-      const auto at = [&](std::int64_t position) { return bytes[position - from]; };
-      // The LF of a CR LF belongs with its CR.
-      own = at(q) == '\n' && q > from && at(q - 1) == '\r' ? q - 1 : q;
-      for (std::int64_t k = own - 1; k >= from && natural < 0; --k) {
-        if (IsLineEnd(at(k))) natural = k + 1;
+    const std::int64_t known = KnownStartOf(q, end);
+    if (known >= 0) return known;
+    // The LF of a CR LF belongs with its CR.
+    char pair[2];
+    if (ReadText(q - 1, pair, 2) < 2) return 0;  // the end moved: done again
+    const std::int64_t own = pair[1] == '\n' && pair[0] == '\r' ? q - 1 : q;
+    // A short look back first, as most lines are short; then a chunk at a time.
+    std::int64_t to = own;  // the bytes before `to` are yet to be looked at
+    std::size_t look = ShortLook;
+    while (to > 0) {
+      const std::int64_t already = KnownStartOf(to - 1, end, false);
+      if (already >= 0) {
+        NoteLongLine(already, own, -1, end);
+        return already;
       }
-      if (natural >= 0 || from == 0) break;
+      const std::int64_t from = std::max<std::int64_t>(0, to - static_cast<std::int64_t>(look));
+      const std::size_t length = static_cast<std::size_t>(to - from);
+      if (ReadText(from, stepBytes, length) < length) return 0;  // the end moved: done again
+      for (std::size_t k = length; k-- > 0;) {
+        if (IsLineEnd(stepBytes[k])) {
+          const std::int64_t start = from + static_cast<std::int64_t>(k) + 1;
+          NoteLongLine(start, own, -1, end);
+          return start;
+        }
+      }
+      to = from;
+      look = StepBytes;
     }
-    if (natural < 0) {
-      // No line end within 3 * PieceBytes: the line began further back, and every
-      // multiple of PieceBytes near here is one of its piece starts.
-      if (from > 0) return own / PieceBytes * PieceBytes;
-      natural = 0;
-    }
-    const std::int64_t firstBreak = PieceBreak(natural);
-    if (own < firstBreak) return natural;
-    return firstBreak + (own - firstBreak) / PieceBytes * PieceBytes;
+    NoteLongLine(0, own, -1, end);
+    return 0;
   });
 }
 
@@ -249,9 +302,13 @@ std::size_t ShownWidth(std::string_view raw) {
 }
 
 void ReadLine(std::int64_t start, LineText& line) {
-  const std::size_t room = static_cast<std::size_t>(std::min<std::int64_t>(PieceBreak(start) - start, MaxLineBytes));
-  const std::size_t got = ReadText(start, line.bytes, room);
+  // A short look first, as most lines are short; the rest of what is shown only when the
+  // line goes on.
+  std::size_t got = ReadText(start, line.bytes, ShortLook);
   line.length = FindLineEnd(line.bytes, 0, got);
+  if (line.length < ShortLook) return;
+  got += ReadText(start + static_cast<std::int64_t>(got), line.bytes + got, MaxLineBytes - got);
+  line.length = FindLineEnd(line.bytes, ShortLook, got);
 }
 
 Text80 LineBytes(std::int64_t start) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The lines of the viewed text, found from wherever the view stands, never by reading from
 // the start. A line ends at LF, CR LF or a lone CR (as DOS reads a text file); no line
-// follows a final line end. Every line start is a byte offset into the text.
+// follows a final line end. Every line start is a byte offset into the text. A line is
+// what lies between two line ends, whatever its length: a step reads as far as the line
+// reaches, a chunk at a time, and the few longest lines met last are kept in mind (their
+// start, and their end once found), so that steps around them do not read them again.
 //
-// So that no step has to look far, a line longer than PieceBytes goes on as a new line at
-// each multiple of PieceBytes that lies at least PieceBytes past its start: its first
-// piece holds PieceBytes to 2 * PieceBytes - 1 bytes, the others PieceBytes each. Going
-// forward a step reads at most 2 * PieceBytes bytes, going back at most 3 * PieceBytes.
+// How much of a line is shown is the screen's matter: its first MaxLineBytes bytes, more
+// than the largest screen's cells in the usual sizes, so a line that has more shows its
+// first screenful of rows; the rest of it is never held.
 //
 // The line scan (LineScan) is the same rule run forward over a stream of bytes, for
 // counting lines in bulk.
@@ -16,12 +18,6 @@
 #include <string_view>
 
 #include "host/dos/text.h"
-
-constexpr std::int64_t PieceBytes = 1024;
-
-// Where a line that starts at `start` is broken when no line end comes first: the smallest
-// multiple of PieceBytes at least PieceBytes past it.
-constexpr std::int64_t PieceBreak(std::int64_t start) { return (start + 2 * PieceBytes - 1) / PieceBytes * PieceBytes; }
 
 // The start of the line after the one at `start`; TextEnd() when that was the last line.
 std::int64_t NextLineStart(std::int64_t start);
@@ -34,9 +30,9 @@ std::int64_t PreviousLineStart(std::int64_t start);
 // 0 when the text has fewer lines.
 std::int64_t LastPageTop(int rows);
 
-// The most bytes a line holds (its first piece), and the most columns they take on the
-// screen (every byte a tab).
-constexpr std::size_t MaxLineBytes = 2 * PieceBytes;
+// The most bytes of a line that are shown, and the most columns they take on the screen
+// (every byte a tab). `ShownLine::from` holds an index into them.
+constexpr std::size_t MaxLineBytes = 32 * 1024;
 constexpr std::size_t MaxShownColumns = 8 * MaxLineBytes;
 
 // One line as the screen shows it: each tab becomes blanks up to the next column of the
@@ -52,7 +48,8 @@ Text80 ScreenLine(std::string_view raw);
 // How many columns the line takes on the screen.
 std::size_t ShownWidth(std::string_view raw);
 
-// The bytes of the line at `start`, without its line end.
+// The bytes of the line at `start` that are shown: up to MaxLineBytes of them, without its
+// line end.
 struct LineText {
   char bytes[MaxLineBytes];
   std::size_t length = 0;

@@ -197,8 +197,9 @@ bool HasCapital(std::string_view text) {
 }
 
 // The next match from `at` in the subject; false when none.
-bool RegexFrom(Compiled& compiled, std::string_view bytes, std::size_t at, Match& match) {
-  const int result = pcre2_match(compiled.code, reinterpret_cast<PCRE2_SPTR>(bytes.data()), bytes.size(), at, 0, compiled.data, nullptr);
+bool RegexFrom(Compiled& compiled, std::string_view bytes, std::size_t at, bool lineGoesOn, Match& match) {
+  const int result = pcre2_match(compiled.code, reinterpret_cast<PCRE2_SPTR>(bytes.data()), bytes.size(), at,
+                                 lineGoesOn ? PCRE2_NOTEOL : 0u, compiled.data, nullptr);
   if (result < 0) return false;
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(compiled.data);
   match.at = ovector[0];
@@ -231,7 +232,8 @@ Text80 PatternError(const Pattern& pattern) {
   return CompiledFor(pattern).error;
 }
 
-bool FindMatch(const Pattern& pattern, std::string_view bytes, std::size_t from, std::size_t before, bool last, Match& match) {
+bool FindMatch(const Pattern& pattern, std::string_view bytes, std::size_t from, std::size_t before, bool last, Match& match,
+               bool lineGoesOn) {
   before = std::min(before, bytes.size());
   if (from >= before) return false;
   if (!pattern.regex) {
@@ -245,7 +247,7 @@ bool FindMatch(const Pattern& pattern, std::string_view bytes, std::size_t from,
   Match found;
   bool any = false;
   std::size_t at = from;
-  while (at < before && RegexFrom(compiled, bytes, at, found) && found.at < before) {
+  while (at < before && RegexFrom(compiled, bytes, at, lineGoesOn, found) && found.at < before) {
     match = found;
     any = true;
     if (!last) break;

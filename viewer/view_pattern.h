@@ -46,8 +46,10 @@ struct Match {
 // The first match in `bytes` that starts in [from, before), or the last one with `last`;
 // false when there is none. `bytes` is whole lines (a line end or the text's end ends the
 // last), or a line and bytes after it for a literal; a regex's ^ and $ match at each line's
-// start and end.
-bool FindMatch(const Pattern& pattern, std::string_view bytes, std::size_t from, std::size_t before, bool last, Match& match);
+// start and end. `lineGoesOn`: the last line is cut (a line longer than a chunk), so the
+// bytes' end is no line end.
+bool FindMatch(const Pattern& pattern, std::string_view bytes, std::size_t from, std::size_t before, bool last, Match& match,
+               bool lineGoesOn = false);
 
 // How far a match of a literal reaches past the place it starts at (its length): the scans
 // read that much beyond their places. 0 for a regular expression, whose scans read whole

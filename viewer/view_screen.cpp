@@ -62,10 +62,13 @@ void PutRow(const Pager& pager, int row, std::string_view text, std::uint8_t att
 // One row of a line: its number first (on the line's first row) when numbers are shown,
 // then the columns of the line that the row shows.
 void DrawLine(int row, PageRow at, std::int64_t number, const Pager& pager) {
-  LineText raw;
-  ShownLine shown;
+  static LineText raw;
+  static ShownLine shown;
   ReadLine(at.line, raw);
-  ShowLine(raw.View(), shown);
+  const int textColumns = TextColumns(pager);
+  const std::size_t first = pager.chop ? static_cast<std::size_t>(pager.shift) : static_cast<std::size_t>(at.row) * static_cast<std::size_t>(textColumns);
+  // Only as far as this row reaches: a long line's later rows are not laid out.
+  ShowLine(raw.View(), shown, first + static_cast<std::size_t>(textColumns));
   // Every match of the last text searched for in the line is lit, as the one found is.
   std::bitset<MaxLineBytes> lit;
   if (pager.lit && !pager.lastPattern.Empty()) {
@@ -75,11 +78,9 @@ void DrawLine(int row, PageRow at, std::int64_t number, const Pager& pager) {
     });
   }
   const auto attribute = static_cast<std::uint8_t>(IsDateHeader(raw.View()) ? HeaderAttribute : TextAttribute);
-  const int textColumns = TextColumns(pager);
   const int numberColumns = pager.columns - textColumns;
   BoundedText<24> numberText;
   if (numberColumns > 0 && at.row == 0 && number > 0) AppendNumber(numberText, number, numberColumns - 1);
-  const std::size_t first = pager.chop ? static_cast<std::size_t>(pager.shift) : static_cast<std::size_t>(at.row) * static_cast<std::size_t>(textColumns);
   const std::int64_t matchEnd = pager.matchAt + static_cast<std::int64_t>(pager.matchLength);
   const int columns = ShownColumns(pager);
   for (int column = 1; column <= columns; ++column) {

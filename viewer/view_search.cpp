@@ -19,11 +19,14 @@ bool IsHeaderAt(std::int64_t start, std::int32_t dayFrom) {
 // The bytes a chunk's matches are looked for in: those of the places [from, before) and,
 // for a literal, as many behind them as it is long; for a regular expression the whole
 // lines that hold them, so that ^ and $ see each line's start and end.
+// A line longer than a chunk is read in part: from a little before the places, and on as
+// far as the chunk reaches past them (`lineGoesOn` when it stops within the line).
 struct Places {
   ScanChunk chunk;
   std::int64_t start = 0;  // where chunk.bytes stand in the text
   std::size_t from = 0;    // the places, in the chunk
   std::size_t before = 0;
+  bool lineGoesOn = false;
 };
 
 Places ReadPlaces(const Pattern& pattern, std::int64_t from, std::int64_t before) {
@@ -31,9 +34,11 @@ Places ReadPlaces(const Pattern& pattern, std::int64_t from, std::int64_t before
   std::int64_t start = from;
   std::int64_t stop = before + static_cast<std::int64_t>(PatternReach(pattern)) - 1;
   if (pattern.regex) {
-    start = LineStartAt(from);
-    stop = before > from ? NextLineStart(LineStartAt(before - 1)) : before;
-    stop = std::min(stop, start + static_cast<std::int64_t>(ScanChunkBytes + ScanSlackBytes));
+    constexpr auto lookBack = static_cast<std::int64_t>(ScanSlackBytes / 2);
+    start = std::max(LineStartAt(from), from - lookBack);
+    const std::int64_t lineEnd = before > from ? NextLineStart(LineStartAt(before - 1)) : before;
+    stop = std::min(lineEnd, start + static_cast<std::int64_t>(ScanChunkBytes + ScanSlackBytes));
+    places.lineGoesOn = stop < lineEnd;
   }
   places.chunk = ReadScanChunk(start, static_cast<std::size_t>(std::max<std::int64_t>(0, stop - start)));
   places.start = start;
@@ -46,7 +51,7 @@ Places ReadPlaces(const Pattern& pattern, std::int64_t from, std::int64_t before
 // that begins its line; false when none.
 bool FindAmong(const Pattern& pattern, bool headers, std::int32_t dayFrom, const Places& places, bool last, Match& match) {
   const std::string_view bytes(places.chunk.bytes, places.chunk.length);
-  if (!headers) return FindMatch(pattern, bytes, places.from, places.before, last, match);
+  if (!headers) return FindMatch(pattern, bytes, places.from, places.before, last, match, places.lineGoesOn);
   bool any = false;
   Match found;
   for (std::size_t at = places.from; FindMatch(pattern, bytes, at, places.before, false, found); at = found.at + 1) {
@@ -70,7 +75,7 @@ std::int64_t ScanLinesHolding(const Pattern& pattern, std::int64_t from, void (*
   const std::int64_t before = places.start + static_cast<std::int64_t>(std::min(places.before, bytes.size()));
   std::int64_t next = before;
   Match match;
-  for (std::size_t at = places.from; FindMatch(pattern, bytes, at, places.before, false, match);) {
+  for (std::size_t at = places.from; FindMatch(pattern, bytes, at, places.before, false, match, places.lineGoesOn);) {
     const std::int64_t line = LineStartAt(places.start + static_cast<std::int64_t>(match.at));
     onLine(line);
     const std::int64_t after = std::max(places.start + static_cast<std::int64_t>(match.at) + 1, NextLineStart(line));

@@ -256,8 +256,8 @@ std::vector<OddFile> OddFiles() {
     if (c != '\x1a') binary += c;
   }
   return {
-      // A line goes on as a new line at each KiB mark past its first KiB; each wraps.
-      {"no line end at all", std::string(5000, 'x'), std::vector<std::string>(5, std::string(80, 'x')), "Lines 4-5 of 5 (end)"},
+      // One line however long, wrapped: its last rows at the end.
+      {"no line end at all", std::string(5000, 'x'), std::vector<std::string>(22, std::string(80, 'x')), "Lines 1-1 of 1 (end)"},
       {"a very long line", "short\r\n" + std::string(300000, 'y') + "\r\nlast\r\n", {}, "(end)"},
       {"CR-only lines", "first\rsecond\r\rfourth\r", {"first", "second", "", "fourth"}, "Lines 1-4 of 4 (end)"},
       {"an end-of-file mark", "shown\r\nalso shown\x1a" "never shown\r\n", {"shown", "also shown"}, "Lines 1-2 of 2 (end)"},
@@ -577,6 +577,47 @@ TEST_F(JottaView, TheKeysOfLess) {
     })) << testing::PrintToString(step.keys) << "\n" << session.Dump();
   }
   session.SendKeys({"q", "q"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// -N numbers a line of 5 KiB as one line, as grep -n does, and NUMBER g goes by the same
+// numbers: each row with a number is grep -n's line of that number, as far as it fits.
+TEST_F(JottaView, LineNumbersAgreeWithGrepOnALongLine) {
+  WriteLog(Entries(1, 10) + std::string(5 * 1024, 'F') + "\r\n" + Entries(11, 40));
+  const tmux::Result grep = Shell("grep -n '' NOTES/MAIN.LOG");
+  ASSERT_EQ(grep.status, 0) << grep.output;
+  // grep's lines, each as -N shows its first row: the number in seven columns and a blank,
+  // then 72 columns of the line.
+  std::vector<std::string> numbered;
+  for (std::size_t at = 0; at < grep.output.size();) {
+    std::size_t end = grep.output.find('\n', at);
+    if (end == std::string::npos) end = grep.output.size();
+    std::string line = grep.output.substr(at, end - at);
+    at = end + 1;
+    const std::size_t colon = line.find(':');
+    std::string text = line.substr(colon + 1);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const std::string number = line.substr(0, colon);
+    numbered.push_back(std::string(7 - number.size(), ' ') + number + " " + text.substr(0, 72));
+  }
+  ASSERT_EQ(numbered.size(), 41u);
+  tmux::Session session(Options({Program(), "-N"}));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(24, numbered[40])) << session.Dump();
+  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+    return rows[24].find("Lines 18-41 of 41") != std::string::npos;
+  })) << session.Dump();
+  for (const int line : {11, 12, 5, 15}) {
+    for (char digit : std::to_string(line)) session.SendKeys({std::string(1, digit)});
+    session.SendKeys({"g"});
+    ASSERT_TRUE(session.WaitForRow(1, numbered[static_cast<std::size_t>(line - 1)])) << line << "\n" << session.Dump();
+  }
+  // From line 5 on: the long line's first row under its number, its other rows blank
+  // beside, and the line after it numbered 12.
+  session.SendKeys({"5", "g"});
+  ASSERT_TRUE(session.WaitForRow(7, numbered[10])) << session.Dump();
+  EXPECT_EQ(session.Row(8), "        " + std::string(72, 'F')) << session.Dump();
+  session.SendKeys({"q"});
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 

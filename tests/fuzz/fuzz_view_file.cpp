@@ -4,8 +4,7 @@
 // Property: the lines found going forward from the start, the lines found going back from
 // the end, the line that a byte at either end of a line is found to belong to, and the count, are all those of the
 // plain split of the whole text (tests/support/line_split.h: the bytes before the first
-// end-of-file mark, split after each LF, CR LF or lone CR, a long line going on at each
-// piece mark); each line shown with its tabs expanded and cut at 80 columns; and nothing
+// end-of-file mark, split after each LF, CR LF or lone CR, whatever the lines' length); each line shown with its tabs expanded and cut at 80 columns; and nothing
 // fails.
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzCheck(OpenViewedFile("C:\\VIEWED.LOG").code == 0, "the file opens");
 
   const std::string_view text = TextBeforeMark(bytes);
-  const std::vector<SplitLine> lines = SplitLines(text, PieceBytes);
+  const std::vector<SplitLine> lines = SplitLines(text);
   const auto end = static_cast<std::int64_t>(text.size());
   FuzzCheck(TextEnd() == end, "the text ends at the first end mark (a small file is read whole at once)");
 

@@ -150,10 +150,12 @@ std::vector<TextCase> TextCases() {
       {"mark first", "\x1a" "after"},
       {"a long line", std::string(5000, 'x')},
       {"a long line after a short one", "ab\r\n" + std::string(3000, 'x') + "\r\nend\r\n"},
-      // A CR LF that stands across the break of a long line's first piece.
-      {"CR LF across a piece break", "ab\r\n" + std::string(2043, 'x') + "\r\n" + "next\r\n"},
-      {"a CR at a piece break", "ab\r\n" + std::string(2044, 'x') + "\rnext"},
-      {"pieces of exactly one piece length", std::string(4 * PieceBytes, 'y') + "\n"},
+      {"lines of 1 KiB and around it", std::string(1023, 'a') + "\n" + std::string(1024, 'b') + "\r\n" + std::string(1025, 'c') +
+                                           "\r" + std::string(2048, 'd') + "\n" + std::string(4096, 'e')},
+      // Longer than a step reads at a time, with the CR LF that ends it across two reads.
+      {"a line of 200 KiB between short ones", Entries(50) + std::string(200 * 1024 - 1, 'l') + "\r\n" + Entries(50)},
+      {"a CR LF across a cache block", std::string(CacheBlockBytes - 1, 'm') + "\r\n" + std::string(CacheBlockBytes, 'm') + "\r"},
+      {"two long lines, one after the other", std::string(90 * 1024, 'p') + "\n" + std::string(70 * 1024, 'q') + "\n\n"},
   };
   std::mt19937 random(7);
   {
@@ -171,7 +173,7 @@ std::vector<TextCase> TextCases() {
   }
   {
     // Ends of every kind at random places, CR LF pairs across the count's 64-byte blocks
-    // among them, and now and then a line of more than a piece.
+    // among them, and now and then a line of more than 1 KiB.
     std::string text;
     const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
     while (text.size() < 200 * 1024) {
@@ -181,6 +183,16 @@ std::vector<TextCase> TextCases() {
     cases.push_back({"ends of every kind at random, 200 KiB", text});
   }
   cases.push_back({"no line end in 300 KiB", std::string(300 * 1024, 'n')});
+  cases.push_back({"one line of 3 MiB", std::string(3 * 1024 * 1024, 'h') + "\r\n"});
+  {
+    // Lines of every length up to 300 KiB, short ones between them.
+    std::string text;
+    while (text.size() < 2 * 1024 * 1024) {
+      const std::size_t length = random() % 8 == 0 ? random() % (300 * 1024) : random() % 200;
+      text += std::string(length, static_cast<char>('A' + random() % 26)) + (random() % 3 == 0 ? "\n" : "\r\n");
+    }
+    cases.push_back({"long and short lines mixed, 2 MiB", text});
+  }
   {
     std::string text;
     while (text.size() < 150 * 1024) {
@@ -203,7 +215,7 @@ TEST_P(LinesFromAnywhere, AreTheLinesOfThePlainSplit) {
   const std::string& bytes = GetParam().bytes;
   Open(bytes);
   const std::string_view text = TextBeforeMark(bytes);
-  const std::vector<SplitLine> lines = SplitLines(text, PieceBytes);
+  const std::vector<SplitLine> lines = SplitLines(text);
   const auto end = static_cast<std::int64_t>(text.size());
 
   // Forward from the start (which also meets any end mark before passing it).
@@ -268,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, LinesFromAnywhere, testing::ValuesIn(TextCases()
 TEST(LineScans, TheSameLinesWhateverTheFeeding) {
   for (const TextCase& c : TextCases()) {
     const std::string_view text = TextBeforeMark(c.bytes);
-    const auto expected = static_cast<std::int64_t>(SplitLines(text, PieceBytes).size());
+    const auto expected = static_cast<std::int64_t>(SplitLines(text).size());
     for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, text.size() + 1}) {
       if (piece == 1 && text.size() > 20000) continue;
       LineScan scan;
@@ -289,7 +301,7 @@ TEST_F(ViewerFiles, AMarkFarInsideIsFoundAsTheFileIsRead) {
   StartPager(pager, 24);
   while (PagerBusy(pager)) PagerWork(pager);
   EXPECT_EQ(TextEnd(), static_cast<std::int64_t>(mark));
-  EXPECT_EQ(CountedLines(), static_cast<std::int64_t>(SplitLines(std::string_view(bytes).substr(0, mark), PieceBytes).size()));
+  EXPECT_EQ(CountedLines(), static_cast<std::int64_t>(SplitLines(std::string_view(bytes).substr(0, mark)).size()));
   // The page stands on the new end.
   EXPECT_EQ(pager.top, LastPageTop(24));
   EXPECT_TRUE(LinesOnPage(pager).atEnd);
@@ -405,6 +417,53 @@ TEST_F(ViewerFiles, OnlyLettersFold) {
     std::int64_t found = -1;
     ASSERT_EQ(SearchToTheEnd(search, found), SearchResult::Found) << c.pattern;
     EXPECT_EQ(found, c.found) << c.pattern;
+  }
+}
+
+// A regular expression looks at whole lines, and a line may be longer than a chunk: the
+// search and the filter's scan still go through it, a chunk at a time, and ^ stays a line's
+// start.
+TEST_F(ViewerFiles, ARegularExpressionGoesThroughLinesLongerThanAChunk) {
+  const std::string huge(3 * ScanChunkBytes + 100, 'h');
+  const std::string bytes = "a\r\n" + huge + "\r\nthe needle\r\n" + huge + "needle within\r\nneedle first\r\n";
+  Open(bytes);
+  const std::int64_t second = static_cast<std::int64_t>(bytes.find("needle within"));
+  const std::int64_t third = static_cast<std::int64_t>(bytes.find("needle first"));
+  const struct {
+    std::string pattern;
+    std::vector<std::int64_t> found;
+  } cases[] = {
+      {"nee.le", {static_cast<std::int64_t>(bytes.find("needle")), second, third}},
+      {"^nee.le", {third}},
+      {"hh$", {static_cast<std::int64_t>(3 + huge.size() - 2)}},  // $ only where the line ends
+  };
+  for (const auto& c : cases) {
+    const Pattern pattern = MakePattern(c.pattern, CaseRule::Smart);
+    std::vector<std::int64_t> found;
+    std::int64_t origin = 0;
+    for (int round = 0; round < 10; ++round) {
+      Search search;
+      StartSearch(search, pattern, true, false, origin);
+      std::int64_t at = -1;
+      SearchResult result = SearchResult::Working;
+      for (int chunk = 0; chunk < 100 && result == SearchResult::Working; ++chunk) result = SearchSome(search, at);
+      ASSERT_NE(result, SearchResult::Working) << c.pattern << ": the search does not get on";
+      if (result == SearchResult::NotFound || (!found.empty() && at <= found.back())) break;
+      found.push_back(at);
+      origin = at + 1;
+    }
+    EXPECT_EQ(found, c.found) << c.pattern;
+    // The filter's scan: each line that holds a match, once.
+    static std::vector<std::int64_t> held;
+    held.clear();
+    std::int64_t from = 0;
+    for (int chunk = 0; chunk < 100 && from < TextEnd(); ++chunk) {
+      from = ScanLinesHolding(pattern, from, [](std::int64_t start) { held.push_back(start); });
+    }
+    ASSERT_EQ(from, TextEnd()) << c.pattern << ": the scan does not get on";
+    std::vector<std::int64_t> lines;
+    for (std::int64_t q : c.found) lines.push_back(LineStartAt(q));
+    EXPECT_EQ(held, lines) << c.pattern;
   }
 }
 
@@ -1074,6 +1133,40 @@ TEST_F(ViewerFiles, LineNumbersStandBeforeEachLine) {
   // A wrapped line's number on its first row only; its text keeps 72 columns a row.
   EXPECT_EQ(RowText(4), "      4 " + longLine.substr(0, 72));
   EXPECT_EQ(RowText(5), "        " + longLine.substr(72));
+}
+
+// Lines of any length are numbered as grep -n numbers them, and NUMBER g goes to that line:
+// however long a line, it is one line; only how much of it is shown has a bound.
+TEST_F(ViewerFiles, LineNumbersAndGoingToALineAgreeWithThePlainSplitAtAnyLength) {
+  const std::string lengths[] = {std::string(5 * 1024, 'f'), std::string(1024, 'k'), std::string(1025, 'k'),
+                                 std::string(3 * 1024 * 1024, 'h'), std::string(70 * 1024, 's'), ""};
+  std::string bytes;
+  for (int i = 0; i < 12; ++i) bytes += Entry(i) + "\r\n" + lengths[i % 6] + (i % 2 == 0 ? "\r\n" : "\n");
+  bytes += Entries(20, 100);
+  Open(bytes);
+  const std::vector<SplitLine> lines = SplitLines(bytes);
+  Pager pager;
+  StartPager(pager, 10, 80);
+  while (PagerBusy(pager)) PagerWork(pager);
+  SetPagerOptions(pager, true, false);
+  ASSERT_EQ(CountedLines(), static_cast<std::int64_t>(lines.size()));
+  for (std::size_t i = 0; i + 20 < lines.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    for (char digit : number) PagerKey(pager, digit);
+    PagerKey(pager, 'g');
+    ASSERT_EQ(pager.top, lines[i].start) << "line " << number;
+    ASSERT_EQ(pager.topRow, 0) << "line " << number;
+    DrawView(pager);
+    // The line's number, then its first bytes; a line longer than the page fills it.
+    std::string first = std::string(7 - number.size(), ' ') + number + " " + std::string(lines[i].bytes.substr(0, 72));
+    first.erase(first.find_last_not_of(' ') + 1);
+    ASSERT_EQ(RowText(1), first) << "line " << number;
+    if (lines[i].bytes.size() >= 10 * 72) {
+      EXPECT_EQ(RowText(10), "        " + std::string(lines[i].bytes.substr(9 * 72, 72)));
+    }
+    ASSERT_EQ(StatusWhere(pager).rfind("Lines " + number + "-", 0), 0u) << StatusWhere(pager);
+  }
+  EXPECT_NE(StatusWhere(pager).find(" of " + std::to_string(lines.size())), std::string::npos) << StatusWhere(pager);
 }
 
 TEST_F(ViewerFiles, StatusRowsOfAnyWidthKeepTheFiguresAndTheNamesEnd) {
