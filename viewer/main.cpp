@@ -35,7 +35,8 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
   }
 }
 
-// Standard output is no terminal: every file (or standard input) goes to it as it is.
+// Standard output is no terminal: every file (and standard input, where "-" stands among
+// them, or alone) goes to it as it is, in the order named, as cat's.
 [[noreturn]] void CopyThrough(const ViewCommand& command) {
   int failures = 0;
   // A reader that has gone ends the copy quietly, as cat's; any other failed write is said.
@@ -46,11 +47,13 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
     SayWriteError(error);
     EndProgram(1);
   };
-  if ((command.nameCount == 0 || command.standardInput) && StandardInputHasText()) {
+  const bool piped = (command.nameCount == 0 || command.standardInput) && StandardInputHasText();
+  if (piped && command.nameCount == 0) {
     copied(CopyStandardInputThrough());
     EndProgram(0);
   }
   for (int i = 0; i < command.nameCount; ++i) {
+    if (piped && i == command.standardInputAt) copied(CopyStandardInputThrough());
     const OpenResult result = OpenViewedFile(command.names[i]);
     if (result.code != 0) {
       SayOpenFailure(command.names[i], result);
@@ -59,6 +62,7 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
     }
     copied(CopyFileThrough(Viewed().file));
   }
+  if (piped && command.standardInputAt == command.nameCount) copied(CopyStandardInputThrough());
   if (command.nameCount == 0) {
     const Text255 name = DefaultViewName();
     const OpenResult result = OpenViewedFile(name);
@@ -77,12 +81,11 @@ void SayOpenFailure(std::string_view name, const OpenResult& result) {
 // the viewer ends.
 void TakeNamesAsHostPaths(ViewCommand& command) {
   for (int i = 0; i < command.nameCount; ++i) {
-    const std::string path = HostPathOfArgument(command.names[i]);
-    if (path.size() > Text255::capacity) {
-      SayHostError("cannot open " + ToHostText(path) + ": " + std::string(ErrnoText(ENAMETOOLONG)));
+    if (!ViewedNameOf(command.names[i], command.names[i])) {
+      SayHostError("cannot open " + ToHostText(HostPathOfArgument(command.names[i])) + ": " +
+                   std::string(ErrnoText(ENAMETOOLONG)));
       EndProgram(1);
     }
-    command.names[i].Assign(path);
   }
 }
 

@@ -65,6 +65,7 @@ ViewCommand ReadViewCommand() {
     const Text255 word = host ? Text255(HostArgument(i)) : ParamWord(i);
     const std::string_view text = host ? HostArgument(i) : word.View();
     if (!namesOnly && text == "-") {
+      if (!command.standardInput) command.standardInputAt = command.nameCount;
       command.standardInput = true;
       continue;
     }

@@ -25,6 +25,7 @@ struct ViewCommand {
   Text255 names[MaxViewFiles];
   int nameCount = 0;  // the names past MaxViewFiles are dropped
   bool standardInput = false;  // "-": standard input is the text
+  int standardInputAt = 0;     // how many names stood before the "-"
 };
 
 // Reads the command line of ParamWord.

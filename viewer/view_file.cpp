@@ -85,6 +85,17 @@ Text255 DefaultViewName() {
   return name;
 }
 
+bool ViewedNameOf(std::string_view word, Text255& name) {
+  if (!HostFace()) {
+    name.Assign(word);
+    return word.size() <= Text255::capacity;
+  }
+  const std::string path = HostPathOfArgument(word);
+  if (path.size() > Text255::capacity) return false;
+  name.Assign(path);
+  return true;
+}
+
 OpenResult OpenViewedFile(std::string_view name) {
   ViewedFile& viewed = Viewed();
   ClosePositioned(viewed.file);

@@ -49,6 +49,12 @@ ViewedFile& Viewed();
 // names LOGDIR is a folder of any length, MAIN.LOG joined to it by a separator.
 Text255 DefaultViewName();
 
+// The name of a file the user gives (a word of the command line, or the text after :e):
+// under the host name one host path as given, from the working directory (a DOS path stays
+// one: HostPathOfArgument); under the DOS name the word as it stands. False when that path
+// is too long to be held whole (cut, it would name another file).
+bool ViewedNameOf(std::string_view word, Text255& name);
+
 // Opens the file `name` for Viewed(), reading its first and last blocks. `code` is 0 or
 // the DOS code of the failure, `hostErr` the host's errno behind it when there was one;
 // `notAFile` tells a folder, FIFO, socket or device.

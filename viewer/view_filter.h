@@ -1,26 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The filter: only the lines that hold a text are shown. Their starts are found by a scan
-// through the text a chunk at a time between keys (the search's scan, view_search), and the
-// latest MaxFilterLines of them are kept (a log's latest lines are the ones looked for); the
-// scan goes on as the file grows, and starts again when it shrinks. Where the view stands
-// while the filter is on is the pager's.
+// The filter: only the lines that hold a text are shown, however many. Their starts are
+// found by a scan through the text a chunk at a time between keys (the search's scan,
+// view_search); the scan goes on as the file grows, and starts again when it shrinks. Of
+// the lines found, bounded memory keeps checkpoints (the start of every `every`-th, from the
+// first; when FilterCheckpoints are full, every other one is let go and `every` doubles)
+// and a window of consecutive lines around the place last asked for. A line found outside
+// the window is found again from the checkpoint before it, by the same scan, so that a
+// filter over any count of lines goes to its first, its last, or any place between at once.
+// Where the view stands while the filter is on is the pager's.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
-#include "host/dos/text.h"
 #include "viewer/view_pattern.h"
 
-constexpr std::size_t MaxFilterLines = std::size_t{1} << 18;
-struct FilterLines {
-  std::int64_t starts[MaxFilterLines];
-  std::size_t head = 0;   // the earliest kept
-  std::size_t count = 0;
-  bool dropped = false;   // earlier matching lines were let go to keep the latest
-};
-FilterLines& Filtered();
+constexpr std::size_t FilterCheckpoints = std::size_t{1} << 12;
+constexpr std::size_t FilterWindowLines = 2048;
 
 struct Filter {
   bool on = false;
@@ -32,7 +28,7 @@ struct Filter {
   bool stopped = false;       // Ctrl-C stopped the scan: the lines found so far are shown
 };
 
-// The filter on for `pattern`, nothing found yet (Filtered() emptied).
+// The filter on for `pattern`, nothing found yet.
 void StartFilterScan(Filter& filter, const Pattern& pattern);
 // True while the text holds more than the scan has looked through, or the file shrank
 // under it.
@@ -41,9 +37,14 @@ bool FilterScanBusy(const Filter& filter);
 // (its `generation` moved on) is for the caller to start again.
 void FilterScanSome(Filter& filter);
 
-// The start of the `index`-th kept line, 0 the earliest.
-std::int64_t FilterAt(std::size_t index);
-// The index of the first kept line at or after `start` (Filtered().count when none).
-std::size_t FilterIndexFrom(std::int64_t start);
-// True when the line at `start` is one the filter keeps.
-bool FilterHolds(std::int64_t start);
+// How many lines the scan has found so far.
+std::int64_t FilterCount();
+// The first and the last line found (-1: none).
+std::int64_t FilterFirst();
+std::int64_t FilterLast();
+// The first line found that starts at or after `from`, and the last one that starts before
+// `start` (-1: none).
+std::int64_t FilterNextFrom(const Filter& filter, std::int64_t from);
+std::int64_t FilterBefore(const Filter& filter, std::int64_t start);
+// True when the line at `start` is one the filter found.
+bool FilterHolds(const Filter& filter, std::int64_t start);

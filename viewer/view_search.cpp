@@ -65,10 +65,10 @@ bool FindAmong(const Pattern& pattern, bool headers, std::int32_t dayFrom, const
 
 }  // namespace
 
-std::int64_t ScanLinesHolding(const Pattern& pattern, std::int64_t from, void (*onLine)(std::int64_t start)) {
+std::int64_t ScanLinesHolding(const Pattern& pattern, std::int64_t from, void (*onLine)(std::int64_t start), std::int64_t until) {
   const std::int64_t end = TextEnd();
   if (from >= end) return end;
-  const std::int64_t limit = std::min(end, from + static_cast<std::int64_t>(ScanChunkBytes));
+  const std::int64_t limit = std::min({end, from + static_cast<std::int64_t>(ScanChunkBytes), std::max(until, from + 1)});
   const Places places = ReadPlaces(pattern, from, limit);
   if (places.chunk.length == 0) return TextEnd();
   const std::string_view bytes(places.chunk.bytes, places.chunk.length);

@@ -13,10 +13,11 @@
 #include "host/dos/text.h"
 #include "viewer/view_pattern.h"
 
-// One chunk of a forward scan for `pattern` from `from`: each line that holds a match
-// starting in the chunk is handed to `onLine` (once, in order); gives where the next chunk
-// begins (the text's end once it is through).
-std::int64_t ScanLinesHolding(const Pattern& pattern, std::int64_t from, void (*onLine)(std::int64_t start));
+// One chunk of a forward scan for `pattern` from `from` (and no further than `until`): each
+// line that holds a match starting in the chunk is handed to `onLine` (once, in order);
+// gives where the next chunk begins (the text's end once it is through).
+std::int64_t ScanLinesHolding(const Pattern& pattern, std::int64_t from, void (*onLine)(std::int64_t start),
+                              std::int64_t until = INT64_MAX);
 
 // The matches of `pattern` in the bytes of one line, in order, each handed to `onMatch`
 // with its offset in the line and its length.

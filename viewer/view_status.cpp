@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "host/dos/piped_text.h"
+#include "host/dos/program_face.h"
 #include "viewer/line_count.h"
 #include "viewer/view_file.h"
 #include "viewer/view_keys.h"
@@ -63,6 +64,20 @@ StatusText WhereText(const Pager& pager, bool compact = false) {
   return where;
 }
 
+// Under the host name, the day of the top line as its header writes it ("1/4/2027"); empty
+// while it is not known, where no header stands at or above the top, and under the DOS name.
+StatusText DayText(const Pager& pager) {
+  StatusText text;
+  const TopDay& day = pager.topDay;
+  if (!HostFace() || day.day == 0 || !TopDayKnown(day, pager.top)) return text;
+  AppendNumber(text, day.day / 100 % 100);
+  text.Append('/');
+  AppendNumber(text, day.day % 100);
+  text.Append('/');
+  AppendNumber(text, day.day / 10000);
+  return text;
+}
+
 StatusText RightText(const Pager& pager) {
   StatusText right;
   if (pager.mode == PagerMode::Help) {
@@ -83,8 +98,6 @@ StatusText RightText(const Pager& pager) {
       const std::int64_t end = TextEnd();
       AppendNumber(right, end > 0 ? static_cast<long>(pager.filter.scanned * 100 / end) : 100);
       right.Append("%)");
-    } else if (Filtered().dropped) {
-      right.Append(" (the latest lines)");
     }
     right.Append("  ");
     right.Append(KeysHint);
@@ -185,6 +198,10 @@ StatusText StatusLine(const Pager& pager) {
   std::size_t rightShown = std::min(right.Length(), room > 2 ? room - 2 : 0);
   if (!message && rightShown < right.Length()) rightShown = 0;  // the keys' hint whole, or not at all
   room -= rightShown > 0 ? rightShown + 2 : 0;
+  // The day, after where the page stands, only in the room the rest leaves.
+  const StatusText day = DayText(pager);
+  const std::size_t dayShown = !day.Empty() && whereShown == where.Length() && room >= day.Length() + 2 ? day.Length() : 0;
+  room -= dayShown > 0 ? dayShown + 2 : 0;
   if (nameShown > 0) nameShown = std::min(name.size(), nameShown + room);
 
   status.Append(' ');
@@ -198,6 +215,10 @@ StatusText StatusLine(const Pager& pager) {
     status.Append("  ");
   }
   status.Append(where.View().substr(0, whereShown));
+  if (dayShown > 0) {
+    status.Append("  ");
+    status.Append(day);
+  }
   const std::size_t rightFrom = width - 1 - rightShown;
   while (status.Length() < rightFrom) status.Append(' ');
   status.Append(right.View().substr(0, rightShown));

@@ -382,6 +382,9 @@ TEST_F(JottaView, APipeOrAFileAsOutputGetsTheFileAsItIs) {
       {"./jotta-view 'C:\\NOTES\\MAIN.LOG' SECOND.LOG | cat", bytes + "second\n"},
       {"cat NOTES/MAIN.LOG | ./jotta-view | cat", bytes},
       {"./jotta-view < NOTES/MAIN.LOG | cat", bytes},
+      // "-" among the names: standard input where it stands, as cat has it.
+      {"printf 'piped\\n' | ./jotta-view - SECOND.LOG | cat", "piped\nsecond\n"},
+      {"printf 'piped\\n' | ./jotta-view SECOND.LOG - | cat", "second\npiped\n"},
       {"./VIEW.EXE NOTES/MAIN.LOG | cat", bytes},
   };
   fs::create_symlink(JOTTA_VIEW_PROGRAM, drive_ / "VIEW.EXE");
@@ -865,6 +868,7 @@ TEST_P(LessKeys, WhatTheScreenShowsAfterEachKey) {
       {{":", "d"}, 0, "Day:", ""},
       {{"1", "2", "/", "3", "/", "2", "0", "2", "6", "Enter"}, 1, Header(3), ""},
       {{"]"}, 1, Header(4), ""},
+      {{"r"}, 0, "  12/4/2026  ", "Lines 64-"},                     // the top line's day (jotta-view alone)
       {{"[", "["}, 1, Header(2), ""},
       // Day 5's header, line 85, stands on the last page: as far up as that page allows.
       {{":", "d", "2", "0", "2", "6", "-", "1", "2", "-", "0", "5", "Enter"}, 85 - std::max(1, 105 - (Rows() - 1) + 1) + 1, Header(5), ""},

@@ -1264,6 +1264,75 @@ TEST_F(PagerKeys, TheFilterShowsOnlyTheLinesThatHoldItsText) {
   EXPECT_EQ(Where(), "No matching line (end)");
 }
 
+// More matching lines than the filter keeps checkpoints for, some close together, some far
+// apart: every page from the first to the last, and each jump, shows what grep would.
+TEST_F(PagerKeys, TheFilterShowsEveryMatchingLineHoweverMany) {
+  std::string text;
+  std::vector<std::string> grep;  // the lines that hold "needle", in order
+  for (int number = 1; number <= 60000; ++number) {
+    const bool match = number < 30000 ? number % 3 == 0 : number < 45000 ? true : number % 977 == 0;
+    std::string line = "line " + std::to_string(number) + (match ? " needle" : " hay");
+    if (match) grep.push_back(line);
+    text += line + "\r\n";
+  }
+  ASSERT_GT(grep.size(), 4 * FilterCheckpoints);
+  Open(text);
+  StartPager(pager_, 24);
+  Keys(Typed("&needle"));
+  Keys({KeyEnter});
+  const auto page = [this] {
+    std::vector<std::string> texts;
+    const PageLines lines = LinesOnPage(pager_);
+    for (int row = 0; row < lines.count; ++row) texts.emplace_back(LineBytes(lines.rows[row].line).View());
+    return texts;
+  };
+  const auto slice = [&grep](std::size_t from) {
+    from = std::min(from, grep.size() - 24);
+    return std::vector<std::string>(grep.begin() + static_cast<std::ptrdiff_t>(from), grep.begin() + static_cast<std::ptrdiff_t>(from + 24));
+  };
+  const auto lineFrom = [&grep](int number) {  // the first match at or after line `number`
+    std::size_t at = 0;
+    while (at < grep.size() && std::stoi(grep[at].substr(5)) < number) ++at;
+    return at;
+  };
+  const struct {
+    std::string keys;
+    std::size_t first;  // the index among grep's lines of the top line
+  } cases[] = {
+      {"g", 0},
+      {"G", grep.size() - 24},
+      {"g5000j", 5000},
+      {"G7000k", grep.size() - 24 - 7000},
+      {"20000g", lineFrom(20000)},
+      {"44990g", lineFrom(44990)},
+      {"59000g", lineFrom(59000)},
+      {"g14999j", 14999},
+      {"50%", lineFrom(static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.size() / 2), '\n')) + 1)},
+  };
+  for (const auto& c : cases) {
+    Keys(Typed(c.keys));
+    EXPECT_EQ(page(), slice(c.first)) << c.keys;
+  }
+  // Page by page from the first line to the last, and back.
+  Keys({'g'});
+  std::size_t first = 0;
+  for (; first + 24 < grep.size(); first += 24) {
+    ASSERT_EQ(page(), slice(first)) << first;
+    Keys({' '});
+  }
+  ASSERT_EQ(page(), slice(first));
+  for (std::size_t back = grep.size() - 24; back > 0; back -= std::min<std::size_t>(back, 24)) {
+    ASSERT_EQ(page(), slice(back)) << back;
+    Keys({'b'});
+  }
+  EXPECT_EQ(page(), slice(0));
+  // & and Enter alone: every line again, the top line kept.
+  Keys(Typed("20000g"));
+  const std::int64_t top = pager_.top;
+  Keys({'&', KeyEnter});
+  EXPECT_EQ(pager_.top, top);
+}
+
 // While the filter still looks through a large text, a page moved away from the end stays
 // where it was put; one on the last page goes on to the latest lines found.
 TEST_F(PagerKeys, AFilterUnderWayLeavesAMovedPageWhereItIs) {
@@ -1720,6 +1789,82 @@ TEST_F(PagerKeys, DaysByTheirHeaders) {
   EXPECT_EQ(LineNumberOf(pager_.top), 45);
 }
 
+TEST_F(PagerKeys, TheStatusRowNamesTheDayOfTheTopLineUnderTheHostName) {
+  Face face("jotta-view");
+  Open(DaysLog());  // headers on lines 1, 12, 23, 34 and 45: 1/2 ... 1/10
+  StartPager(pager_, 5);
+  Settle();
+  const struct {
+    std::int64_t line;  // g to it, in turn: down and up, within a day and past its header
+    int columns;
+    std::string message;
+    std::string day;    // on the status row after where the page stands ("": none)
+  } cases[] = {
+      {1, 80, "", "1/2/2027"},   {11, 80, "", "1/2/2027"}, {12, 80, "", "1/4/2027"},
+      {30, 80, "", "1/6/2027"},  {13, 80, "", "1/4/2027"}, {50, 80, "", "1/10/2027"},
+      {40, 80, "", "1/8/2027"},  {40, 44, "", "1/8/2027"}, {40, 30, "", ""},
+      {40, 20, "", ""},          {40, 80, "No date header after this", "1/8/2027"},
+      {40, 60, "No date header after this", ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> keys = Typed(std::to_string(c.line));
+    keys.push_back('g');
+    Keys(keys);
+    SetPagerSize(pager_, 5, c.columns);
+    Settle();
+    pager_.message.Assign(c.message);
+    const std::string status(StatusLine(pager_).View());
+    EXPECT_EQ(status.size(), static_cast<std::size_t>(c.columns));
+    if (c.day.empty()) {
+      EXPECT_EQ(status.find("/2027"), std::string::npos) << c.line << " at " << c.columns << ": " << status;
+    } else {
+      EXPECT_NE(status.find("  " + c.day + "  "), std::string::npos) << c.line << " at " << c.columns << ": " << status;
+    }
+    // What gives way is the day: where the page stands and the message are as under the DOS name.
+    SetProgramName("VIEW.EXE");
+    const std::string where = Where();
+    const bool message = status.find(c.message) != std::string::npos;
+    SetProgramName("jotta-view");
+    EXPECT_EQ(Where(), where) << status;
+    EXPECT_TRUE(message) << status;
+  }
+  // No header at or above the top: no day; nor under the DOS name.
+  Open(Entries(60));
+  StartPager(pager_, 5);
+  Settle();
+  EXPECT_EQ(std::string(StatusLine(pager_).View()).find("/20"), std::string::npos);
+  SetProgramName("VIEW.EXE");
+  Open(DaysLog());
+  StartPager(pager_, 5);
+  Settle();
+  EXPECT_EQ(std::string(StatusLine(pager_).View()).find("1/10/2027"), std::string::npos);
+}
+
+TEST_F(PagerKeys, TheDayOfTheTopLineIsFoundAChunkAtATime) {
+  Face face("jotta-view");
+  // One header, then text of several chunks: the day is looked for between keys, and a move
+  // down looks only through what it passed.
+  std::string text = "=====  1/ 4/2027 09:00 AM=====\r\n";
+  const std::string line(99, 'x');
+  while (text.size() < 3 * ScanChunkBytes) text += line + "\r\n";
+  text += "=====  1/ 5/2027 09:00 AM=====\r\n" + Entries(30);
+  Open(text);
+  StartPager(pager_, 5);
+  Settle();
+  const auto status = [this] { return std::string(StatusLine(pager_).View()); };
+  EXPECT_NE(status().find("  1/5/2027"), std::string::npos) << status();
+  for (int key : Typed("20000g")) PagerKey(pager_, key);
+  PagerWork(pager_);  // a chunk: the header, two chunks up, is not reached yet
+  EXPECT_FALSE(TopDayKnown(pager_.topDay, pager_.top));
+  EXPECT_EQ(status().find("/2027"), std::string::npos) << status();
+  Settle();
+  EXPECT_NE(status().find("  1/4/2027"), std::string::npos) << status();
+  Keys(Typed("20010g"));  // down within the day: only the ten lines passed are looked through
+  EXPECT_NE(status().find("  1/4/2027"), std::string::npos) << status();
+  Keys({'G'});
+  EXPECT_NE(status().find("  1/5/2027"), std::string::npos) << status();
+}
+
 TEST_F(PagerKeys, LineNumbersAsWideAsTheCountNeeds) {
   EXPECT_EQ(NumberColumnsOf(pager_), 8);
   // A text of more than 10,000,000 lines: eight digits and the blank.
@@ -1734,17 +1879,41 @@ TEST_F(PagerKeys, LineNumbersAsWideAsTheCountNeeds) {
   EXPECT_EQ(RowText(1), " 9999978");
 }
 
+// The file after :e is named as on the command line: under jotta-view one host path as
+// given, from the working directory; the blanks before it left out under either name.
 TEST_F(PagerKeys, ExamineAddsAFileAndShowsIt) {
   WriteBytes(drive_ / "OTHER.LOG", "other\r\n");
-  Files().count = 1;
-  Files().names[0].Assign("C:\\VIEW.LOG");
-  Files().current = 0;
-  Keys({':', 'e'});
-  Keys(Typed("C:\\OTHER.LOG"));
-  Keys({KeyEnter});
-  EXPECT_EQ(Viewed().name.View(), "C:\\OTHER.LOG");
-  EXPECT_EQ(Files().count, 2);
-  EXPECT_EQ(Right(), "File 2 of 2");
+  WriteBytes(drive_ / "my notes.log", "notes\r\n");
+  const std::string here = std::filesystem::canonical(drive_.Path()).string();
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(drive_.Path());
+  const struct {
+    const char* program;
+    const char* typed;
+    std::string shown;
+  } cases[] = {
+      {"VIEW.EXE", "C:\\OTHER.LOG", "C:\\OTHER.LOG"},
+      {"VIEW.EXE", " C:\\OTHER.LOG", "C:\\OTHER.LOG"},  // as ":e FILE" is written
+      {"jotta-view", "my notes.log", here + "/my notes.log"},
+      {"jotta-view", " my notes.log", here + "/my notes.log"},
+      {"jotta-view", "C:\\OTHER.LOG", "C:\\OTHER.LOG"},  // a DOS path stays one
+  };
+  for (const auto& c : cases) {
+    const char* const argv[] = {c.program};
+    SetCommandLine(1, argv);
+    Files().count = 1;
+    Files().names[0].Assign("C:\\VIEW.LOG");
+    Files().current = 0;
+    Keys({':', 'e'});
+    Keys(Typed(c.typed));
+    Keys({KeyEnter});
+    EXPECT_EQ(Viewed().name.View(), c.shown) << c.program << " :e" << c.typed;
+    EXPECT_EQ(Files().count, 2) << c.program << " :e" << c.typed;
+    EXPECT_EQ(Right(), "File 2 of 2") << c.program << " :e" << c.typed;
+  }
+  const char* const plain[] = {"VIEW.EXE"};
+  SetCommandLine(1, plain);
+  std::filesystem::current_path(saved);
   Keys({':', 'e'});
   Keys(Typed("C:\\MISSING.LOG"));
   Keys({KeyEnter});
