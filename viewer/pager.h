@@ -39,8 +39,8 @@ bool PagerBusy(const Pager& pager);
 // (or while piped text is still coming), -1 (no limit) otherwise.
 int PagerWaitMs(const Pager& pager);
 // Does a chunk of that work: the search under way first, then a line waited for, then the
-// filter, then the line count; or, following, asks the file's size. Redraw when the page
-// itself changed.
+// top line's day (under the host name), then the filter, then the line count; or,
+// following, asks the file's size. Redraw when the page itself (or the day) changed.
 PagerAnswer PagerWork(Pager& pager);
 
 // True while the filter still has text to look through.

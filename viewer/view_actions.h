@@ -17,8 +17,8 @@ void StartFileView(Pager& pager);
 // The file at `index` of Files() in place of the one shown, in a fresh file view; the one
 // shown stays (and the message says why) when it cannot be opened.
 void SwitchFile(Pager& pager, int index);
-// :e FILE: the file joins the list and is shown (the one shown stays when it cannot be
-// opened).
+// :e FILE: the file, named as on the command line, joins the list and is shown (the one
+// shown stays when it cannot be opened).
 PagerAnswer ExamineFile(Pager& pager, std::string_view name);
 // The file shown, read again from its name (an editor may have put a new file in its
 // place), the page where it was as far as the text still reaches.

@@ -105,7 +105,10 @@ std::size_t LineScan::Feed(std::string_view bytes) {
       newStart(position + static_cast<std::int64_t>(next));
       i = next;
     } else {
-      newStart(position + static_cast<std::int64_t>(end) + 1);
+      // A CR that ends the bytes fed: the line after it starts past an LF that may come
+      // first in the next bytes, so this start is counted but not told of.
+      ++starts;
+      lastStart = position + static_cast<std::int64_t>(end) + 1;
       afterCr = true;
       i = n;
     }

@@ -71,8 +71,9 @@ struct LineScan {
   std::int64_t starts = 1;
   bool afterCr = false;        // the last byte fed was a CR: an LF next belongs to it
   std::int64_t stopAt = 0;
-  // Called with each line start found at or past `notifyFrom` and its 1-based number; it
-  // gives the next `notifyFrom`. May be empty.
+  // Called with each line start found at or past `notifyFrom` and its 1-based number (not
+  // with one just past a CR that ends the bytes fed: an LF may follow); it gives the next
+  // `notifyFrom`. May be empty.
   std::int64_t (*onStart)(std::int64_t start, std::int64_t number) = nullptr;
   std::int64_t notifyFrom = 0;
 

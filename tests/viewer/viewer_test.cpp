@@ -290,6 +290,34 @@ TEST(LineScans, TheSameLinesWhateverTheFeeding) {
   }
 }
 
+// Each line start the scan tells of (as the count keeps its checkpoints) is a true one with
+// its true number, however the bytes are cut: a CR that ends one piece and the LF that
+// begins the next are one line end.
+std::vector<std::pair<std::int64_t, std::int64_t>> toldStarts;
+
+TEST(LineScans, TheStartsToldOfAreTrueWhateverTheFeeding) {
+  for (const TextCase& c : TextCases()) {
+    const std::string_view text = TextBeforeMark(c.bytes);
+    if (text.size() > 300 * 1024) continue;
+    const std::vector<SplitLine> lines = SplitLines(text);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      if (piece == 1 && text.size() > 20000) continue;
+      toldStarts.clear();
+      LineScan scan;
+      scan.onStart = [](std::int64_t start, std::int64_t number) {
+        toldStarts.emplace_back(start, number);
+        return start + 1;
+      };
+      for (std::size_t at = 0; at < text.size(); at += piece) scan.Feed(text.substr(at, piece));
+      for (const auto& [start, number] : toldStarts) {
+        if (start >= static_cast<std::int64_t>(text.size())) continue;  // the end: no line
+        ASSERT_LE(number, static_cast<std::int64_t>(lines.size())) << c.label << ", pieces of " << piece;
+        ASSERT_EQ(start, lines[static_cast<std::size_t>(number - 1)].start) << c.label << ", pieces of " << piece << ", line " << number;
+      }
+    }
+  }
+}
+
 TEST_F(ViewerFiles, AMarkFarInsideIsFoundAsTheFileIsRead) {
   std::string bytes = Entries(20000);
   const std::size_t mark = bytes.size() / 2;
