@@ -67,6 +67,8 @@ testing::AssertionResult PollUntil(const std::function<bool()>& condition, std::
   for (auto interval = kFirstInterval;; interval = std::min(interval * 2, kInterval)) {
     if (condition()) return testing::AssertionSuccess();
     if (std::chrono::steady_clock::now() >= deadline) break;
+    // The poll's own pause between two looks at the state (never a wait for it): short at
+    // first, then at most kInterval, so that a look costs little and comes soon.
     std::this_thread::sleep_for(interval);
   }
   // Once more after the deadline: a condition that came true during the last pause counts.
