@@ -564,6 +564,19 @@ class LogbookFacesInTmux : public LogbookFaces {
     const auto at = std::find(rows.begin(), rows.end(), first);
     return at == rows.end() ? std::vector<std::string>{} : std::vector<std::string>(at, rows.end());
   }
+  // Once a copy of `program` other than `before` runs under the pane's shell and sleeps, that
+  // is, waits for its first key (it draws its screen and takes its signals before it reads):
+  // its pid. The screen alone cannot tell: the last copy's prompt may still stand there.
+  static testing::AssertionResult NewCopyWaitsForAKey(tmux::Session& session, const std::string& program,
+                                                      pid_t before, pid_t& pid) {
+    const pid_t shell = session.PanePid();
+    return PollUntil(
+        [&] {
+          pid = ChildPid(shell, program, std::chrono::milliseconds(0));
+          return pid > 0 && pid != before && ProcessState(pid) == 'S';
+        },
+        kWaitLimit, [&] { return "a copy of " + program + ": " + std::to_string(pid) + " " + ProcessState(pid); });
+  }
   // Once the shell has said the exit code: the message for the log `name` in the missing
   // `folder` stands on the screen, the shell's "rc=1" right below it, and the DOS line nowhere.
   static void ExpectMessageThenExitCode1(tmux::Session& session, const fs::path& folder,
@@ -710,11 +723,15 @@ TEST_F(LogbookFacesInTmux, CtrlCEndsByInterruptUnderTheHostNames) {
     const fs::path rounds = C() / "rounds";
     session.Type("for f in a b; do " + c.program + "; echo round-$f >>rounds; clear; done; echo loop-end >>rounds");
     session.SendKeys({"Enter"});
+    pid_t first = -1;
+    ASSERT_TRUE(NewCopyWaitsForAKey(session, c.program, -1, first));
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.SendKeys({"C-c"});
     if (c.loopGoesOn) {
       ASSERT_TRUE(PollUntil([&rounds] { return fs::exists(rounds) && ReadBytes(rounds) == "round-a\n"; }, kWaitLimit,
                             [&rounds] { return LogOrNone(rounds); }));
+      pid_t second = -1;
+      ASSERT_TRUE(NewCopyWaitsForAKey(session, c.program, first, second));
       ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
       session.SendKeys({"C-c"});
       ASSERT_TRUE(PollUntil([&rounds] { return ReadBytes(rounds) == "round-a\nround-b\nloop-end\n"; }, kWaitLimit,
