@@ -18,12 +18,12 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/case_skip.h"
 #include "tests/support/coloured_screen.h"
 #include "tests/support/poll.h"
 #include "tests/support/scratch.h"
@@ -478,7 +478,7 @@ TEST_F(LogbookFaces, LogsThatCannotBeOpenedUnderBothFaces) {
       if (c.fullDisk) {
         disk.emplace(scratch_ / "small");
         if (!disk->Mounted()) {
-          std::cout << "[  SKIPPED ] " << c.title << ": mounting a tmpfs is not permitted here\n";
+          SayCaseSkipped(c.title, "mounting a tmpfs is not permitted here");
           continue;
         }
         drive_ = scratch_ / "small";
