@@ -374,8 +374,11 @@ TEST_F(LogbookE2e, CommandLineEntryClearsTheScreen) {
   ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
   session.Type("echo left over; " + JottaInShell() + " meeting moved to Friday; echo rc=$?");
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(session.WaitForRow(1, "rc=0")) << session.Dump();
-  EXPECT_EQ(session.Row(2), "$");
+  // The exit code on the cleared screen's first row, and the shell's next prompt below it
+  // (the shell writes them one after the other).
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return rows.size() >= 2 && rows[0] == "rc=0" && rows[1] == "$";
+  })) << session.Dump();
   EXPECT_EQ(Log(), kHeader + "14:30 meeting moved to Friday\r\n");
 }
 

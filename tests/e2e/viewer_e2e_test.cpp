@@ -316,12 +316,12 @@ TEST_P(ViewerInTmux, WhatIsNotAFileIsRefusedWithOneLine) {
   };
   for (const auto& c : cases) {
     // Through a shell that stays, so that the line is on the screen before the pane closes,
-    // and the exit code is seen; the wait is the time limit of a viewer that must not hang.
+    // and the exit code is seen; a viewer that hangs ends the wait at its time limit.
     tmux::Options options = ViewOptions({});
     options.command = {"/bin/sh", "-c", "\"$0\" \"$1\"; echo rc=$?; exec sleep 60", JOTTA_VIEW_PROGRAM, c.name};
     tmux::Session session(options);
     ASSERT_TRUE(session.Started());
-    ASSERT_TRUE(session.WaitForText("rc=", 5000)) << c.name << "\n" << session.Dump();
+    ASSERT_TRUE(session.WaitForText("rc=")) << c.name << "\n" << session.Dump();
     EXPECT_EQ(session.Row(1), c.message) << session.Dump();
     EXPECT_EQ(session.Row(2), "rc=0") << session.Dump();
   }
@@ -732,7 +732,9 @@ TEST_P(WholeTerminal, StoppedAndContinuedItGivesTheShellItsScreenAndTakesTheTerm
   ASSERT_GT(child, 0);
   ASSERT_EQ(::kill(child, SIGTSTP), 0);
   ASSERT_TRUE(session.WaitForText("Stopped")) << session.Dump();
-  EXPECT_TRUE(session.WaitForText("before the view")) << session.Dump();
+  // The echo's own line (the typed command holds the text too).
+  EXPECT_NE(std::find(session.LastRows().begin(), session.LastRows().end(), "before the view"), session.LastRows().end())
+      << session.Dump();
   EXPECT_EQ(Flag(session, "alternate_on"), "0");
   EXPECT_EQ(Flag(session, "mouse_sgr_flag"), "0");
   session.Type("fg");
