@@ -283,7 +283,9 @@ TEST_F(LogbookE2e, SignalsHandTheTerminalBack) {
   for (const auto& c : cases) {
     tmux::Session session(Shell());
     ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
-    session.Type(JottaInShell() + "; echo rc=$?; stty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' '; echo");
+    // On the host's clock: libfaketime leaves its shared memory behind in a process that a
+    // signal ends, and a later process of that id under the fake clock would fail to start.
+    session.Type(ShellQuoted(Jotta()) + "; echo rc=$?; stty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' '; echo");
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.Type("typing");

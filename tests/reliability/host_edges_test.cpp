@@ -247,7 +247,11 @@ class HostEdges : public ::testing::Test {
     std::string failures;
     for (std::size_t i = 0; i < pids.size(); ++i) {
       const Outcome run = Wait(pids[i], outputs[i]);
-      if (run.exitCode != 0) failures += "logbook " + std::to_string(i) + " ended with " + std::to_string(run.exitCode) + ": " + run.output + "\n";
+      if (run.exitCode != 0) {
+        failures += "logbook " + std::to_string(i) + " ended with " + std::to_string(run.exitCode) +
+                    (run.signal != 0 ? " by signal " + std::to_string(run.signal) : "") +
+                    (run.timedOut ? " (killed: it took too long)" : "") + ": " + run.output + "\n";
+      }
     }
     const std::string log = ReadBytes(Log());
     if (!failures.empty() || !log.starts_with(start)) return testing::AssertionFailure() << failures << log;
