@@ -118,10 +118,11 @@ TEST_P(ViewerInTmux, OpensAtTheEndAndFollowsEveryKey) {
       {{"Up", "Up"}, last - PageRows() - 2},              {{"Down"}, last - PageRows() - 1},
       {{"b"}, 1},           {{"j", "Enter"}, 3},         {{"k"}, 2},          {{"End"}, 0},
       {{"g"}, 1},           {{"G"}, 0},                  {{"3", "0", "g"}, 30}, {{"5", "0", "%"}, 31},
-      {{"1", "G"}, 1},      {{"x"}, 1, "x: no such key (h: the keys)"},
-      {{"F1"}, 1, "No such key (h: the keys)"},           {{"Tab"}, 1, "No such key (h: the keys)"},
+      {{"1", "G"}, 1},      {{"Tab"}, 1, "No such key (h: the keys)"},
+      {{"x"}, 1, "x: no such key (h: the keys)"},         {{"F1"}, 1, "No such key (h: the keys)"},
       {{"q"}, -1},
   };
+  // (No step shows what the one before it showed: its wait would hold before its keys.)
   for (const Step& step : steps) {
     session.SendKeys(step.keys);
     if (step.firstLine < 0) break;
@@ -279,9 +280,12 @@ TEST_P(ViewerInTmux, OddFilesAreShown) {
     for (std::size_t row = 0; row < file.firstRows.size(); ++row) {
       EXPECT_EQ(session.Row(static_cast<int>(row) + 1), file.firstRows[row]) << file.label << "\n" << session.Dump();
     }
-    // Every key answers; none of them ends the program.
+    // Every key answers; none of them ends the program: the keys' page comes after them,
+    // and the file's page again after it (a status row the file's page already showed).
     session.SendKeys({"Home", "End", "PPage", "NPage", "/", "z", "z", "Enter", "[", "]"});
-    session.SendKeys({"h", "Space"});
+    session.SendKeys({"h"});
+    ASSERT_TRUE(session.WaitForRow(1, "  Keys of VIEW.EXE")) << file.label << "\n" << session.Dump();
+    session.SendKeys({"Space"});
     ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
       return rows[static_cast<std::size_t>(StatusRow() - 1)].starts_with(" C:\\ODD.TXT  ");
     })) << file.label << "\n" << session.Dump();
