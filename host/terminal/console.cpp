@@ -78,8 +78,9 @@ void PresentBeforeSlowOperation() {
   if (consoleBuilt) Display().BeforeSlowOperation();
 }
 
-// Once the console has the terminal (or reads keys): a way out that skips EndProgram (main returning, exit called elsewhere) hands the
-  // terminal back too; after EndProgram this finds nothing left to do.
+// Once the console has the terminal (or reads keys): a way out that skips EndProgram (main
+// returning, exit called elsewhere) hands the terminal back too; after EndProgram this finds
+// nothing left to do.
 void ArmHandBackAtExit() {
   ConsoleState& console = Console();
   if (console.handBackArmed) return;
@@ -446,7 +447,7 @@ int ReadKeyFor(const KeyWait& wait) {
   int key = NextKey(Display(), wait);
   while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(Display(), wait);
   if (key == KeyBreak && !Console().breakIsKey) Break();
-  if (key != KeyNone) LeaveRawMode();
+  if (key != KeyNone && !Console().breakIsKey) LeaveRawMode();
   return key;
 }
 }  // namespace

@@ -58,6 +58,9 @@ int ReadKey();
 int ReadKeyWithin(int milliseconds);
 // A program that stops its own work on Ctrl-Break (the viewer's search) takes it from ReadKey
 // and ReadKeyWithin as KeyBreak instead of the end; typed lines still end the program on it.
+// Such a program keeps the terminal in raw mode between two keys as well (until it runs a
+// child, is stopped or ends), so that a Ctrl-C typed while it draws is a key too, never
+// the terminal's interrupt.
 void TakeBreakAsKey(bool on);
 // For a program that lays out its own screen at any size: the screen model takes the size
 // of the terminal (each side at most MaxModelSide), all blank in the current colours, the

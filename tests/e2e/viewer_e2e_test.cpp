@@ -9,10 +9,12 @@
 // error with a non-zero exit.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -517,6 +519,47 @@ TEST_F(JottaView, FollowShowsWhatAWriterAppends) {
   }
   session.SendKeys({"End"});
   ASSERT_TRUE(session.WaitForRow(24, Entry(41))) << session.Dump();
+  session.SendKeys({"q"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// Between two keys the terminal stays in the viewer's own mode: a Ctrl-C typed while the
+// viewer works on the last key (a jump in a large file, a busy machine) is a key like any
+// other, never the terminal's interrupt. Each of the viewer's ioctl calls (its looks at the terminal's size and
+// mode between two keys) is held up (strace), so that the time between two key reads is
+// long; the terminal's mode is looked at all through it.
+TEST_F(JottaView, ACtrlCTypedBetweenTwoKeyReadsIsAKeyToo) {
+  const std::string strace = "/usr/bin/strace";
+  if (!fs::exists(strace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  WriteLog(Entries(1, 30));
+  tmux::Session session(Options({strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
+                                 "inject=ioctl:delay_enter=50000", Program()}));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(24, Entry(30))) << session.Dump();
+  std::string tty = session.Tmux({"display-message", "-p", "#{pane_tty}"}).output;
+  tty = tty.substr(0, tty.find('\n'));
+  const int terminal = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(terminal, 0) << tty;
+  bool interruptOn = false;
+  const auto looks = [&](int first) {
+    return PollUntil(
+        [&] {
+          struct termios mode {};
+          if (::tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ISIG) != 0) interruptOn = true;
+          return session.Row(1) == Entry(first);
+        },
+        kWaitLimit, [&session] { return session.Dump(); });
+  };
+  session.SendKeys({"k"});
+  EXPECT_TRUE(looks(6));
+  EXPECT_FALSE(interruptOn) << "the terminal took Ctrl-C as its interrupt between two keys";
+  // A Ctrl-C right behind a key, as a person types it: the viewer stays.
+  session.SendKeys({"k"});
+  session.SendKeys({"C-c"});
+  EXPECT_TRUE(looks(5));
+  session.SendKeys({"k"});
+  EXPECT_TRUE(looks(4));
+  ::close(terminal);
   session.SendKeys({"q"});
   EXPECT_EQ(session.WaitForExit(), 0);
 }
