@@ -532,8 +532,11 @@ TEST_F(JottaView, ACtrlCTypedBetweenTwoKeyReadsIsAKeyToo) {
   const std::string strace = "/usr/bin/strace";
   if (!fs::exists(strace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
   WriteLog(Entries(1, 30));
-  tmux::Session session(Options({strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
-                                 "inject=ioctl:delay_enter=50000", Program()}));
+  tmux::Options options = Options({strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
+                                   "inject=ioctl:delay_enter=50000", Program()});
+  // A sanitizer build's leak check cannot run under a tracer: it would end the program with 1.
+  options.environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+  tmux::Session session(options);
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(session.WaitForRow(24, Entry(30))) << session.Dump();
   std::string tty = session.Tmux({"display-message", "-p", "#{pane_tty}"}).output;
