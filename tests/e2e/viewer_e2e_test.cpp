@@ -567,6 +567,33 @@ TEST_F(JottaView, ACtrlCTypedBetweenTwoKeyReadsIsAKeyToo) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
+// | mark command: what the command writes stays in view below the screen, with less's
+// "press RETURN", until a key comes; then the view is drawn again as it was.
+TEST_F(JottaView, WhatACommandWritesStaysInViewUntilAKey) {
+  WriteLog(Entries(1, 30));
+  tmux::Session session(Options({Program()}));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(24, Entry(30))) << session.Dump();
+  session.SendKeys({"g"});
+  ASSERT_TRUE(session.WaitForRow(1, Entry(1))) << session.Dump();
+  session.Type("ma|a");
+  ASSERT_TRUE(session.WaitForRow(25, "!")) << session.Dump();
+  session.Type("wc -l; echo second line");
+  session.SendKeys({"Enter"});
+  // The page (24 lines) from the mark on line 1.
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    const auto done = std::find(rows.begin(), rows.end(), "!done  (press RETURN)");
+    return done != rows.end() && done - rows.begin() >= 3 && *(done - 1) == "second line" && *(done - 2) == "24" &&
+           *(done - 3) == "!wc -l; echo second line";
+  })) << session.Dump();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return rows.size() == 25 && rows[0] == Entry(1) && rows[23] == Entry(24) && rows[24].ends_with("!done");
+  })) << session.Dump();
+  session.SendKeys({"q"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
 struct KeyStep {
   std::vector<std::string> keys;
   int row;            // a row to look at
