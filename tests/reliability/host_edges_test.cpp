@@ -29,7 +29,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/case_skip.h"
+#include "tests/support/left_out.h"
 #include "tests/support/moment.h"
 #include "tests/support/poll.h"
 #include "tests/support/scratch.h"
@@ -402,7 +402,7 @@ TEST_F(HostEdges, ALineThatDoesNotFitLeavesNoPartOfItself) {
     SmallDisk disk(scratch_ / "small");
     if (c.smallDisk) {
       if (!disk.Mounted()) {
-        SayCaseSkipped("a full tmpfs", "mounting one is not permitted here");
+        SayCaseLeftOut("a full tmpfs", "mounting one is not permitted here");
         continue;
       }
       drive_ = scratch_ / "small";
@@ -941,11 +941,11 @@ const FileSystemCase kFileSystems[] = {
 // Whether the case can run here; says why not when it cannot.
 bool Ready(const FileSystemCase& c, const FuseVolume& volume) {
   if (c.volume != Volume::None && !volume.Mounted()) {
-    SayCaseSkipped(c.title, volume.Why());
+    SayCaseLeftOut(c.title, volume.Why());
     return false;
   }
   if (!c.injections.empty() && !fs::exists(kStrace)) {
-    SayCaseSkipped(c.title, "strace is not installed (tools/deps.sh installs it)");
+    SayCaseLeftOut(c.title, "strace is not installed (tools/deps.sh installs it)");
     return false;
   }
   return true;
@@ -1106,7 +1106,7 @@ TEST_F(HostEdges, ALockFileInTheWayIsJudgedOrSaidNeverWaitedOnInSilence) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     if (c.mode == fs::perms::none && geteuid() == 0) {
-      SayCaseSkipped(c.title, "root reads every file");
+      SayCaseLeftOut(c.title, "root reads every file");
       continue;
     }
     WriteBytes(Log(), "old\r\n");
