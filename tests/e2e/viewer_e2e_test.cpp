@@ -854,7 +854,9 @@ TEST_F(JottaView, PipedTextIsSavedWithS) {
   const struct {
     std::string name;
     std::string said;
-  } saves[] = {{"SAVED.TXT", "Saved to SAVED.TXT"}, {"TAKEN.TXT", "Not saved: TAKEN.TXT"}};
+  } saves[] = {{"SAVED.TXT", "Saved to SAVED.TXT"},
+               {"TAKEN.TXT", "Not saved: TAKEN.TXT"},
+               {"saved text.txt", "Saved to saved text.txt"}};  // a host path, as on the command line
   for (const auto& save : saves) {
     const std::string& said = save.said;
     session.SendKeys({"s"});
@@ -872,6 +874,9 @@ TEST_F(JottaView, PipedTextIsSavedWithS) {
   std::ifstream taken(drive_ / "TAKEN.TXT", std::ios::binary);
   const std::string kept((std::istreambuf_iterator<char>(taken)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "kept\n");
+  std::ifstream named(drive_ / "saved text.txt", std::ios::binary);
+  const std::string same((std::istreambuf_iterator<char>(named)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(same, "first\nsecond\n");
 }
 
 // ---------------------------------------------------------------------------------------
