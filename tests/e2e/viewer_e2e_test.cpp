@@ -954,6 +954,8 @@ TEST_P(LessKeys, WhatTheScreenShowsAfterEachKey) {
       {{"n"}, 2, Entry(46), ""},  // the next match is on the page: the page stays
       {{"C-c"}, 1, Entry(45), ""},                                  // idle, Ctrl-C changes nothing and the viewer stays
       {{"-", "I"}, 0, "Searches take no notice of case", "Searches mind case"},
+      {{"h"}, 1, "  Keys of jotta-view", "  Keys of VIEW.EXE"},    // each name's own keys
+      {{"Space"}, 1, Entry(45), ""},                                // any key goes back
       {{"="}, 0, "Bytes ", ""},
       {{"Z", "Z"}, -1, "", ""},
   };
