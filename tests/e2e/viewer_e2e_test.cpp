@@ -492,6 +492,44 @@ TEST_F(JottaView, PipedTextIsViewedWithKeysFromTheTerminal) {
   EXPECT_EQ(session.Row(1), "rc=0") << session.Dump();
 }
 
+// "-" among the names: the piped text is one of the files, where it was named; :n and :p go
+// between them, and what the pipe brings while another file is shown is there on coming back.
+TEST_F(JottaView, PipedTextStandsAmongTheFilesWhereItIsNamed) {
+  WriteBytes(drive_ / "other.txt", "other file\n");
+  const struct {
+    std::string first, second;
+    std::string toPiped;  // the command from the other file to the piped text
+    std::string shown;    // the status row's end there
+  } cases[] = {
+      {"-", "other.txt", ":p", "File 1 of 2"},
+      {"other.txt", "-", ":n", "File 2 of 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first + " " + c.second);
+    const fs::path later = drive_ / "later";
+    fs::remove(later);
+    ASSERT_EQ(::mkfifo(later.c_str(), 0600), 0);
+    tmux::Session session(Options({"/bin/sh", "-c",
+                                   "{ printf 'piped\\n'; cat \"$1\"; } | \"$0\" \"$2\" \"$3\"; echo rc=$?; exec sleep 60",
+                                   Program(), later.string(), c.first, c.second}));
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitForRow(1, c.first == "-" ? "piped" : "other file")) << session.Dump();
+    if (c.first == "-") {
+      session.Type(":n");
+      ASSERT_TRUE(session.WaitForRow(1, "other file")) << session.Dump();
+    }
+    // The pipe's next line comes while the other file is shown.
+    WriteBytes(later, "more\n");
+    session.Type(c.toPiped);
+    ASSERT_TRUE(session.WaitFor([&c](const std::vector<std::string>& rows) {
+      return rows.size() == 25 && rows[0] == "piped" && rows[1] == "more" && rows[24].starts_with(" (standard input)") &&
+             rows[24].ends_with(c.shown);
+    })) << session.Dump();
+    session.SendKeys({"q"});
+    ASSERT_TRUE(session.WaitForText("rc=0")) << session.Dump();
+  }
+}
+
 // F follows the log as a writer appends to it, until a key.
 TEST_F(JottaView, FollowShowsWhatAWriterAppends) {
   WriteLog(Entries(1, 30));
