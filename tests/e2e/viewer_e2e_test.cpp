@@ -898,7 +898,9 @@ TEST_F(JottaView, PipedTextIsSavedWithS) {
   const struct {
     std::string name;
     std::string said;
-  } saves[] = {{"SAVED.TXT", "Saved to SAVED.TXT"}, {"TAKEN.TXT", "Not saved: TAKEN.TXT"}};
+  } saves[] = {{"SAVED.TXT", "Saved to SAVED.TXT"},
+               {"TAKEN.TXT", "Not saved: TAKEN.TXT"},
+               {"saved text.txt", "Saved to saved text.txt"}};  // a host path, as on the command line
   for (const auto& save : saves) {
     const std::string& said = save.said;
     session.SendKeys({"s"});
@@ -916,6 +918,9 @@ TEST_F(JottaView, PipedTextIsSavedWithS) {
   std::ifstream taken(drive_ / "TAKEN.TXT", std::ios::binary);
   const std::string kept((std::istreambuf_iterator<char>(taken)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "kept\n");
+  std::ifstream named(drive_ / "saved text.txt", std::ios::binary);
+  const std::string same((std::istreambuf_iterator<char>(named)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(same, "first\nsecond\n");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -993,6 +998,8 @@ TEST_P(LessKeys, WhatTheScreenShowsAfterEachKey) {
       {{"n"}, 2, Entry(46), ""},  // the next match is on the page: the page stays
       {{"C-c"}, 1, Entry(45), ""},                                  // idle, Ctrl-C changes nothing and the viewer stays
       {{"-", "I"}, 0, "Searches take no notice of case", "Searches mind case"},
+      {{"h"}, 1, "  Keys of jotta-view", "  Keys of VIEW.EXE"},    // each name's own keys
+      {{"Space"}, 1, Entry(45), ""},                                // any key goes back
       {{"="}, 0, "Bytes ", ""},
       {{"Z", "Z"}, -1, "", ""},
   };
