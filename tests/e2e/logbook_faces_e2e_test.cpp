@@ -930,6 +930,26 @@ TEST_F(PromptKeysInTmux, CtrlDOnAnEmptyLineEndsTheHostNamesLoop) {
   }
 }
 
+// What is typed while a line is being written waits whole for the next read: here the
+// line's sync is held up (strace), as on a slow disk, and a Ctrl-D typed right behind Enter
+// still ends the loop (the terminal in its normal mode would take it for itself).
+TEST_F(PromptKeysInTmux, ACtrlDTypedWhileTheLineIsWrittenEndsTheLoop) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  tmux::Options options = Prompt("jl");
+  options.command = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fdatasync", "-e",
+                     "inject=fdatasync:delay_enter=500000", Program("jl").string()};
+  tmux::Session session(options);
+  ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+  session.Type("first line");
+  ASSERT_TRUE(session.WaitForRow(23, "LOG: first line")) << session.Dump();
+  session.SendKeys({"Enter"});
+  session.SendKeys({"C-d"});
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+  const std::string log = LogOrNone(Log());
+  EXPECT_TRUE(log.ends_with(" first line\r\n")) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;  // the opening line, the header, the entry
+}
+
 // The log folder renamed away mid-session and made again under its name: the next entry goes
 // to the folder of that name, under both faces, and the folder renamed away gets no more.
 TEST_F(PromptKeysInTmux, EachEntryGoesToTheFolderUnderTheLogFoldersName) {
