@@ -168,7 +168,8 @@ PagerAnswer WorkSome(Pager& pager) {
       pager.matchAt = found;
       pager.matchLength = std::max<std::size_t>(1, search.foundLength);
       pager.lit = true;
-      ShowLineAt(pager, found);
+      // As less: the match's line comes to the top, so that each n shows where it went.
+      SetTopLine(pager, ShownLineNear(pager, found));
       ShiftToMatch(pager);
       if (search.wrapped) pager.message.Assign(search.forward ? "Search wrapped to the top" : "Search wrapped to the end");
     }

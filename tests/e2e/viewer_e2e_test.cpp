@@ -995,11 +995,11 @@ TEST_P(LessKeys, WhatTheScreenShowsAfterEachKey) {
       // Day 5's header, line 85, stands on the last page: as far up as that page allows.
       {{":", "d", "2", "0", "2", "6", "-", "1", "2", "-", "0", "5", "Enter"}, 85 - std::max(1, 105 - (Rows() - 1) + 1) + 1, Header(5), ""},
       {{"g", "/", "n", "u", "m", "b", "e", "r", " ", "4", "[", "5", "6", "]", "Enter"}, 1, Entry(45), ""},  // a regular expression
-      {{"n"}, 2, Entry(46), ""},  // the next match is on the page: the page stays
-      {{"C-c"}, 1, Entry(45), ""},                                  // idle, Ctrl-C changes nothing and the viewer stays
+      {{"n"}, 1, Entry(46), ""},  // the next match comes to the top, though it was on the page
+      {{"C-c"}, 1, Entry(46), ""},                                  // idle, Ctrl-C changes nothing and the viewer stays
       {{"-", "I"}, 0, "Searches take no notice of case", "Searches mind case"},
       {{"h"}, 1, "  Keys of jotta-view", "  Keys of VIEW.EXE"},    // each name's own keys
-      {{"Space"}, 1, Entry(45), ""},                                // any key goes back
+      {{"Space"}, 1, Entry(46), ""},                                // any key goes back
       {{"="}, 0, "Bytes ", ""},
       {{"Z", "Z"}, -1, "", ""},
   };

@@ -697,23 +697,26 @@ TEST_F(PagerKeys, LeavingAndWhatEscOnlyStops) {
 
 TEST_F(PagerKeys, SearchesAndTheirMatches) {
   Keys({KeyHome});
-  // On the page already: the page stays, the match is marked.
+  // The match's line comes to the top, as less puts it, even from the page it was on.
   Keys(Typed("/NUMBER 2"));
   EXPECT_EQ(StatusLine(pager_).View().substr(0, 10), "/NUMBER 2 ");
-  EXPECT_EQ(Keys({KeyEnter}), 1);
+  EXPECT_EQ(Keys({KeyEnter}), 2);
   EXPECT_EQ(pager_.matchAt, StartOfLine(2) + 12);  // " 2:02 entry number 2"
   EXPECT_EQ(pager_.matchLength, 8u);
   const auto matchLine = [this] { return LineNumberOf(LineStartAt(pager_.matchAt)); };
-  // The next ones, in lines 20 to 24, are on the page too; 25 is not: its line comes to the top.
-  EXPECT_EQ(Keys({'n', 'n', 'n', 'n', 'n'}), 1);
+  const std::int64_t lastTop = LineNumberOf(LastTop(pager_).line);
+  // Each n brings the next one up, as far as the last page allows.
+  EXPECT_EQ(Keys({'n'}), std::min<std::int64_t>(20, lastTop));
+  EXPECT_EQ(matchLine(), 20);
+  EXPECT_EQ(Keys({'n', 'n', 'n', 'n'}), std::min<std::int64_t>(24, lastTop));
   EXPECT_EQ(matchLine(), 24);
-  EXPECT_EQ(Keys({'n'}), 25);
-  EXPECT_EQ(Keys({'n'}), 25);
+  EXPECT_EQ(Keys({'n'}), std::min<std::int64_t>(25, lastTop));
+  EXPECT_EQ(Keys({'n'}), std::min<std::int64_t>(26, lastTop));
   EXPECT_EQ(matchLine(), 26);
-  EXPECT_EQ(Keys({'N'}), 25);
+  EXPECT_EQ(Keys({'N'}), std::min<std::int64_t>(25, lastTop));
   EXPECT_EQ(matchLine(), 25);
   // Round the end: after 29 comes 2 again.
-  EXPECT_EQ(Keys({'n', 'n', 'n', 'n'}), 25);
+  EXPECT_EQ(Keys({'n', 'n', 'n', 'n'}), std::min<std::int64_t>(29, lastTop));
   EXPECT_EQ(matchLine(), 29);
   EXPECT_EQ(Right(), "h help  q quit");
   EXPECT_EQ(Keys({'n'}), 2);
@@ -723,7 +726,7 @@ TEST_F(PagerKeys, SearchesAndTheirMatches) {
   EXPECT_EQ(Keys(Typed("?entry number 1")), 2);
   EXPECT_EQ(Keys({KeyEnter}), 1);
   EXPECT_EQ(matchLine(), 1);
-  EXPECT_EQ(Keys({'n'}), 1);  // n keeps to the way of the search: backward
+  EXPECT_EQ(Keys({'n'}), std::min<std::int64_t>(19, lastTop));  // n keeps to the way of the search: backward
   EXPECT_EQ(matchLine(), 19);
   EXPECT_EQ(Right(), "Search wrapped to the end");
   EXPECT_EQ(Keys({'N'}), 1);  // N goes the other way: forward, round the end
@@ -886,27 +889,34 @@ TEST_F(ViewerFiles, ThePageHeadersTheMatchAndTheStatusRow) {
   StartPager(pager, 24);
   while (PagerBusy(pager)) PagerWork(pager);
   PagerKey(pager, KeyHome);
+  DrawView(pager);
+  EXPECT_EQ(RowText(1), "===== 12/22/2026 09:05 AM=====");
+  EXPECT_EQ(RowText(2), Entry(1));
+  EXPECT_EQ(RowText(24), Entry(23));
+  for (int column = 1; column <= ScreenColumns; ++column) {
+    EXPECT_EQ(AttributeAt(column, 1), HeaderAttribute) << column;
+    EXPECT_EQ(AttributeAt(column, 2), TextAttribute) << column;
+  }
+
+  // A match's line comes to the top.
   for (int key : Typed("/ENTRY NUMBER 3")) PagerKey(pager, key);
   PagerKey(pager, KeyEnter);
   while (PagerBusy(pager)) PagerWork(pager);
   DrawView(pager);
-
-  EXPECT_EQ(RowText(1), "===== 12/22/2026 09:05 AM=====");
-  EXPECT_EQ(RowText(2), Entry(1));
-  EXPECT_EQ(RowText(24), Entry(23));
+  EXPECT_EQ(RowText(1), Entry(3));
+  EXPECT_EQ(RowText(24), Entry(26));
   EXPECT_EQ(RowText(25), std::string(StatusLine(pager).View()).erase(79));
   for (int column = 1; column <= ScreenColumns; ++column) {
-    EXPECT_EQ(AttributeAt(column, 1), HeaderAttribute) << column;
     EXPECT_EQ(AttributeAt(column, 25), ReverseAttribute) << column;
-    // " 3:03 entry number 3": the match is in columns 7 to 20 of row 4.
-    EXPECT_EQ(AttributeAt(column, 4), column >= 7 && column <= 20 ? ReverseAttribute : TextAttribute) << column;
+    // " 3:03 entry number 3": the match is in columns 7 to 20 of row 1.
+    EXPECT_EQ(AttributeAt(column, 1), column >= 7 && column <= 20 ? ReverseAttribute : TextAttribute) << column;
   }
   EXPECT_FALSE(Screen().cursorVisible);
 
   // On 80x24: one text row fewer, the status row on row 24, row 25 blank.
   SetPagerSize(pager, 23, 80);
   DrawView(pager);
-  EXPECT_EQ(RowText(23), Entry(22));
+  EXPECT_EQ(RowText(23), Entry(25));
   EXPECT_EQ(RowText(24), std::string(StatusLine(pager).View()).erase(79));
   EXPECT_EQ(RowText(25), "");
   EXPECT_EQ(AttributeAt(1, 25), TextAttribute);
@@ -928,7 +938,7 @@ TEST_F(ViewerFiles, ThePageHeadersTheMatchAndTheStatusRow) {
   EXPECT_NE(RowText(24).find("any key goes back"), std::string::npos);
   EXPECT_EQ(PagerKey(pager, 'q'), PagerAnswer::Redraw);
   DrawView(pager);
-  EXPECT_EQ(RowText(1), "===== 12/22/2026 09:05 AM=====");
+  EXPECT_EQ(RowText(1), Entry(3));
 }
 
 TEST_F(ViewerFiles, AResizeKeepsAViewAtTheEndThere) {
@@ -1532,9 +1542,9 @@ TEST_F(SearchUnderWay, KeysTypedDuringASearchWaitAndAreThenActedOn) {
     PagerKey(pager_, key);
     Settle();
   }
-  // n found entry 10 on the page, j moved the page one row down.
+  // n found entry 10 and brought it to the top, j moved the page one row down.
   EXPECT_EQ(LineBytes(LineStartAt(pager_.matchAt)), std::string_view(Entry(10)));
-  EXPECT_EQ(LineBytes(pager_.top), std::string_view(Entry(2)));
+  EXPECT_EQ(LineBytes(pager_.top), std::string_view(Entry(11)));
 }
 
 TEST_F(PagerKeys, EscUnderTheHostNameBeginsAKeyAndQOrZZLeave) {
