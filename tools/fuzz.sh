@@ -6,7 +6,7 @@
 # machine, the time), the targets side by side. Inputs it finds go to a scratch folder, never
 # into the committed corpus; an input that breaks a target is kept in build-fuzz/artifacts/.
 #   JOTTA_FUZZ_RUNS     runs per target (default 20000)
-#   JOTTA_FUZZ_SECONDS  seconds per target at most (default 90)
+#   JOTTA_FUZZ_SECONDS  seconds per target at most (default 120)
 #   JOTTA_FUZZ_SEED   libFuzzer's seed (default 1, so that a run can be repeated; 0: random)
 #   tools/fuzz.sh [target...]   only these targets (default: every one in
 #                               tests/fuzz/targets.txt)
@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD  # the targets may change their working directory: every path given them is absolute
 runs=${JOTTA_FUZZ_RUNS:-20000}
-seconds=${JOTTA_FUZZ_SECONDS:-90}
+seconds=${JOTTA_FUZZ_SECONDS:-120}
 seed=${JOTTA_FUZZ_SEED:-1}
 targets=("$@")
 ((${#targets[@]})) || mapfile -t targets <tests/fuzz/targets.txt
