@@ -303,6 +303,20 @@ PagerAnswer PagerKey(Pager& pager, int key) {
   const bool hadMessage = !pager.message.Empty();
   pager.message.Clear();
   if (pager.mode == PagerMode::Help) {
+    // Taller than the screen: Space and the keys forward show more of it, while more is
+    // below, and the keys back go back up; any other key (and a key forward at its end)
+    // goes back to the file.
+    const int below = HelpScreenRowCount(HostFace()) - pager.helpTop - pager.rows;
+    const bool forward = key == ' ' || key == 'f' || key == 'j' || key == KeyDown || key == KeyPageDown || key == KeyEnter;
+    const bool back = key == 'b' || key == 'k' || key == KeyUp || key == KeyPageUp;
+    if (forward && below > 0) {
+      pager.helpTop += key == ' ' || key == 'f' || key == KeyPageDown ? std::min(below, pager.rows) : 1;
+      return PagerAnswer::Redraw;
+    }
+    if (back && pager.helpTop > 0) {
+      pager.helpTop -= key == 'b' || key == KeyPageUp ? std::min(pager.helpTop, pager.rows) : 1;
+      return PagerAnswer::Redraw;
+    }
     pager.mode = PagerMode::Page;
     return key == KeyEndOfInput ? PagerAnswer::Leave : PagerAnswer::Redraw;
   }
@@ -442,6 +456,7 @@ PagerAnswer PagerKey(Pager& pager, int key) {
       return PagerAnswer::Redraw;
     case ViewAction::Help:
       pager.mode = PagerMode::Help;
+      pager.helpTop = 0;
       return PagerAnswer::Redraw;
     case ViewAction::Edit:
       return Edit(pager);

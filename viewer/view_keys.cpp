@@ -208,3 +208,37 @@ HelpRow KeyHelpRow(int index, bool host) {
   row.Append(right->words);
   return row;
 }
+
+namespace {
+
+// The help screen: its title, the rows of keys (view_keys's table), and a word on numbers,
+// case and the growing file.
+constexpr std::string_view HelpTitle = "  Keys of VIEW.EXE";
+constexpr std::string_view HostHelpTitle = "  Keys of jotta-view";
+constexpr std::string_view HelpNotes[] = {
+    "  A number typed first moves that many rows. A search takes no notice of case;",
+    "  Up and Down at its prompt bring back earlier texts. End, or a key forward on",
+    "  the last page, also shows the lines written to the file since it was opened.",
+};
+// Under the host name: less's patterns and case.
+constexpr std::string_view HostHelpNotes[] = {
+    "  A number typed first moves that many rows. A text is a regular expression;",
+    "  it minds case only when it holds a capital (-i, -I); Ctrl-R at the prompt",
+    "  takes it as it is. Up and Down at the prompt bring back earlier texts.",
+};
+
+constexpr int noteCount = static_cast<int>(sizeof HelpNotes / sizeof HelpNotes[0]);
+static_assert(noteCount == static_cast<int>(sizeof HostHelpNotes / sizeof HostHelpNotes[0]));
+
+}  // namespace
+
+int HelpScreenRowCount(bool host) { return 3 + KeyHelpRowCount(host) + noteCount; }
+
+HelpRow HelpScreenRow(int row, bool host) {
+  const int keyRows = KeyHelpRowCount(host);
+  if (row == 1) return HelpRow(host ? HostHelpTitle : HelpTitle);
+  if (row >= 3 && row < 3 + keyRows) return KeyHelpRow(row - 3, host);
+  const int note = row - 4 - keyRows;
+  if (note >= 0 && note < noteCount) return HelpRow(host ? HostHelpNotes[note] : HelpNotes[note]);
+  return HelpRow{};
+}

@@ -60,3 +60,7 @@ std::string_view PrefixName(int prefix);
 using HelpRow = BoundedText<160>;
 int KeyHelpRowCount(bool host);
 HelpRow KeyHelpRow(int index, bool host);
+// The whole help screen: its title, the rows of keys and a word on numbers, case and the
+// growing file; row `row` of HelpScreenRowCount (1 at the top).
+int HelpScreenRowCount(bool host);
+HelpRow HelpScreenRow(int row, bool host);

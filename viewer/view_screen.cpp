@@ -21,32 +21,6 @@ namespace {
 
 constexpr int WorkChunksBetweenLooks = 8;
 
-// The help screen: its title, the rows of keys (view_keys's table), and a word on numbers,
-// case and the growing file.
-constexpr std::string_view HelpTitle = "  Keys of VIEW.EXE";
-constexpr std::string_view HostHelpTitle = "  Keys of jotta-view";
-constexpr std::string_view HelpNotes[] = {
-    "  A number typed first moves that many rows. A search takes no notice of case;",
-    "  Up and Down at its prompt bring back earlier texts. End, or a key forward on",
-    "  the last page, also shows the lines written to the file since it was opened.",
-};
-// Under the host name: less's patterns and case.
-constexpr std::string_view HostHelpNotes[] = {
-    "  A number typed first moves that many rows. A text is a regular expression;",
-    "  it minds case only when it holds a capital (-i, -I); Ctrl-R at the prompt",
-    "  takes it as it is. Up and Down at the prompt bring back earlier texts.",
-};
-
-// The help screen's row `row` (1 at the top).
-HelpRow HelpScreenRow(int row) {
-  const int keyRows = KeyHelpRowCount(HostFace());
-  if (row == 1) return HelpRow(HostFace() ? HostHelpTitle : HelpTitle);
-  if (row >= 3 && row < 3 + keyRows) return KeyHelpRow(row - 3, HostFace());
-  const int note = row - 4 - keyRows;
-  constexpr int noteCount = static_cast<int>(sizeof HelpNotes / sizeof HelpNotes[0]);
-  if (note >= 0 && note < noteCount) return HelpRow(HostFace() ? HostHelpNotes[note] : HelpNotes[note]);
-  return HelpRow{};
-}
 
 int ShownColumns(const Pager& pager) { return std::min(pager.columns, Screen().columns); }
 
@@ -125,7 +99,7 @@ void DrawStatus(const Pager& pager) {
 void DrawView(const Pager& pager) {
   if (pager.mode == PagerMode::Help) {
     for (int row = 1; row <= pager.rows; ++row) {
-      PutRow(pager, row, HelpScreenRow(row), static_cast<std::uint8_t>(TextAttribute));
+      PutRow(pager, row, HelpScreenRow(pager.helpTop + row, HostFace()), static_cast<std::uint8_t>(TextAttribute));
     }
   } else {
     const PageLines page = LinesOnPage(pager);

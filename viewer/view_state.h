@@ -43,6 +43,7 @@ struct ViewSession {
   bool chop = false;
   bool numbers = false;
   PagerMode mode = PagerMode::Page;
+  int helpTop = 0;           // PagerMode::Help: the help screen's rows above the first shown
   int prefix = 0;            // PagerMode::Prefix: '-', ':', 'Z' or Esc typed, waiting for its letter
   PromptKind prompt = PromptKind::Forward;
   bool promptLiteral = false; // Ctrl-R at the prompt: the text is taken literally

@@ -81,7 +81,8 @@ StatusText DayText(const Pager& pager) {
 StatusText RightText(const Pager& pager) {
   StatusText right;
   if (pager.mode == PagerMode::Help) {
-    right.Assign("any key goes back");
+    right.Assign(HelpScreenRowCount(HostFace()) - pager.helpTop > pager.rows ? "Space more, any other key back"
+                                                                             : "any key goes back");
   } else if (pager.search.running) {
     right.Assign("Searching ");
     AppendNumber(right, SearchPercent(pager.search));

@@ -29,6 +29,7 @@
 #include "viewer/pager.h"
 #include "viewer/view_command.h"
 #include "viewer/view_file.h"
+#include "viewer/view_keys.h"
 #include "viewer/view_lines.h"
 #include "viewer/view_screen.h"
 #include "viewer/view_search.h"
@@ -939,6 +940,55 @@ TEST_F(ViewerFiles, ThePageHeadersTheMatchAndTheStatusRow) {
   EXPECT_EQ(PagerKey(pager, 'q'), PagerAnswer::Redraw);
   DrawView(pager);
   EXPECT_EQ(RowText(1), Entry(3));
+}
+
+// A help screen taller than the screen: Space and the keys forward show the rest of it,
+// b and the keys back go up again; at its end, or on any other key, the file comes back.
+TEST_F(ViewerFiles, AHelpScreenTallerThanTheScreenScrolls) {
+  Open(Entries(30));
+  Pager pager;
+  StartPager(pager, 7, 80);
+  while (PagerBusy(pager)) PagerWork(pager);
+  const int total = HelpScreenRowCount(false);
+  ASSERT_GT(total, 2 * 7);
+  const auto shows = [&pager](int first) {
+    DrawView(pager);
+    for (int row = 1; row <= 7; ++row) {
+      std::string expected = std::string(HelpScreenRow(first + row - 1, false).View()).substr(0, 80);
+      expected.erase(expected.find_last_not_of(' ') + 1);
+      if (RowText(row) != expected) return false;
+    }
+    return true;
+  };
+  PagerKey(pager, 'h');
+  EXPECT_TRUE(shows(1));
+  EXPECT_EQ(StatusRight(pager), "Space more, any other key back");
+  PagerKey(pager, ' ');
+  EXPECT_TRUE(shows(8));
+  PagerKey(pager, 'j');
+  EXPECT_TRUE(shows(9));
+  PagerKey(pager, 'k');
+  EXPECT_TRUE(shows(8));
+  PagerKey(pager, 'b');
+  EXPECT_TRUE(shows(1));
+  PagerKey(pager, 'b');  // at the top already: back to the file
+  EXPECT_EQ(pager.mode, PagerMode::Page);
+  // Space to the end: its last rows at the bottom, then the file again.
+  PagerKey(pager, 'h');
+  while (pager.mode == PagerMode::Help && StatusRight(pager) != "any key goes back") PagerKey(pager, ' ');
+  EXPECT_TRUE(shows(total - 6));
+  PagerKey(pager, ' ');
+  EXPECT_EQ(pager.mode, PagerMode::Page);
+  // Any other key goes back at once.
+  PagerKey(pager, 'h');
+  PagerKey(pager, 'x');
+  EXPECT_EQ(pager.mode, PagerMode::Page);
+  // On a screen it fits, every key goes back, as before.
+  SetPagerSize(pager, 24, 80);
+  PagerKey(pager, 'h');
+  EXPECT_EQ(StatusRight(pager), "any key goes back");
+  PagerKey(pager, ' ');
+  EXPECT_EQ(pager.mode, PagerMode::Page);
 }
 
 TEST_F(ViewerFiles, AResizeKeepsAViewAtTheEndThere) {
