@@ -111,13 +111,14 @@ int main(int argc, char** argv) {
   if (HostFace()) TakeNamesAsHostPaths(command);
   if (!StandardOutputIsTerminal()) CopyThrough(command);
 
-  if ((command.nameCount == 0 || command.standardInput) && StandardInputHasText()) {
+  const bool piped = (command.nameCount == 0 || command.standardInput) && StandardInputHasText();
+  if (piped) {
     const OpenResult result = OpenPipedText();
     if (result.code != 0) {
       SayOnStandardError(std::string("no terminal to read keys from: ") + std::string(ErrnoText(result.hostErr)));
       EndProgram(1);
     }
-    RunViewer(command.start);
+    if (command.nameCount == 0) RunViewer(command.start);
   }
 
   ViewFiles& files = Files();
@@ -125,8 +126,13 @@ int main(int argc, char** argv) {
     files.names[0] = DefaultViewName();
     files.count = 1;
   } else {
-    for (int i = 0; i < command.nameCount; ++i) files.names[i] = command.names[i];
-    files.count = command.nameCount;
+    // The piped text ("-") stands among the files where it was named, as less lists it.
+    int count = 0;
+    for (int i = 0; i <= command.nameCount; ++i) {
+      if (piped && i == command.standardInputAt && count < MaxViewFiles) files.names[count++].Assign(PipedTextName);
+      if (i < command.nameCount && count < MaxViewFiles) files.names[count++] = command.names[i];
+    }
+    files.count = count;
   }
   // The first file that opens is shown; one that does not is said and left out.
   int failures = 0;

@@ -12,6 +12,7 @@
 #include "host/dos/io_result.h"
 #include "host/dos/piped_text.h"
 #include "host/dos/run_program.h"
+#include "host/terminal/console.h"
 #include "viewer/line_count.h"
 #include "viewer/view_file.h"
 #include "viewer/view_motion.h"
@@ -178,7 +179,10 @@ PagerAnswer PipeToCommand(Pager& pager, std::string_view command) {
   const PageLines page = LinesOnPage(pager);
   const std::int64_t pageEnd = page.count > 0 ? NextLineStart(page.rows[page.count - 1].line) : pager.top;
   TextFeed feed{std::min(mark, pager.top), std::max(pageEnd, NextLineStart(mark))};
+  // What the command writes stays in view until a key is typed, as less keeps it.
+  ShowNextChildsOutput("!done  (press RETURN)");
   const int code = RunHostWords({"/bin/sh", "-c", std::string(command)}, FeedText, &feed);
+  ShowNextChildsOutput({});
   pager.repaint = true;
   pager.message.Assign(code == 0 ? "!done" : "The command could not be started");
   return PagerAnswer::Redraw;

@@ -96,6 +96,8 @@ bool ViewedNameOf(std::string_view word, Text255& name) {
   return true;
 }
 
+bool IsPipedText(std::string_view name) { return name == PipedTextName && PipedTextKept(); }
+
 OpenResult OpenViewedFile(std::string_view name) {
   ViewedFile& viewed = Viewed();
   ClosePositioned(viewed.file);
@@ -103,10 +105,15 @@ OpenResult OpenViewedFile(std::string_view name) {
   Shrink(0);  // nothing of the file is known yet
 
   OpenResult result;
-  OpenPositioned(viewed.file, name, &result.notAFile);
-  const IoFailure failure = IoResultAndCause();
-  result.code = failure.code;
-  result.hostErr = failure.hostErr;
+  if (IsPipedText(name)) {
+    result.hostErr = ReopenPipedText(viewed.file);
+    if (result.hostErr != 0) result.code = DosErrorFromErrno(result.hostErr);
+  } else {
+    OpenPositioned(viewed.file, name, &result.notAFile);
+    const IoFailure failure = IoResultAndCause();
+    result.code = failure.code;
+    result.hostErr = failure.hostErr;
+  }
   if (result.code != 0) return result;
   viewed.size = PositionedSize(viewed.file);
   if (viewed.size < 0) {
@@ -125,6 +132,7 @@ OpenResult OpenViewedFile(std::string_view name) {
 
 OpenResult ProbeViewedFile(std::string_view name) {
   OpenResult result;
+  if (IsPipedText(name)) return result;
   PositionedFile file;
   OpenPositioned(file, name, &result.notAFile);
   const IoFailure failure = IoResultAndCause();

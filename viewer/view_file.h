@@ -73,6 +73,10 @@ OpenResult ProbeViewedFile(std::string_view name);
 // file.
 OpenResult OpenPipedText();
 constexpr std::string_view PipedTextName = "(standard input)";
+// True for PipedTextName once OpenPipedText has kept the piped text aside: in the list of
+// files (the "-" among the names), OpenViewedFile and ProbeViewedFile then take it, as far
+// as it has come.
+bool IsPipedText(std::string_view name);
 
 // The host path of the file shown (its name mapped as an open maps it), for a program
 // started on it.

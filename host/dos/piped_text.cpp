@@ -128,6 +128,17 @@ bool TakePipedText() {
 
 bool PipedTextComing() { return State().pipe >= 0; }
 
+bool PipedTextKept() { return State().spool >= 0; }
+
+int ReopenPipedText(PositionedFile& file) {
+  ClosePositioned(file);
+  if (State().spool < 0) return EBADF;
+  const int reader = fcntl(State().spool, F_DUPFD_CLOEXEC, 3);
+  if (reader < 0) return errno;
+  file.fd = reader;
+  return 0;
+}
+
 int CopyStandardInputThrough() { return CopyThrough(STDIN_FILENO, false); }
 
 int CopyFileThrough(const PositionedFile& file) {

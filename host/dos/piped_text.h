@@ -22,6 +22,11 @@ int StartPipedText(PositionedFile& file);
 bool TakePipedText();
 // True from StartPipedText until the pipe has ended.
 bool PipedTextComing();
+// True once StartPipedText has succeeded: the temporary file is there to be read again.
+bool PipedTextKept();
+// Opens `file` on the temporary file again for reading (after StartPipedText), as far as the
+// text has come. Gives 0, or the errno of what failed.
+int ReopenPipedText(PositionedFile& file);
 
 // Copies standard input to standard output as it comes, every byte. 0 or the errno of
 // what failed.

@@ -50,6 +50,7 @@ struct ConsoleState {
   bool inputModesSet = false;   // the raw mode's bytes for the above are set
   bool inputModesWheel = false; // with the wheel's reports or without
   LineHistory history;          // the lines typed at a prompt with readline's keys
+  Text80 childDone;             // ShowNextChildsOutput's text: the next child's output is kept in view
 };
 
 bool consoleBuilt = false;  // Console() has made its state
@@ -66,9 +67,26 @@ bool Taken() { return Display().ShowsModel(); }
 
 void HandBack();
 
+void PauseForAKey(std::string_view text);
+
 void AroundChild(bool before) {
   if (before) LeaveRawMode();  // the child gets the terminal in its normal mode
   Display().AroundChild(before);
+  ConsoleState& console = Console();
+  if (console.childDone.Empty()) return;
+  if (!Taken() || !ReadsTerminal()) {
+    console.childDone.Clear();
+    return;
+  }
+  if (before) {
+    // Below the screen's last row, where the cursor stands now: the child's first line.
+    console.out.Append("\r\n");
+    console.out.Flush();
+    return;
+  }
+  const Text80 done = console.childDone;
+  console.childDone.Clear();
+  PauseForAKey(done.View());
 }
 
 // Before an operation that can take time: the terminal shows what the model holds. A console
@@ -78,8 +96,9 @@ void PresentBeforeSlowOperation() {
   if (consoleBuilt) Display().BeforeSlowOperation();
 }
 
-// Once the console has the terminal (or reads keys): a way out that skips EndProgram (main returning, exit called elsewhere) hands the
-  // terminal back too; after EndProgram this finds nothing left to do.
+// Once the console has the terminal (or reads keys): a way out that skips EndProgram (main
+// returning, exit called elsewhere) hands the terminal back too; after EndProgram this finds
+// nothing left to do.
 void ArmHandBackAtExit() {
   ConsoleState& console = Console();
   if (console.handBackArmed) return;
@@ -448,12 +467,29 @@ int ReadKeyFor(const KeyWait& wait) {
   int key = NextKey(Display(), wait);
   while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(Display(), wait);
   if (key == KeyBreak && !Console().breakIsKey) Break();
-  if (key != KeyNone) LeaveRawMode();
+  if (key != KeyNone && !Console().breakIsKey) LeaveRawMode();
   return key;
 }
 }  // namespace
 
 void TakeBreakAsKey(bool on) { Console().breakIsKey = on; }
+
+void ShowNextChildsOutput(std::string_view done) { Console().childDone.Assign(done); }
+
+namespace {
+// `text` at the cursor, then one key read without presenting the screen (the plain lines'
+// display draws nothing), so that what the terminal shows stays until the key comes. A
+// resize or a continue after a stop ends the wait as a key does.
+void PauseForAKey(std::string_view text) {
+  ConsoleState& console = Console();
+  StartReading();
+  console.out.Append(text);
+  console.out.Flush();
+  int key = NextKey(console.lines, {});
+  while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(console.lines, {});
+  if (!console.breakIsKey) LeaveRawMode();
+}
+}  // namespace
 
 int ReadKey() { return ReadKeyFor({}); }
 

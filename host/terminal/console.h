@@ -58,7 +58,16 @@ int ReadKey();
 int ReadKeyWithin(int milliseconds);
 // A program that stops its own work on Ctrl-Break (the viewer's search) takes it from ReadKey
 // and ReadKeyWithin as KeyBreak instead of the end; typed lines still end the program on it.
+// Such a program keeps the terminal in raw mode between two keys as well (until it runs a
+// child, is stopped or ends), so that a Ctrl-C typed while it draws is a key too, never
+// the terminal's interrupt.
 void TakeBreakAsKey(bool on);
+// The next program run as a child (RunProgram, RunHostWords) writes for the user to read, as
+// a command the viewer hands its text to: on a terminal the console has taken, the child's
+// output starts on a line of its own, and once the child has ended `done` stands below
+// what it wrote until a key is typed (that key is taken); then the screen is drawn again
+// whole. Holds for that one child; an empty `done` takes it back.
+void ShowNextChildsOutput(std::string_view done);
 // For a program that lays out its own screen at any size: the screen model takes the size
 // of the terminal (each side at most MaxModelSide), all blank in the current colours, the
 // cursor kept within it, when that differs from its own; true when it did. It keeps its size

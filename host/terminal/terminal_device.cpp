@@ -59,6 +59,7 @@ void WriteRawModeBytes(const char* bytes, sig_atomic_t length) {
 
 volatile sig_atomic_t redrawWanted = 0;  // resized or continued
 volatile sig_atomic_t continued = 0;     // continued after a stop (or told to continue)
+volatile sig_atomic_t continues = 0;     // SIGCONTs received, counted by their handler alone
 volatile sig_atomic_t handedOver = 0;    // a stop handed the terminal back; not taken again yet
 volatile sig_atomic_t stoppedRaw = 0;    // the stop took the terminal out of raw mode
 
@@ -136,6 +137,7 @@ void OnStopSignal(int sig) {
 }
 
 void OnContinue(int) {
+  continues = continues + 1;
   continued = 1;
   redrawWanted = 1;
 }
@@ -313,9 +315,15 @@ Retake TakeRedraw() {
   if (continued != 0) {
     retake = Retake::Continued;
     continued = 0;
-    // Drawing from the background would write over the shell's screen. (A process group
-    // that no shell controls is never stopped: a few tries, then it draws.)
-    for (int tries = 0; tries < 3 && stopsOnOutput && InBackground(); ++tries) ::raise(SIGTTOU);
+    // Drawing from the background would write over the shell's screen: it stops again, as
+    // often as it is continued there, until the shell gives it the terminal. A process group
+    // that no shell controls is never stopped (the stop is discarded, no SIGCONT follows):
+    // then it draws.
+    while (stopsOnOutput && InBackground()) {
+      const sig_atomic_t before = continues;
+      ::raise(SIGTTOU);
+      if (continues == before) break;
+    }
     if (stoppedRaw != 0 && Raw().raw != 0) {
       ::tcsetattr(STDIN_FILENO, TCSANOW, &Raw().rawMode);
       WriteRawModeBytes(RawBytes().enter, RawBytes().enterLength);

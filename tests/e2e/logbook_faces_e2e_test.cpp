@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/coloured_screen.h"
+#include "tests/support/left_out.h"
 #include "tests/support/poll.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
@@ -478,7 +479,7 @@ TEST_F(LogbookFaces, LogsThatCannotBeOpenedUnderBothFaces) {
       if (c.fullDisk) {
         disk.emplace(scratch_ / "small");
         if (!disk->Mounted()) {
-          std::cout << "[  SKIPPED ] " << c.title << ": mounting a tmpfs is not permitted here\n";
+          SayCaseLeftOut(c.title, "mounting a tmpfs is not permitted here");
           continue;
         }
         drive_ = scratch_ / "small";

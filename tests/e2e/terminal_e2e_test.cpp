@@ -602,7 +602,7 @@ testing::AssertionResult Continued(pid_t pid, bool stopsAgain) {
 struct StopCase {
   enum class How { Signal, CtrlZ, Burst };
   Program program;
-  bool continuedInBackground;  // kill -CONT first, which leaves it waiting for the terminal
+  int continuedInBackground;  // kill -CONT so often first, each leaving it waiting for the terminal
   How how = How::Signal;       // kill -TSTP; Ctrl-Z typed; 20 stops and continues, then a stop
 };
 
@@ -616,7 +616,7 @@ const char* HowName(StopCase::How how) {
 }
 
 void PrintTo(const StopCase& c, std::ostream* out) {
-  *out << ProgramName(c.program) << (c.continuedInBackground ? " CONT" : "") << HowName(c.how);
+  *out << ProgramName(c.program) << " CONT x" << c.continuedInBackground << HowName(c.how);
 }
 
 class JobControl : public TerminalE2e, public testing::WithParamInterface<StopCase> {};
@@ -645,7 +645,7 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
       // apart, short against the program's handling, long enough that each signal reaches
       // it (and the shell's account of its job) before the next. Waiting instead until each
       // continue had let the program run would make another case: a job continued again and
-      // again in the background, which after a few tries draws as if no shell controlled it.
+      // again in the background (the ContinuedInTheBackgroundAgainAndAgain case).
       for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(::kill(pid, SIGTSTP), 0);
         usleep(2000);  // the burst's rhythm: time that must pass, see above
@@ -662,9 +662,22 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForText("icanon echo")) << session.Dump();
   EXPECT_EQ(session.Tmux({"display-message", "-p", "#{cursor_flag}"}).output.substr(0, 1), "1");
-  if (c.continuedInBackground) {
-    // Continued in the background, it has run and stopped again to wait for the terminal.
-    ASSERT_TRUE(Continued(pid, true));
+  if (c.continuedInBackground > 0) {
+    // The shell's prompt back below the modes: the shell's screen, which the job leaves alone.
+    ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+      const auto modes = std::find_if(rows.begin(), rows.end(),
+                                      [](const std::string& row) { return row.find("icanon echo") != std::string::npos; });
+      return modes != rows.end() && std::find(modes, rows.end(), "$") != rows.end();
+    })) << session.Dump();
+  }
+  for (int round = 0; round < c.continuedInBackground; ++round) {
+    // Continued in the background, it has run and stopped again to wait for the terminal,
+    // however often that comes, and has drawn nothing over the shell's screen.
+    ASSERT_TRUE(Continued(pid, true)) << "round " << round;
+  }
+  if (c.continuedInBackground > 0) {
+    EXPECT_EQ(session.Rows(), session.LastRows()) << "the screen changed while the job was in the background\n"
+                                                   << session.Dump();
   }
   if (c.how == StopCase::How::Burst) {
     // However the burst fell, the program is stopped at most once more: one fg takes it
@@ -698,16 +711,18 @@ TEST_P(JobControl, StoppedItGivesTheTerminalBackAndTakesItAgainWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, JobControl,
-                         testing::Values(StopCase{Program::Logbook, false}, StopCase{Program::Logbook, true},
-                                         StopCase{Program::Installer, false}, StopCase{Program::Viewer, false},
-                                         StopCase{Program::Logbook, false, StopCase::How::CtrlZ},
-                                         StopCase{Program::Installer, false, StopCase::How::CtrlZ},
-                                         StopCase{Program::Viewer, false, StopCase::How::CtrlZ},
-                                         StopCase{Program::Logbook, false, StopCase::How::Burst},
-                                         StopCase{Program::Viewer, false, StopCase::How::Burst}),
+                         testing::Values(StopCase{Program::Logbook, 0}, StopCase{Program::Logbook, 1},
+                                         StopCase{Program::Viewer, 4}, StopCase{Program::Installer, 0},
+                                         StopCase{Program::Viewer, 0}, StopCase{Program::Logbook, 0, StopCase::How::CtrlZ},
+                                         StopCase{Program::Installer, 0, StopCase::How::CtrlZ},
+                                         StopCase{Program::Viewer, 0, StopCase::How::CtrlZ},
+                                         StopCase{Program::Logbook, 0, StopCase::How::Burst},
+                                         StopCase{Program::Viewer, 0, StopCase::How::Burst}),
                          [](const testing::TestParamInfo<StopCase>& param) {
                            return std::string(ProgramName(param.param.program)) +
-                                  (param.param.continuedInBackground ? "_ContinuedInTheBackgroundFirst" : "") +
+                                  (param.param.continuedInBackground == 1   ? "_ContinuedInTheBackgroundFirst"
+                                   : param.param.continuedInBackground > 1 ? "_ContinuedInTheBackgroundAgainAndAgain"
+                                                                            : "") +
                                   HowName(param.param.how);
                          });
 

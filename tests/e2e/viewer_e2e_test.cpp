@@ -9,10 +9,12 @@
 // error with a non-zero exit.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -490,6 +492,44 @@ TEST_F(JottaView, PipedTextIsViewedWithKeysFromTheTerminal) {
   EXPECT_EQ(session.Row(1), "rc=0") << session.Dump();
 }
 
+// "-" among the names: the piped text is one of the files, where it was named; :n and :p go
+// between them, and what the pipe brings while another file is shown is there on coming back.
+TEST_F(JottaView, PipedTextStandsAmongTheFilesWhereItIsNamed) {
+  WriteBytes(drive_ / "other.txt", "other file\n");
+  const struct {
+    std::string first, second;
+    std::string toPiped;  // the command from the other file to the piped text
+    std::string shown;    // the status row's end there
+  } cases[] = {
+      {"-", "other.txt", ":p", "File 1 of 2"},
+      {"other.txt", "-", ":n", "File 2 of 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first + " " + c.second);
+    const fs::path later = drive_ / "later";
+    fs::remove(later);
+    ASSERT_EQ(::mkfifo(later.c_str(), 0600), 0);
+    tmux::Session session(Options({"/bin/sh", "-c",
+                                   "{ printf 'piped\\n'; cat \"$1\"; } | \"$0\" \"$2\" \"$3\"; echo rc=$?; exec sleep 60",
+                                   Program(), later.string(), c.first, c.second}));
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitForRow(1, c.first == "-" ? "piped" : "other file")) << session.Dump();
+    if (c.first == "-") {
+      session.Type(":n");
+      ASSERT_TRUE(session.WaitForRow(1, "other file")) << session.Dump();
+    }
+    // The pipe's next line comes while the other file is shown.
+    WriteBytes(later, "more\n");
+    session.Type(c.toPiped);
+    ASSERT_TRUE(session.WaitFor([&c](const std::vector<std::string>& rows) {
+      return rows.size() == 25 && rows[0] == "piped" && rows[1] == "more" && rows[24].starts_with(" (standard input)") &&
+             rows[24].ends_with(c.shown);
+    })) << session.Dump();
+    session.SendKeys({"q"});
+    ASSERT_TRUE(session.WaitForText("rc=0")) << session.Dump();
+  }
+}
+
 // F follows the log as a writer appends to it, until a key.
 TEST_F(JottaView, FollowShowsWhatAWriterAppends) {
   WriteLog(Entries(1, 30));
@@ -517,6 +557,77 @@ TEST_F(JottaView, FollowShowsWhatAWriterAppends) {
   }
   session.SendKeys({"End"});
   ASSERT_TRUE(session.WaitForRow(24, Entry(41))) << session.Dump();
+  session.SendKeys({"q"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// Between two keys the terminal stays in the viewer's own mode: a Ctrl-C typed while the
+// viewer works on the last key (a jump in a large file, a busy machine) is a key like any
+// other, never the terminal's interrupt. Each of the viewer's ioctl calls (its looks at the terminal's size and
+// mode between two keys) is held up (strace), so that the time between two key reads is
+// long; the terminal's mode is looked at all through it.
+TEST_F(JottaView, ACtrlCTypedBetweenTwoKeyReadsIsAKeyToo) {
+  const std::string strace = "/usr/bin/strace";
+  if (!fs::exists(strace)) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  WriteLog(Entries(1, 30));
+  tmux::Options options = Options({strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
+                                   "inject=ioctl:delay_enter=50000", Program()});
+  // A sanitizer build's leak check cannot run under a tracer: it would end the program with 1.
+  options.environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+  tmux::Session session(options);
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(24, Entry(30))) << session.Dump();
+  std::string tty = session.Tmux({"display-message", "-p", "#{pane_tty}"}).output;
+  tty = tty.substr(0, tty.find('\n'));
+  const int terminal = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(terminal, 0) << tty;
+  bool interruptOn = false;
+  const auto looks = [&](int first) {
+    return PollUntil(
+        [&] {
+          struct termios mode {};
+          if (::tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ISIG) != 0) interruptOn = true;
+          return session.Row(1) == Entry(first);
+        },
+        kWaitLimit, [&session] { return session.Dump(); });
+  };
+  session.SendKeys({"k"});
+  EXPECT_TRUE(looks(6));
+  EXPECT_FALSE(interruptOn) << "the terminal took Ctrl-C as its interrupt between two keys";
+  // A Ctrl-C right behind a key, as a person types it: the viewer stays.
+  session.SendKeys({"k"});
+  session.SendKeys({"C-c"});
+  EXPECT_TRUE(looks(5));
+  session.SendKeys({"k"});
+  EXPECT_TRUE(looks(4));
+  ::close(terminal);
+  session.SendKeys({"q"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// | mark command: what the command writes stays in view below the screen, with less's
+// "press RETURN", until a key comes; then the view is drawn again as it was.
+TEST_F(JottaView, WhatACommandWritesStaysInViewUntilAKey) {
+  WriteLog(Entries(1, 30));
+  tmux::Session session(Options({Program()}));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForRow(24, Entry(30))) << session.Dump();
+  session.SendKeys({"g"});
+  ASSERT_TRUE(session.WaitForRow(1, Entry(1))) << session.Dump();
+  session.Type("ma|a");
+  ASSERT_TRUE(session.WaitForRow(25, "!")) << session.Dump();
+  session.Type("wc -l; echo second line");
+  session.SendKeys({"Enter"});
+  // The page (24 lines) from the mark on line 1.
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    const auto done = std::find(rows.begin(), rows.end(), "!done  (press RETURN)");
+    return done != rows.end() && done - rows.begin() >= 3 && *(done - 1) == "second line" && *(done - 2) == "24" &&
+           *(done - 3) == "!wc -l; echo second line";
+  })) << session.Dump();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return rows.size() == 25 && rows[0] == Entry(1) && rows[23] == Entry(24) && rows[24].ends_with("!done");
+  })) << session.Dump();
   session.SendKeys({"q"});
   EXPECT_EQ(session.WaitForExit(), 0);
 }

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/left_out.h"
 #include "tests/support/moment.h"
 #include "tests/support/poll.h"
 #include "tests/support/scratch.h"
@@ -397,7 +398,7 @@ TEST_F(HostEdges, ALineThatDoesNotFitLeavesNoPartOfItself) {
     SmallDisk disk(scratch_ / "small");
     if (c.smallDisk) {
       if (!disk.Mounted()) {
-        std::cout << "[  SKIPPED ] a full tmpfs: mounting one is not permitted here\n";
+        SayCaseLeftOut("a full tmpfs", "mounting one is not permitted here");
         continue;
       }
       drive_ = scratch_ / "small";
@@ -936,11 +937,11 @@ const FileSystemCase kFileSystems[] = {
 // Whether the case can run here; says why not when it cannot.
 bool Ready(const FileSystemCase& c, const FuseVolume& volume) {
   if (c.volume != Volume::None && !volume.Mounted()) {
-    std::cout << "[  SKIPPED ] " << c.title << ": " << volume.Why() << "\n";
+    SayCaseLeftOut(c.title, volume.Why());
     return false;
   }
   if (!c.injections.empty() && !fs::exists(kStrace)) {
-    std::cout << "[  SKIPPED ] " << c.title << ": strace is not installed (tools/deps.sh installs it)\n";
+    SayCaseLeftOut(c.title, "strace is not installed (tools/deps.sh installs it)");
     return false;
   }
   return true;
@@ -1101,7 +1102,7 @@ TEST_F(HostEdges, ALockFileInTheWayIsJudgedOrSaidNeverWaitedOnInSilence) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     if (c.mode == fs::perms::none && geteuid() == 0) {
-      std::cout << "[  SKIPPED ] " << c.title << ": root reads every file\n";
+      SayCaseLeftOut(c.title, "root reads every file");
       continue;
     }
     WriteBytes(Log(), "old\r\n");
