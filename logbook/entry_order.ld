@@ -129,3 +129,17 @@ SECTIONS
   }
 }
 INSERT BEFORE .text;
+SECTIONS
+{
+  .bss.large (NOLOAD) :
+  {
+    *(.bss._ZZN12_GLOBAL__N_17ConsoleEvE5state)
+    *(.bss._ZZ16LoadTerminalCapsvE4caps)
+    *(.bss._ZZ22InstallTerminalSignalsvE14alternateStack)
+    *(.bss._ZN12_GLOBAL__N_116previousHandlingE)
+    *(.bss._ZN12_GLOBAL__N_113savedHandlingE)
+    *(.bss._ZN12_GLOBAL__N_18lockNameE)
+    *(.bss._ZN12_GLOBAL__N_113temporaryNameE)
+  }
+}
+INSERT AFTER .bss;

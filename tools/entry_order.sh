@@ -4,7 +4,8 @@
 # runs together at the front of JOTTA.EXE's text (its own output section, .text.entry), so
 # that the entry's start maps a piece of the program's text instead of all of it: the kernel
 # maps a program's text a large piece at a time around each page first run, and the entry's
-# functions otherwise lie spread over the whole of it.
+# functions otherwise lie spread over the whole of it. The large zeroed variables go behind
+# the small ones likewise (.bss.large), each page of those being a fault of its own.
 #
 # The code run is taken from callgrind (valgrind) on a Release build relinked without the
 # script: JOTTA.EXE and its host face (jl) entering a line into a new log, a log of today
@@ -121,6 +122,25 @@ echo "    KEEP (*(SORT_NONE(.fini)))" >>"$work/sections"
 sections "$work/all.addresses" | grep -vxF -f "$work/sections" >>"$work/sections" || true
 [ -s "$work/sections" ] || { echo "no section of the map holds an address run" >&2; exit 1; }
 
+# The program's large zeroed variables (4 KiB or more: the console's state, the signal stack,
+# names of up to a path's length), which an entry does not touch, go behind the others, so
+# that the small ones an entry does touch share a page or two instead of one page each.
+awk '
+  function hex(text,   i, value) {
+    value = 0
+    text = tolower(text)
+    sub(/^0x/, "", text)
+    for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
+    return value
+  }
+  /^Linker script and memory map/ { mapped = 1; next }
+  !mapped { next }
+  /^ \.bss\.[^ ]*$/ { pending = $1; next }
+  pending != "" && /^ +0x[0-9a-f]+ +0x[0-9a-f]+ / { if (hex($2) >= 4096) print "    *(" pending ")"; pending = ""; next }
+  /^ \.bss\.[^ ]* +0x[0-9a-f]+ +0x[0-9a-f]+ / { if (hex($3) >= 4096) print "    *(" $1 ")"; pending = ""; next }
+  { pending = "" }
+' "$work/JOTTA.map" | awk '!seen[$0]++' >"$work/large"
+
 {
   echo "/* SPDX-License-Identifier: MIT */"
   echo "/* The code a command-line entry of JOTTA.EXE runs, at the front of its text (written by"
@@ -133,5 +153,15 @@ sections "$work/all.addresses" | grep -vxF -f "$work/sections" >>"$work/sections
   echo "  }"
   echo "}"
   echo "INSERT BEFORE .text;"
+  if [ -s "$work/large" ]; then
+    echo "SECTIONS"
+    echo "{"
+    echo "  .bss.large (NOLOAD) :"
+    echo "  {"
+    cat "$work/large"
+    echo "  }"
+    echo "}"
+    echo "INSERT AFTER .bss;"
+  fi
 } >"$root/logbook/entry_order.ld"
-echo "logbook/entry_order.ld: $(wc -l <"$work/sections") input sections"
+echo "logbook/entry_order.ld: $(wc -l <"$work/sections") input sections of code, $(wc -l <"$work/large") large variables"
