@@ -43,8 +43,13 @@ void* operator new(std::size_t size) {
   return block;
 }
 
+// The library's nothrow form (std::stable_sort's buffer, say) gives nullptr when memory runs
+// out, as it does where the throwing form's exception is caught.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace std {
 
