@@ -189,11 +189,16 @@ PagerAnswer PipeToCommand(Pager& pager, std::string_view command) {
 }
 
 // s FILE: the piped text, as far as it has come, into a new file (an existing one is never
-// emptied).
+// emptied). FILE is named as on the command line (ViewedNameOf).
 PagerAnswer SaveText(Pager& pager, std::string_view name) {
   if (name.empty()) return PagerAnswer::Redraw;
+  Text255 path;
+  if (!ViewedNameOf(name, path)) {
+    pager.message.Assign("File name too long");
+    return PagerAnswer::Redraw;
+  }
   TextFile out;
-  AssignFile(out, name);
+  AssignFile(out, path.View());
   CreateNewFile(out);
   int code = IoResult();
   if (code == 0) {

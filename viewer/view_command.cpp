@@ -107,25 +107,27 @@ BoundedText<2048> ViewHelpText(std::string_view program) {
   text.Append(program);
   text.Append(" [OPTION]... [FILE]...\n");
   text.Append(
-      "Shows a log (or any text) a page at a time, from its end. Without FILE it shows the\n"
-      "log the logbook writes by default (MAIN.LOG in LOGDIR), or standard input when text\n"
-      "is piped in; the keys then come from the terminal.\n"
+      "Shows a log (or any text) a page at a time, from its end. Without FILE it shows\n"
+      "the log the logbook writes by default (MAIN.LOG in LOGDIR), or standard input\n"
+      "when text is piped in; the keys then come from the terminal.\n"
       "\n"
       "  -N          show line numbers\n"
-      "  -S          chop long lines instead of wrapping them (Left and Right move sideways)\n"
+      "  -S          chop long lines instead of wrapping them (Left, Right: sideways)\n"
       "  -i          searches mind case only for a text with a capital (as without it)\n"
       "  -I          searches never mind case\n"
       "  +G          begin on the last page (as without it)\n"
       "  +NUMBER     begin on that line (+g: the first)\n"
       "  +/TEXT      begin on the first line that holds TEXT (a regular expression)\n"
-      "  +:d DATE    begin on the date header of DATE (1/4/2027 or 2027-01-04) or the next\n"
+      "  +:d DATE    begin on the date header of DATE (1/4/2027 or 2027-01-04), or on\n"
+      "              the first day after it\n"
       "  -           show standard input\n"
       "  --          every word after it is a file's name\n"
       "  -h, --help  show this help and end\n"
       "  --version   show the version and end\n"
       "\n"
-      "With more than one FILE, :n and :p go to the next and the one before. When standard\n"
-      "output is not a terminal, the files (or standard input) are copied to it as they are.\n"
+      "With more than one FILE, :n and :p go to the next and the one before. When\n"
+      "standard output is not a terminal, the files (or standard input) are copied to\n"
+      "it as they are.\n"
       "In the viewer, h lists the keys.\n");
   return text;
 }

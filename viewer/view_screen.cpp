@@ -24,6 +24,7 @@ constexpr int WorkChunksBetweenLooks = 8;
 // The help screen: its title, the rows of keys (view_keys's table), and a word on numbers,
 // case and the growing file.
 constexpr std::string_view HelpTitle = "  Keys of VIEW.EXE";
+constexpr std::string_view HostHelpTitle = "  Keys of jotta-view";
 constexpr std::string_view HelpNotes[] = {
     "  A number typed first moves that many rows. A search takes no notice of case;",
     "  Up and Down at its prompt bring back earlier texts. End, or a key forward on",
@@ -39,7 +40,7 @@ constexpr std::string_view HostHelpNotes[] = {
 // The help screen's row `row` (1 at the top).
 HelpRow HelpScreenRow(int row) {
   const int keyRows = KeyHelpRowCount(HostFace());
-  if (row == 1) return HelpRow(HelpTitle);
+  if (row == 1) return HelpRow(HostFace() ? HostHelpTitle : HelpTitle);
   if (row >= 3 && row < 3 + keyRows) return KeyHelpRow(row - 3, HostFace());
   const int note = row - 4 - keyRows;
   constexpr int noteCount = static_cast<int>(sizeof HelpNotes / sizeof HelpNotes[0]);

@@ -453,9 +453,9 @@ Text126 ReadTypedLine(bool* atEnd) {
         if (keys == LineKeys::Readline) console.history.Add(editor.Line().View());
         WriteText({}, true, true);
         console.linePasted = InsidePaste();
-        // The rest of a paste is on its way: raw mode stays, so that none of it is echoed
-        // or taken as a signal by the terminal in between.
-        if (!InsidePaste()) LeaveRawMode();
+        // The rest of a paste is on its way: raw mode stays whole, so that none of it is
+        // echoed or taken as a signal by the terminal in between.
+        if (!InsidePaste()) AllowSignalsBetweenKeys();
         return editor.Line();
     }
   }
@@ -467,7 +467,7 @@ int ReadKeyFor(const KeyWait& wait) {
   int key = NextKey(Display(), wait);
   while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(Display(), wait);
   if (key == KeyBreak && !Console().breakIsKey) Break();
-  if (key != KeyNone && !Console().breakIsKey) LeaveRawMode();
+  if (key != KeyNone && !Console().breakIsKey) AllowSignalsBetweenKeys();
   return key;
 }
 }  // namespace
@@ -487,7 +487,7 @@ void PauseForAKey(std::string_view text) {
   console.out.Flush();
   int key = NextKey(console.lines, {});
   while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(console.lines, {});
-  if (!console.breakIsKey) LeaveRawMode();
+  if (!console.breakIsKey) AllowSignalsBetweenKeys();
 }
 }  // namespace
 

@@ -53,8 +53,11 @@ int ReadKey();
 // As ReadKey, but waits at most `milliseconds` (0: takes only a key that has come already;
 // below 0: no limit) and gives KeyNone when no key came in that time, or when the terminal
 // was resized (or the program continued after a stop), so that the caller can lay out its
-// screen again. After KeyNone the terminal stays in raw mode, so that a key typed while the
-// caller works between two calls is not echoed; a key, or the end of the program, ends it.
+// screen again. After KeyNone the terminal stays in raw mode whole; after a key (and after a
+// typed line) it stays raw with only its signal keys working again (Ctrl-C, Ctrl-Z:
+// AllowSignalsBetweenKeys), so that what is typed while the caller works is neither echoed
+// nor lost, a Ctrl-D among it too, until the next read takes it. The end of the program, or
+// a child run, gives the terminal its normal mode back.
 int ReadKeyWithin(int milliseconds);
 // A program that stops its own work on Ctrl-Break (the viewer's search) takes it from ReadKey
 // and ReadKeyWithin as KeyBreak instead of the end; typed lines still end the program on it.

@@ -17,6 +17,7 @@ namespace {
 struct RawState {
   bool saved = false;
   volatile sig_atomic_t raw = 0;  // read by the signal handlers
+  bool signalsOn = false;         // raw, but the signal keys work (AllowSignalsBetweenKeys)
   struct termios normal {};
   struct termios rawMode {};
 };
@@ -173,7 +174,10 @@ bool TerminalSize(int& columns, int& rows) {
 
 void EnterRawMode() {
   RawState& state = Raw();
-  if (state.raw) return;
+  if (state.raw) {
+    if (state.signalsOn && ::tcsetattr(STDIN_FILENO, TCSANOW, &state.rawMode) == 0) state.signalsOn = false;
+    return;
+  }
   if (!state.saved) {
     if (::tcgetattr(STDIN_FILENO, &state.normal) != 0) return;
     state.saved = true;
@@ -200,7 +204,16 @@ void LeaveRawMode() {
   WriteRawModeBytes(RawBytes().leave, RawBytes().leaveLength);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &state.normal);
   state.raw = 0;
+  state.signalsOn = false;
   stoppedRaw = 0;
+}
+
+void AllowSignalsBetweenKeys() {
+  RawState& state = Raw();
+  if (state.raw == 0 || state.signalsOn) return;
+  struct termios between = state.rawMode;
+  between.c_lflag |= static_cast<tcflag_t>(ISIG);
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &between) == 0) state.signalsOn = true;
 }
 
 bool InRawMode() { return Raw().raw != 0; }
@@ -326,6 +339,7 @@ Retake TakeRedraw() {
     }
     if (stoppedRaw != 0 && Raw().raw != 0) {
       ::tcsetattr(STDIN_FILENO, TCSANOW, &Raw().rawMode);
+      Raw().signalsOn = false;
       WriteRawModeBytes(RawBytes().enter, RawBytes().enterLength);
     }
     stoppedRaw = 0;

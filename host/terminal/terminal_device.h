@@ -15,6 +15,11 @@ bool TerminalSize(int& columns, int& rows);
 void EnterRawMode();
 void LeaveRawMode();
 bool InRawMode();
+// Between two key reads, while the program works: raw mode stays (what is typed meanwhile is
+// neither echoed nor taken by the terminal's line editing, so a Ctrl-D or a key waits for
+// the next read whole), but the terminal's signal keys work again: Ctrl-C ends the program
+// and Ctrl-Z stops it while it works, as in the normal mode. EnterRawMode takes them back.
+void AllowSignalsBetweenKeys();
 // Bytes for the terminal while it is in raw mode: `enter` goes out each time raw mode is
 // entered (and taken again after a stop), `leave` each time it is left, by LeaveRawMode and
 // by the signal handlers' hand-back alike (bracketed paste, mouse reports). Set while in

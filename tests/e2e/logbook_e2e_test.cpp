@@ -283,7 +283,9 @@ TEST_F(LogbookE2e, SignalsHandTheTerminalBack) {
   for (const auto& c : cases) {
     tmux::Session session(Shell());
     ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
-    session.Type(JottaInShell() + "; echo rc=$?; stty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' '; echo");
+    // On the host's clock: libfaketime leaves its shared memory behind in a process that a
+    // signal ends, and a later process of that id under the fake clock would fail to start.
+    session.Type(ShellQuoted(Jotta()) + "; echo rc=$?; stty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' '; echo");
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
     session.Type("typing");
@@ -374,8 +376,11 @@ TEST_F(LogbookE2e, CommandLineEntryClearsTheScreen) {
   ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
   session.Type("echo left over; " + JottaInShell() + " meeting moved to Friday; echo rc=$?");
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(session.WaitForRow(1, "rc=0")) << session.Dump();
-  EXPECT_EQ(session.Row(2), "$");
+  // The exit code on the cleared screen's first row, and the shell's next prompt below it
+  // (the shell writes them one after the other).
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return rows.size() >= 2 && rows[0] == "rc=0" && rows[1] == "$";
+  })) << session.Dump();
   EXPECT_EQ(Log(), kHeader + "14:30 meeting moved to Friday\r\n");
 }
 

@@ -18,7 +18,6 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -658,7 +657,12 @@ TEST_F(LogbookFacesInTmux, TheHostNamesKeepTheShellsScreen) {
     ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
     session.Type("echo shell-line-1; echo shell-line-2");
     session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("shell-line-2")) << session.Dump();
+    // The shell's output and its next prompt: the typed command holds "shell-line-2" as well,
+    // and a line typed before the prompt would be echoed by the terminal among the output.
+    ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+      const std::vector<std::string> after = From(rows, "shell-line-2");
+      return after.size() >= 2 && after[1] == "$";
+    })) << session.Dump();
     session.Type(c.line + "; echo rc=$?");
     session.SendKeys({"Enter"});
     for (const std::string& line : c.typed) {
@@ -743,7 +747,10 @@ TEST_F(LogbookFacesInTmux, CtrlCEndsByInterruptUnderTheHostNames) {
       })) << session.Dump();
       session.Type("echo next-command");
       session.SendKeys({"Enter"});
-      ASSERT_TRUE(session.WaitForText("next-command")) << session.Dump();
+      // The command's output, on a row of its own (the typed command holds the text too).
+      ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+        return std::find(rows.begin(), rows.end(), "next-command") != rows.end();
+      })) << session.Dump();
       EXPECT_FALSE(fs::exists(rounds));
     }
   }
@@ -792,15 +799,19 @@ class PromptKeysInTmux : public LogbookFacesInTmux {
     options.columns = 80;
     return options;
   }
-  // Items beginning with "'" are typed as they stand, the others are tmux's key names.
+  // Items beginning with "'" are typed as they stand, those beginning with "=" wait until
+  // the prompt's row reads "LOG: " and the rest, the others are tmux's key names.
   static void Send(tmux::Session& session, const std::vector<std::string>& input) {
     for (const std::string& item : input) {
       if (item.starts_with("'")) {
         session.Type(item.substr(1));
+      } else if (item.starts_with("=")) {
+        ASSERT_TRUE(session.WaitForRow(23, "LOG: " + item.substr(1))) << session.Dump();
       } else {
         session.SendKeys({item});
         // An Esc read together with the key behind it is Alt and that key, as from a
-        // terminal: what comes after it waits until the Esc has emptied the line.
+        // terminal: what comes after it waits until the Esc has emptied the line (a case
+        // first waits for the line it empties, or the empty prompt would be there already).
         if (item == "Escape") {
           ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
         }
@@ -836,7 +847,7 @@ TEST_F(PromptKeysInTmux, EditingKeysUnderEachName) {
       {"Alt-Backspace", {"'one two/three", "M-BSpace", "'x"}, "one two/x", 15, "one two/threex"},
       {"Alt-B and Alt-F", {"'one two", "M-b", "M-b", "'X", "M-f", "'Y"}, "XoneY two", 11, "one twoXY"},
       {"Ctrl-Left and Ctrl-Right", {"'one two", "C-Left", "'X", "C-Left", "C-Right", "'Y"}, "one XtwoY", 15, "one twoXY"},
-      {"Esc deletes the line", {"'abc", "Left", "Escape", "'xy"}, "xy", 8, "xy"},
+      {"Esc deletes the line", {"'abc", "Left", "=abc", "Escape", "'xy"}, "xy", 8, "xy"},
   };
   for (const PromptKeysCase& c : cases) {
     for (const std::string name : {"jl", "L.EXE"}) {
@@ -917,6 +928,26 @@ TEST_F(PromptKeysInTmux, CtrlDOnAnEmptyLineEndsTheHostNamesLoop) {
       EXPECT_EQ(ReadBytes(Log()), before + "x\r\n");
     }
   }
+}
+
+// What is typed while a line is being written waits whole for the next read: here the
+// line's sync is held up (strace), as on a slow disk, and a Ctrl-D typed right behind Enter
+// still ends the loop (the terminal in its normal mode would take it for itself).
+TEST_F(PromptKeysInTmux, ACtrlDTypedWhileTheLineIsWrittenEndsTheLoop) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed (tools/deps.sh installs it)";
+  tmux::Options options = Prompt("jl");
+  options.command = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fdatasync", "-e",
+                     "inject=fdatasync:delay_enter=500000", Program("jl").string()};
+  tmux::Session session(options);
+  ASSERT_TRUE(session.WaitForRow(23, "LOG:")) << session.Dump();
+  session.Type("first line");
+  ASSERT_TRUE(session.WaitForRow(23, "LOG: first line")) << session.Dump();
+  session.SendKeys({"Enter"});
+  session.SendKeys({"C-d"});
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+  const std::string log = LogOrNone(Log());
+  EXPECT_TRUE(log.ends_with(" first line\r\n")) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;  // the opening line, the header, the entry
 }
 
 // The log folder renamed away mid-session and made again under its name: the next entry goes

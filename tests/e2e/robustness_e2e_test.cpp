@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -158,7 +159,8 @@ TEST_P(InterruptAtPrompt, GivesTheTerminalBackInItsNormalState) {
   const InterruptCase& c = GetParam();
   const std::string program = c.prompt.installer ? Install() : Jotta();
   // A shell runs the program, then shows its exit code and the terminal's modes.
-  tmux::Session session(Options({"/bin/sh", "-c", ShellQuoted(program) + "; echo \"rc=$?\"; stty -a; exec sleep 600"}));
+  tmux::Session session(
+      Options({"/bin/sh", "-c", ShellQuoted(program) + "; echo \"rc=$?\"; stty -a; echo modes-end; exec sleep 600"}));
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(Reach(session, c.prompt));
 
@@ -172,7 +174,10 @@ TEST_P(InterruptAtPrompt, GivesTheTerminalBackInItsNormalState) {
     ASSERT_EQ(::kill(program_pid, c.interrupt == Interrupt::Term ? SIGTERM : SIGHUP), 0);
   }
   ASSERT_TRUE(session.WaitForText(expectedCode)) << session.Dump();
-  ASSERT_TRUE(session.WaitForText("min = ")) << session.Dump();  // stty has printed all
+  // stty has printed all of its lines (the modes come after its "min = " line).
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return std::find(rows.begin(), rows.end(), "modes-end") != rows.end();
+  })) << session.Dump();
 
   std::string modes;
   for (const std::string& row : session.Rows()) modes += " " + row + " ";

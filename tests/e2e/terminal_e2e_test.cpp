@@ -548,7 +548,14 @@ testing::AssertionResult AtFirstWait(tmux::Session& session, Program program, co
     case Program::Installer:
       return WaitForCursorAfter(session, "Shall we continue ?[");
     case Program::Viewer:
-      if (session.WaitForText("entry number")) return testing::AssertionSuccess();
+      // The log's end and the status row below it, drawn last (a screen read on the first
+      // rows alone may be half of the frame).
+      if (session.WaitFor([](const std::vector<std::string>& rows) {
+            return rows.size() >= 2 && rows[rows.size() - 2].find(LogLine(60)) != std::string::npos &&
+                   rows.back().find("(end)") != std::string::npos;
+          })) {
+        return testing::AssertionSuccess();
+      }
       return testing::AssertionFailure() << session.Dump();
   }
   return testing::AssertionFailure() << "no such program";

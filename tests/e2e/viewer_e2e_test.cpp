@@ -120,10 +120,11 @@ TEST_P(ViewerInTmux, OpensAtTheEndAndFollowsEveryKey) {
       {{"Up", "Up"}, last - PageRows() - 2},              {{"Down"}, last - PageRows() - 1},
       {{"b"}, 1},           {{"j", "Enter"}, 3},         {{"k"}, 2},          {{"End"}, 0},
       {{"g"}, 1},           {{"G"}, 0},                  {{"3", "0", "g"}, 30}, {{"5", "0", "%"}, 31},
-      {{"1", "G"}, 1},      {{"x"}, 1, "x: no such key (h: the keys)"},
-      {{"F1"}, 1, "No such key (h: the keys)"},           {{"Tab"}, 1, "No such key (h: the keys)"},
+      {{"1", "G"}, 1},      {{"Tab"}, 1, "No such key (h: the keys)"},
+      {{"x"}, 1, "x: no such key (h: the keys)"},         {{"F1"}, 1, "No such key (h: the keys)"},
       {{"q"}, -1},
   };
+  // (No step shows what the one before it showed: its wait would hold before its keys.)
   for (const Step& step : steps) {
     session.SendKeys(step.keys);
     if (step.firstLine < 0) break;
@@ -281,9 +282,12 @@ TEST_P(ViewerInTmux, OddFilesAreShown) {
     for (std::size_t row = 0; row < file.firstRows.size(); ++row) {
       EXPECT_EQ(session.Row(static_cast<int>(row) + 1), file.firstRows[row]) << file.label << "\n" << session.Dump();
     }
-    // Every key answers; none of them ends the program.
+    // Every key answers; none of them ends the program: the keys' page comes after them,
+    // and the file's page again after it (a status row the file's page already showed).
     session.SendKeys({"Home", "End", "PPage", "NPage", "/", "z", "z", "Enter", "[", "]"});
-    session.SendKeys({"h", "Space"});
+    session.SendKeys({"h"});
+    ASSERT_TRUE(session.WaitForRow(1, "  Keys of VIEW.EXE")) << file.label << "\n" << session.Dump();
+    session.SendKeys({"Space"});
     ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
       return rows[static_cast<std::size_t>(StatusRow() - 1)].starts_with(" C:\\ODD.TXT  ");
     })) << file.label << "\n" << session.Dump();
@@ -318,12 +322,12 @@ TEST_P(ViewerInTmux, WhatIsNotAFileIsRefusedWithOneLine) {
   };
   for (const auto& c : cases) {
     // Through a shell that stays, so that the line is on the screen before the pane closes,
-    // and the exit code is seen; the wait is the time limit of a viewer that must not hang.
+    // and the exit code is seen; a viewer that hangs ends the wait at its time limit.
     tmux::Options options = ViewOptions({});
     options.command = {"/bin/sh", "-c", "\"$0\" \"$1\"; echo rc=$?; exec sleep 60", JOTTA_VIEW_PROGRAM, c.name};
     tmux::Session session(options);
     ASSERT_TRUE(session.Started());
-    ASSERT_TRUE(session.WaitForText("rc=", 5000)) << c.name << "\n" << session.Dump();
+    ASSERT_TRUE(session.WaitForText("rc=")) << c.name << "\n" << session.Dump();
     EXPECT_EQ(session.Row(1), c.message) << session.Dump();
     EXPECT_EQ(session.Row(2), "rc=0") << session.Dump();
   }
@@ -843,7 +847,9 @@ TEST_P(WholeTerminal, StoppedAndContinuedItGivesTheShellItsScreenAndTakesTheTerm
   ASSERT_GT(child, 0);
   ASSERT_EQ(::kill(child, SIGTSTP), 0);
   ASSERT_TRUE(session.WaitForText("Stopped")) << session.Dump();
-  EXPECT_TRUE(session.WaitForText("before the view")) << session.Dump();
+  // The echo's own line (the typed command holds the text too).
+  EXPECT_NE(std::find(session.LastRows().begin(), session.LastRows().end(), "before the view"), session.LastRows().end())
+      << session.Dump();
   EXPECT_EQ(Flag(session, "alternate_on"), "0");
   EXPECT_EQ(Flag(session, "mouse_sgr_flag"), "0");
   session.Type("fg");
@@ -892,7 +898,9 @@ TEST_F(JottaView, PipedTextIsSavedWithS) {
   const struct {
     std::string name;
     std::string said;
-  } saves[] = {{"SAVED.TXT", "Saved to SAVED.TXT"}, {"TAKEN.TXT", "Not saved: TAKEN.TXT"}};
+  } saves[] = {{"SAVED.TXT", "Saved to SAVED.TXT"},
+               {"TAKEN.TXT", "Not saved: TAKEN.TXT"},
+               {"saved text.txt", "Saved to saved text.txt"}};  // a host path, as on the command line
   for (const auto& save : saves) {
     const std::string& said = save.said;
     session.SendKeys({"s"});
@@ -910,6 +918,9 @@ TEST_F(JottaView, PipedTextIsSavedWithS) {
   std::ifstream taken(drive_ / "TAKEN.TXT", std::ios::binary);
   const std::string kept((std::istreambuf_iterator<char>(taken)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "kept\n");
+  std::ifstream named(drive_ / "saved text.txt", std::ios::binary);
+  const std::string same((std::istreambuf_iterator<char>(named)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(same, "first\nsecond\n");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -987,6 +998,8 @@ TEST_P(LessKeys, WhatTheScreenShowsAfterEachKey) {
       {{"n"}, 2, Entry(46), ""},  // the next match is on the page: the page stays
       {{"C-c"}, 1, Entry(45), ""},                                  // idle, Ctrl-C changes nothing and the viewer stays
       {{"-", "I"}, 0, "Searches take no notice of case", "Searches mind case"},
+      {{"h"}, 1, "  Keys of jotta-view", "  Keys of VIEW.EXE"},    // each name's own keys
+      {{"Space"}, 1, Entry(45), ""},                                // any key goes back
       {{"="}, 0, "Bytes ", ""},
       {{"Z", "Z"}, -1, "", ""},
   };

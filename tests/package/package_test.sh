@@ -87,7 +87,9 @@ expect_entries_recorded() {  # home, bin folder
   [ "$usage" = 'Usage: jotta [WORD]...' ] || fail "jotta -h printed: $usage"
   version=$(run jl --version) || fail "jl --version ended with $?"
   [ "$version" = 'jotta 2.0' ] || fail "jl --version printed: $version"
-  message=$(run env LOGDIR="$home/NOPE/" jl an entry 2>&1 >/dev/null) || status=$?
+  # The variable as a word of run's own env: an env of its own, under the fake clock, would
+  # leave libfaketime's shared memory behind as it execs jl.
+  message=$(run LOGDIR="$home/NOPE/" jl an entry 2>&1 >/dev/null) || status=$?
   [ "$status" = 1 ] || fail "jl on a missing folder ended with $status"
   [ "$message" = "jl: cannot open $home/NOPE/MAIN.LOG: No such file or directory (the log folder is missing: mkdir -p $home/NOPE)" ] ||
     fail "jl on a missing folder said: $message"

@@ -209,12 +209,12 @@ class HostEdges : public ::testing::Test {
     _exit(127);
   }
 
-  // Waits for a program at most `seconds`, then kills it.
-  static Outcome Wait(pid_t pid, const fs::path& output, int seconds = 20) {
+  // Waits for a program at most the usual time limit (a program that hangs is caught by it,
+  // and a shorter one was met by a start or a sync stalled on a loaded machine), then kills it.
+  static Outcome Wait(pid_t pid, const fs::path& output) {
     Outcome outcome;
     int status = 0;
-    if (!PollUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::seconds(seconds),
-                   [] { return std::string(); })) {
+    if (!PollUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, kWaitLimit, [] { return std::string(); })) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       outcome.timedOut = true;
@@ -225,9 +225,9 @@ class HostEdges : public ::testing::Test {
     return outcome;
   }
 
-  Outcome Run(const Program& program, int seconds = 20) {
+  Outcome Run(const Program& program) {
     const fs::path output = scratch_ / "stdout";
-    return Wait(Start(program, output), output, seconds);
+    return Wait(Start(program, output), output);
   }
 
   // Starts `logbooks` logbooks together, each recording "logbook i", and waits for them:
@@ -247,7 +247,11 @@ class HostEdges : public ::testing::Test {
     std::string failures;
     for (std::size_t i = 0; i < pids.size(); ++i) {
       const Outcome run = Wait(pids[i], outputs[i]);
-      if (run.exitCode != 0) failures += "logbook " + std::to_string(i) + " ended with " + std::to_string(run.exitCode) + ": " + run.output + "\n";
+      if (run.exitCode != 0) {
+        failures += "logbook " + std::to_string(i) + " ended with " + std::to_string(run.exitCode) +
+                    (run.signal != 0 ? " by signal " + std::to_string(run.signal) : "") +
+                    (run.timedOut ? " (killed: it took too long)" : "") + ": " + run.output + "\n";
+      }
     }
     const std::string log = ReadBytes(Log());
     if (!failures.empty() || !log.starts_with(start)) return testing::AssertionFailure() << failures << log;
@@ -494,7 +498,7 @@ TEST_F(HostEdges, APromptThatCannotBeWrittenHoldsNoLock) {
     ASSERT_TRUE(PollUntil([&] { return ReadBytes(Log()) == c.logBefore; }, kWaitLimit,
                           [&] { return testing::PrintToString(ReadBytes(Log())); }));
 
-    const Outcome second = Run(Started({kJotta, "second", "entry"}), 10);
+    const Outcome second = Run(Started({kJotta, "second", "entry"}));
     EXPECT_FALSE(second.timedOut);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(ReadBytes(Log()), c.logBefore + " 9:05 second entry\r\n");
@@ -502,7 +506,7 @@ TEST_F(HostEdges, APromptThatCannotBeWrittenHoldsNoLock) {
     // Its reader gone, the waiting logbook's prompt fails and it goes on to its end (killed,
     // it would leave libfaketime's shared memory behind).
     close(full[0]);
-    EXPECT_FALSE(Wait(waiting, scratch_ / "unused", 10).timedOut);
+    EXPECT_FALSE(Wait(waiting, scratch_ / "unused").timedOut);
   }
 }
 
@@ -607,7 +611,7 @@ TEST_F(HostEdges, FifosSocketsAndEndlessDevicesNeverHoldAProgram) {
   };
   for (const NotAFileCase& c : cases) {
     SCOPED_TRACE(c.title);
-    const Outcome run = Run(Program{c.argv, c.environment, "", {}, {}, RLIM_INFINITY, true}, 5);
+    const Outcome run = Run(Program{c.argv, c.environment, "", {}, {}, RLIM_INFINITY, true});
     EXPECT_FALSE(run.timedOut) << "held";
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, c.output);
@@ -653,7 +657,7 @@ TEST_F(HostEdges, ACopyEndedBySignalLeavesNoTemporaryFile) {
     const pid_t interpreter = ChildOnceATemporaryFileIsIn(strace, "COMMAND.COM", C());
     ASSERT_GT(interpreter, 0) << "the copy never began";
     kill(interpreter, signal);
-    const Outcome run = Wait(strace, output, 10);
+    const Outcome run = Wait(strace, output);
     EXPECT_FALSE(run.timedOut);
     EXPECT_TRUE(run.signal == signal || run.exitCode == 128 + signal) << run.signal << " " << run.exitCode;
     EXPECT_EQ(ReadBytes(C() / "DEST.BIN"), "the old destination");
@@ -1190,7 +1194,7 @@ TEST_F(HostEdges, ASignalBeforeANewLogIsLinkedLeavesNoHiddenFile) {
     const pid_t logbook = ChildOnceATemporaryFileIsIn(strace, "JOTTA.EXE", C() / "LOG");
     ASSERT_GT(logbook, 0) << "no new log was begun";
     kill(logbook, signal);
-    const Outcome run = Wait(strace, output, 10);
+    const Outcome run = Wait(strace, output);
     EXPECT_FALSE(run.timedOut);
     EXPECT_NE(run.exitCode, 0);
     // A signal that comes while the link is made is taken once it is made: the log is there

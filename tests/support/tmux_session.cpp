@@ -98,15 +98,25 @@ Session::Session(const Options& options) : rows_(options.rows) {
   }
   argv.push_back("-e");
   argv.push_back("TERM=" + options.term);
+  // tmux runs a command of several words as it stands, but hands a single word to the shell
+  // as a line of its own: that word goes quoted. A preload (the fake clock) then goes to the
+  // program alone: libfaketime makes shared memory named by the process id and takes it
+  // away at the end, but not when its process execs another program, so a shell that
+  // carried it into the exec would leave it behind, and a later process of that id under
+  // the fake clock would fail to start.
+  const bool throughShell = options.command.size() == 1;
+  std::string preload;
   for (const auto& [name, value] : options.environment) {
+    if (throughShell && name == "LD_PRELOAD") {
+      preload = "LD_PRELOAD=" + ShellQuoted(value) + " ";
+      continue;
+    }
     argv.push_back("-e");
     argv.push_back(name + "=" + value);
   }
   argv.push_back("--");
-  // tmux runs a command of several words as it stands, but hands a single word to the shell
-  // as a line of its own: that word goes quoted.
-  if (options.command.size() == 1) {
-    argv.push_back("exec " + ShellQuoted(options.command.front()));
+  if (throughShell) {
+    argv.push_back(preload + "exec " + ShellQuoted(options.command.front()));
   } else {
     for (const std::string& word : options.command) argv.push_back(word);
   }

@@ -1447,6 +1447,9 @@ TEST(ViewCommands, WordsOptionsAndNames) {
   SetCommandLine(1, plain);
   EXPECT_EQ(HostVersionText("jotta-view"), "jotta-view 2.0\n");
   EXPECT_EQ(std::string(ViewHelpText("jotta-view").View()).substr(0, 39), "Usage: jotta-view [OPTION]... [FILE]...");
+  // Every row of the usage fits an 80-column terminal without wrapping.
+  const std::string help(ViewHelpText("jotta-view").View());
+  for (const SplitLine& line : SplitLines(help)) EXPECT_LE(line.bytes.size(), 79U) << line.bytes;
 }
 
 TEST_F(ViewerFiles, HostMessagesNameTheHostPathAndTheReason) {
