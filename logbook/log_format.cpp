@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "logbook/log_format.h"
 
+#include <string.h>
+
+#include <algorithm>
+
 #include "host/dos/environment.h"
 
 namespace {
@@ -124,13 +128,20 @@ bool IsDateHeader(std::string_view line) {
   return ReadDateHeader(line, date);
 }
 
+// A header ends in "=====", so only the lines that hold a '=' are read, found from the end
+// by the C library's vectorised memrchr: a tail of entries alone is passed over at once.
 bool LastHeaderDate(std::string_view tail, bool fromStart, DosDate& date) {
-  std::size_t end = tail.size();
+  const char* const text = tail.data();
+  std::size_t end = tail.size();  // the lines before this offset are still to be read
   while (end > 0) {
-    const std::size_t feed = tail.rfind('\n', end - 1);
-    const std::size_t start = feed == std::string_view::npos ? 0 : feed + 1;
+    const auto* sign = static_cast<const char*>(memrchr(text, '=', end));
+    if (sign == nullptr) return false;
+    const auto at = static_cast<std::size_t>(sign - text);
+    const auto* feed = static_cast<const char*>(memrchr(text, '\n', at));
+    const std::size_t start = feed == nullptr ? 0 : static_cast<std::size_t>(feed - text) + 1;
     if (start == 0 && !fromStart) return false;
-    std::string_view line = tail.substr(start, end - start);
+    const std::size_t lineEnd = std::min(tail.find('\n', at), tail.size());
+    std::string_view line = tail.substr(start, lineEnd - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (ReadDateHeader(line, date)) return true;
     if (start == 0) return false;

@@ -355,7 +355,9 @@ Text126 ReadPipedLine(bool* atEnd) {
 // The operations
 
 void ClearScreen() {
-  ClearModel(Screen());
+  // A model not made yet is made as clearing leaves it: a command-line entry that shows
+  // nothing never makes it.
+  if (ScreenMade()) ClearModel(Screen());
   // Output that cannot show the model keeps the plain lines, and the console need not be made
   // for that (a command-line entry ends with this, its output no terminal).
   if (!OutputIsScreen() || Taken()) return;

@@ -6,10 +6,17 @@
 ScreenModel::ScreenModel(int columnCount, int rowCount)
     : columns(std::clamp(columnCount, 1, MaxModelSide)), rows(std::clamp(rowCount, 1, MaxModelSide)), cells(columns * rows) {}
 
+namespace {
+bool screenMade = false;  // Screen() has made the model
+}  // namespace
+
 ScreenModel& Screen() {
   static ScreenModel screen;
+  screenMade = true;
   return screen;
 }
+
+bool ScreenMade() { return screenMade; }
 
 std::uint8_t CurrentAttribute(const ScreenModel& screen) {
   auto attribute = static_cast<unsigned>((screen.background & 0x07u) << 4) | (screen.textColour & 0x0Fu);

@@ -61,6 +61,9 @@ struct ScreenModel {
 
 // The screen of this process: 80 by 25 unless the console fits it to the terminal.
 ScreenModel& Screen();
+// Whether Screen() has made the model yet: one not made is made blank in the fresh colours,
+// cursor at 1, 1, as clearing would leave it.
+bool ScreenMade();
 
 // The cell number of (column, row) in `screen`: (row - 1) * its columns + (column - 1).
 inline int ModelIndex(const ScreenModel& screen, int column, int row) { return (row - 1) * screen.columns + (column - 1); }

@@ -178,6 +178,13 @@ TEST_F(LogTest, TheDayOfTheLastEntryIsTheLastHeadersWhereOneIsInReach) {
       {"today's header out of reach", today + far + "\r\n", 29, today + far + "\r\n" + header + "21:30 new\r\n"},
       {"a header with text behind it on its line", "=====  7/30/1990 08:00 AM===== note\r\n", 29,
        "=====  7/30/1990 08:00 AM===== note\r\n" + header + "21:30 new\r\n"},
+      {"today's header under lines with = signs", today + "a = b ==\r\n=====\r\n", 29, today + "a = b ==\r\n=====\r\n21:30 new\r\n"},
+      {"today's header, its line without CR", "=====  7/30/1990 08:00 AM=====\n 8:00 old\r\n", 29,
+       "=====  7/30/1990 08:00 AM=====\n 8:00 old\r\n21:30 new\r\n"},
+      // The reach begins inside a long line whose end reads as today's header: not a header.
+      {"a line's end like a header at the front of the reach",
+       far + today.substr(0, 30) + "\r\n" + std::string(4096 - 34, 'y') + "\r\n", 29,
+       far + today.substr(0, 30) + "\r\n" + std::string(4096 - 34, 'y') + "\r\n" + header + "21:30 new\r\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.title);
