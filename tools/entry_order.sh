@@ -77,8 +77,8 @@ addresses "$work/run.2" >"$work/common.addresses"
 addresses "$work"/run.* >"$work/all.addresses"
 [ -s "$work/common.addresses" ] || { echo "callgrind recorded nothing of JOTTA.EXE" >&2; exit 1; }
 
-sections() {
-  awk -v addresses="$1" '
+# A hexadecimal number of the map as a value (mawk has no strtonum), for both awk programs.
+awk_hex='
   function hex(text,   i, value) {
     value = 0
     text = tolower(text)
@@ -86,6 +86,11 @@ sections() {
     for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
     return value
   }
+
+'
+
+sections() {
+  awk -v addresses="$1" "$awk_hex"'
   function section(name, start, size, file) {
     if (size == 0 || name == "") return
     count++; names[count] = name; starts[count] = start; sizes[count] = size; files[count] = file
@@ -125,14 +130,7 @@ sections "$work/all.addresses" | grep -vxF -f "$work/sections" >>"$work/sections
 # The program's large zeroed variables (4 KiB or more: the console's state, the signal stack,
 # names of up to a path's length), which an entry does not touch, go behind the others, so
 # that the small ones an entry does touch share a page or two instead of one page each.
-awk '
-  function hex(text,   i, value) {
-    value = 0
-    text = tolower(text)
-    sub(/^0x/, "", text)
-    for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
-    return value
-  }
+awk "$awk_hex"'
   /^Linker script and memory map/ { mapped = 1; next }
   !mapped { next }
   /^ \.bss\.[^ ]*$/ { pending = $1; next }
