@@ -462,10 +462,16 @@ Text126 ReadTypedLine(bool* atEnd) {
 }
 
 namespace {
+// The next key for the program: what the decoder ignores and a paste's brackets are passed.
+int NextProgramKey(ConsoleDisplay& display, const KeyWait& wait) {
+  int key = NextKey(display, wait);
+  while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(display, wait);
+  return key;
+}
+
 int ReadKeyFor(const KeyWait& wait) {
   StartReading();
-  int key = NextKey(Display(), wait);
-  while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(Display(), wait);
+  const int key = NextProgramKey(Display(), wait);
   if (key == KeyBreak && !Console().breakIsKey) Break();
   if (key != KeyNone && !Console().breakIsKey) AllowSignalsBetweenKeys();
   return key;
@@ -485,8 +491,7 @@ void PauseForAKey(std::string_view text) {
   StartReading();
   console.out.Append(text);
   console.out.Flush();
-  int key = NextKey(console.lines, {});
-  while (key == KeyIgnored || key == KeyPasteStart || key == KeyPasteEnd) key = NextKey(console.lines, {});
+  NextProgramKey(console.lines, {});
   if (!console.breakIsKey) AllowSignalsBetweenKeys();
 }
 }  // namespace
